@@ -634,6 +634,16 @@ struct TDelimitedWriter {
     std::size_t n = std::min<std::size_t>(std::size_t(Count) * Separator.size(), Tabs.size());
     Out.Add(Tabs.data(), n);
   }
+
+  // A record of one empty field would be an empty line, which readers take
+  // for no record at all: the row would be lost on the way back.
+  void EndRecord(std::size_t RecordStart) {
+    if (Out.Length() == RecordStart) {
+      static constexpr typename S::value_type kEmptyField[] = {'"', '"'};
+      Out.Add(kEmptyField, 2);
+    }
+    Out.AddNewLine();
+  }
 };
 
 }  // namespace
@@ -663,6 +673,7 @@ AnsiString TCustomLazyStringTree_qn::ContentToText(TVSTTextSourceType Source, co
   TColumnsArray visible;
   if (useColumns) {
     visible = FHeader->Columns()->GetVisibleColumns();
+    const std::size_t start = buffer.Length();
     for (std::size_t i = 0; i < visible.size(); ++i) {
       addField(ToAnsi(visible[i]->Text()));
       // The main column spans the level padding in every row, the header
@@ -670,11 +681,12 @@ AnsiString TCustomLazyStringTree_qn::ContentToText(TVSTTextSourceType Source, co
       if (visible[i]->Index() == mainColumn) w.AddPadding(maxLevel);
       if (i + 1 < visible.size()) buffer.Add(Separator);
     }
-    buffer.AddNewLine();
+    w.EndRecord(start);
   }
   for (PLazyNode node = first; node; node = getNext(node)) {
     if (!CanExportNode(node) || !DoBeforeNodeExport(etText, node)) continue;
     const Cardinal level = GetNodeLevel(node);
+    const std::size_t start = buffer.Length();
     if (useColumns) {
       for (std::size_t i = 0; i < visible.size(); ++i) {
         TLazyTreeColumn* column = visible[i];
@@ -692,7 +704,7 @@ AnsiString TCustomLazyStringTree_qn::ContentToText(TVSTTextSourceType Source, co
       addField(ToAnsi(Text(node, NoColumn)));
     }
     DoAfterNodeExport(etText, node);
-    buffer.AddNewLine();
+    w.EndRecord(start);
   }
   return buffer.AsString();
 }
@@ -724,15 +736,17 @@ String TCustomLazyStringTree_qn::ContentToUnicode(TVSTTextSourceType Source, con
   TColumnsArray visible;
   if (useColumns) {
     visible = FHeader->Columns()->GetVisibleColumns();
+    const std::size_t start = buffer.Length();
     for (std::size_t i = 0; i < visible.size(); ++i) {
       addField(visible[i]->Text());
       if (visible[i]->Index() == mainColumn) w.AddPadding(maxLevel);
       if (i + 1 < visible.size()) buffer.Add(Separator);
     }
-    buffer.AddNewLine();
+    w.EndRecord(start);
   }
   for (PLazyNode node = first; node; node = getNext(node)) {
     const Cardinal level = GetNodeLevel(node);
+    const std::size_t start = buffer.Length();
     if (useColumns) {
       for (std::size_t i = 0; i < visible.size(); ++i) {
         TLazyTreeColumn* column = visible[i];
@@ -747,7 +761,7 @@ String TCustomLazyStringTree_qn::ContentToUnicode(TVSTTextSourceType Source, con
       w.AddPadding(level);
       addField(Text(node, NoColumn));
     }
-    buffer.AddNewLine();
+    w.EndRecord(start);
   }
   return buffer.AsString();
 }

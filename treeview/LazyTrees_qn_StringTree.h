@@ -48,6 +48,7 @@ class TBufferedAnsiString : public TObject {
   void Add(const char* S, std::size_t Length);
   void AddNewLine();
   AnsiString AsString() const { return AnsiString(FStart, std::size_t(FPosition - FStart)); }
+  std::size_t Length() const { return std::size_t(FPosition - FStart); }
 
  private:
   void Grow(std::size_t Units);
@@ -67,6 +68,7 @@ class TWideBufferedString : public TObject {
   void Add(const Char* S, std::size_t Length);
   void AddNewLine();
   String AsString() const { return String(FStart, std::size_t(FPosition - FStart)); }
+  std::size_t Length() const { return std::size_t(FPosition - FStart); }
 
  private:
   void Grow(std::size_t Units);

@@ -76,7 +76,8 @@ std::string TakeBlock(HGLOBAL Block) {
 // quote followed by the separator or the record's end, "" inside quotes is
 // one quote, and an unquoted field holds neither quotes nor line breaks.
 // PlainQuotes accepts quotes inside a field that does not start with one
-// (the UTF-16 text leaves those alone).
+// (the UTF-16 text leaves those alone). An empty line is no record, as
+// common readers take it.
 std::vector<std::vector<std::string>> ReadCsv(const std::string& Text, const std::string& Sep,
                                               bool PlainQuotes = false) {
   std::vector<std::vector<std::string>> records;
@@ -87,6 +88,10 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& Text, const std
     return std::vector<std::vector<std::string>>();
   };
   while (i < Text.size()) {
+    if (record.empty() && Text.compare(i, 2, "\r\n") == 0) {
+      i += 2;
+      continue;
+    }
     std::string field;
     if (Text[i] == '"') {
       ++i;
@@ -500,17 +505,22 @@ TEST_F(LazyTrees_qn_Export, EdgeCasesWithoutColumns) {
 // Without columns the level padding is made of separators, so the row's one
 // text is a field: holding a separator it is quoted like a column's text and
 // reads back whole, in every separator and clipboard block.
+// A top-level row of an empty text is one empty field, which must not
+// vanish as an empty line; under a parent its padding already keeps it.
 TEST_F(LazyTrees_qn_Export, ColumnlessTextsReadBackWhole) {
-  T->SetRootNodeCount(2);
-  PLazyNode a = T->GetFirst(), b = a->NextSibling;
+  T->SetRootNodeCount(3);
+  PLazyNode a = T->GetFirst(), b = a->NextSibling, empty = b->NextSibling;
   T->SetChildCount(a, 1);
+  T->SetChildCount(empty, 1);
   PLazyNode child = a->FirstChild;
   Texts[a] = {u"a,b;c\td"};
   Texts[child] = {u"x;y"};
   Texts[b] = {u"\"lead, and\r\nbreak"};
+  Texts[empty] = {String()};
+  Texts[empty->FirstChild] = {String()};
   T->FullExpand();
   const std::vector<std::vector<std::string>> want = {
-      {"a,b;c\td"}, {"", "x;y"}, {"\"lead, and\r\nbreak"}};
+      {"a,b;c\td"}, {"", "x;y"}, {"\"lead, and\r\nbreak"}, {""}, {"", ""}};
   for (const char* sep : {",", ";", "\t"}) {
     EXPECT_EQ(ReadCsv(T->ContentToText(tstAll, AnsiString(sep)), sep), want) << sep;
     EXPECT_EQ(ReadCsv(Utf8(T->ContentToUnicode(tstAll, FromUtf8(sep))), sep, true), want) << sep;
