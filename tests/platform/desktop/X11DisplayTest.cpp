@@ -152,6 +152,25 @@ TEST_F(Platform_X11Display, WindowShowsTheComposedScreenThroughPaintsMovesAndLay
   Pump();
   PresentDisplay();
   ExpectShowsScreen("after windows went");
+
+  // A page's desktop colour, shown with its window and put back once the
+  // window is gone: the colour covers the whole screen each time.
+  const COLORREF desktop = GetDesktopColor();
+  HWND page = nullptr;
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"after a new desktop colour", [] { SetDesktopColor(RGB(46, 62, 84)); }},
+      {"after a window on the new colour", [&] { page = MakeTop(40, 40, 120, 300); }},
+      {"after the window went", [&] { DestroyWindow(page); }},
+      {"after the colour came back", [&] { SetDesktopColor(desktop); }},
+  };
+  for (auto& [when, step] : steps) {
+    step();
+    // The frames the loop shows by itself, not one asked for.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    RunUntil([&] { return std::chrono::steady_clock::now() > later; });
+    ExpectShowsScreen(when);
+  }
+  SetDesktopColor(0xFFFFFFFF);
 }
 
 TEST_F(Platform_X11Display, WithoutSharedMemoryFramesGoThroughPutImage) {
