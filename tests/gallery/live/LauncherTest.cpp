@@ -205,6 +205,51 @@ class Gallery_Live : public ::testing::Test {
     PersonP->Key(0xff1b, true);
     PersonP->Key(0xff1b, false);
   }
+  // What the X window shows is the composed screen once the changes the
+  // display tracked are sent.
+  void ExpectShowsScreen(const std::string& when) {
+    PresentDisplay();
+    const TScreenImage screen = CaptureScreen(), shown = PersonP->Read(Info.Window, Info.Width, Info.Height);
+    ASSERT_EQ(screen.Pixels.size(), shown.Pixels.size()) << when;
+    TRect where(screen.Width, screen.Height, 0, 0);
+    for (Integer y = 0; y < screen.Height; ++y)
+      for (Integer x = 0; x < screen.Width; ++x)
+        if ((screen.Pixel(x, y) & 0xFFFFFF) != shown.Pixel(x, y))
+          where = TRect(std::min(where.Left, x), std::min(where.Top, y), std::max(where.Right, x + 1),
+                        std::max(where.Bottom, y + 1));
+    EXPECT_TRUE(where.IsEmpty()) << when << ": the X window differs in (" << where.Left << ", " << where.Top << ")-("
+                                 << where.Right << ", " << where.Bottom << ")";
+  }
+  // The held page's windows keep their places beside each other and their
+  // order, and only those with a caption bar wear a frame (a page without
+  // one may frame its borderless form).
+  static void ExpectLayoutKept(const std::string& name) {
+    const std::vector<THeldWindow> held = HeldWindows();
+    bool anyCaption = false;
+    for (const THeldWindow& w : held) anyCaption = anyCaption || w.Captioned;
+    std::vector<HWND> order;
+    for (size_t i = 0; i < held.size(); ++i) {
+      const THeldWindow& w = held[i];
+      const TRect now = FrameOf(w.Shown), first = FrameOf(held[0].Shown);
+      // A window docked to the screen's top edge stays there.
+      const bool docked = w.At.Top <= 0 && now.Top <= 0;
+      EXPECT_EQ(std::make_pair(now.Left - w.At.Left, docked ? 0 : now.Top - w.At.Top),
+                std::make_pair(first.Left - held[0].At.Left, docked ? 0 : first.Top - held[0].At.Top))
+          << name << ": window " << i << " moved apart from the others";
+      const bool framed = (GetWindowLongW(w.Shown, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+      EXPECT_TRUE(framed == w.Captioned || (framed && !anyCaption)) << name << ": window " << i << " framed: " << framed;
+      if (IsWindowVisible(w.Shown)) order.push_back(w.Shown);
+    }
+    std::pair<const std::vector<HWND>*, std::vector<HWND>> stack{&order, {}};
+    EnumWindows(
+        [](HWND h, LPARAM p) {
+          auto* c = reinterpret_cast<std::pair<const std::vector<HWND>*, std::vector<HWND>>*>(p);
+          if (std::find(c->first->begin(), c->first->end(), h) != c->first->end()) c->second.push_back(h);
+          return true;
+        },
+        reinterpret_cast<LPARAM>(&stack));
+    EXPECT_EQ(stack.second, order) << name << ": the windows' order changed";
+  }
   fs::path Dir;
   xtest::Xvfb Server;
   std::unique_ptr<xtest::Person> PersonP;
@@ -244,7 +289,7 @@ TEST_F(Gallery_Live, LauncherOpensSkinnedWithEverySectionAndPagesOfEachKindRetur
   };
   auto backHome = [&] {
     if (!PageOpen()) return true;
-    // A page with more than one window takes an Esc for each.
+    // Esc until the page is gone: one closed list first where one is dropped.
     if (!ShownPageWindows(home).empty()) Escape();
     return false;
   };
@@ -436,9 +481,10 @@ TRect UnionOf(const std::vector<HWND>& windows) {
 
 // Every page opened from the launcher in turn and closed with Esc: the page
 // with components holds them live, one that only draws opens in the viewer;
-// either shows centred over the launcher, and once it is closed the screen
-// is what it was before it opened (the screen set-up, the desktop colour and
-// the hint window class are the launcher's again).
+// either shows centred over the launcher, its windows as the page laid them
+// out, and once it is closed the screen is what it was before it opened (the
+// screen set-up, the desktop colour and the hint window class are the
+// launcher's again). The X window shows the composed screen all the way.
 TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
   SetVirtualClock(false);
   SetScreenSize(1024, 768);
@@ -456,7 +502,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   // A live page's modal loops wait for the person, as on a display.
   const TModalIdleHook idle = SetModalIdleHook(nullptr);
 
-  enum class TPhase { Open, Wait, TipGone, Close, Settle, Done };
+  enum class TPhase { Open, Wait, TipGone, ListGone, Dragged, Close, Settle, Done };
   TPhase phase = TPhase::Open;
   size_t index = 0;
   int ticks = 0;
@@ -469,6 +515,8 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     PersonP->Key(0xff1b, false);
   };
   qn::TQuarnCustomEditTips* tips = nullptr;
+  HWND dragged = nullptr;
+  TRect draggedFrom;
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
   TTimer opener(nullptr);
@@ -515,9 +563,17 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         opened.push_back(name);
         EXPECT_EQ(PageHeld(), !kDrawnPages.count(name)) << name << (PageHeld() ? " is live" : " opens as a picture");
         const std::vector<HWND> shown = ShownPageWindows(home);
-        EXPECT_FALSE(shown.empty()) << name;
-        if (!shown.empty()) {
-          const TRect u = UnionOf(shown), l = FrameOf(home), work = Screen->WorkAreaRect();
+        ExpectShowsScreen(name + " open");
+        std::vector<HWND> all = shown;
+        // A page held modally shows its one form.
+        if (PageHeld() && !HeldWindows().empty()) {
+          all.clear();
+          for (const THeldWindow& w : HeldWindows()) all.push_back(w.Shown);
+          ExpectLayoutKept(name);
+        }
+        EXPECT_FALSE(all.empty()) << name;
+        if (!all.empty()) {
+          const TRect u = UnionOf(all), l = FrameOf(home), work = Screen->WorkAreaRect();
           if (u.Width() <= work.Width() && u.Height() <= work.Height()) {
             const bool fits = u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
             EXPECT_TRUE(fits) << name;
@@ -529,6 +585,28 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           }
         }
         phase = TPhase::Close;
+        if (name == "desktop" || name == "interaction") {
+          // A framed host window moves by its title like any form.
+          for (const THeldWindow& w : HeldWindows())
+            if (w.Captioned && w.Shown != w.Placed) {
+              dragged = w.Shown;
+              break;
+            }
+          ASSERT_NE(dragged, nullptr) << name;
+          draggedFrom = FrameOf(dragged);
+          PersonP->MoveTo(draggedFrom.Left + 80, draggedFrom.Top + 12);
+          PersonP->Button(1, true);
+          for (int i = 1; i <= 4; ++i) PersonP->MoveTo(draggedFrom.Left + 80 + 10 * i, draggedFrom.Top + 12 + 5 * i);
+          PersonP->Button(1, false);
+          phase = TPhase::Dragged;
+          ticks = 0;
+        }
+        if (name == "combos" || name == "stdctrls") {
+          // Esc closes the dropped lists first; the page stays.
+          escape();
+          phase = TPhase::ListGone;
+          ticks = 0;
+        }
         if (name == "controls") {
           // The live form shows the state its last picture shows, its hints
           // in the skin's balloon, and the edit tip goes with the focus.
@@ -554,13 +632,34 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Close;
         }
         return;
+      case TPhase::Dragged: {
+        const TRect now = FrameOf(dragged);
+        const bool moved = now.Left == draggedFrom.Left + 40 && now.Top == draggedFrom.Top + 20;
+        if (ticks < 10 && !moved) return;
+        EXPECT_TRUE(moved) << page().Name << ": the frame stayed at (" << now.Left << ", " << now.Top << ") from ("
+                           << draggedFrom.Left << ", " << draggedFrom.Top << ")";
+        phase = TPhase::Close;
+        return;
+      }
+      case TPhase::ListGone: {
+        bool framesShown = true, listGone = false;
+        for (const THeldWindow& w : HeldWindows()) {
+          const bool visible = IsWindowVisible(w.Shown);
+          if (w.Captioned) framesShown = framesShown && visible;
+          else listGone = listGone || !visible;
+        }
+        if (ticks < 6 && !listGone) return;
+        EXPECT_TRUE(framesShown && listGone) << page().Name << ": Esc did not close the dropped list alone";
+        phase = TPhase::Close;
+        return;
+      }
       case TPhase::Close:
-        // A page with several windows takes an Esc for each.
+        // Esc until the page is gone: one closed list first where one is dropped.
         if (PageOpen() && ticks % 4 == 0) escape();
         return;
       case TPhase::Settle: {
         if (ticks < 4) return;
-        PresentDisplay(true);
+        ExpectShowsScreen(std::string(page().Name) + " closed");
         const TScreenImage after = CaptureScreen();
         int differ = 0;
         TRect where(after.Width, after.Height, 0, 0);
