@@ -14,6 +14,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 #include "skin/controls/uQuarnEditTips.h"
 #include "skin/controls/uQuarnSearchEdit.h"
@@ -502,7 +503,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   // A live page's modal loops wait for the person, as on a display.
   const TModalIdleHook idle = SetModalIdleHook(nullptr);
 
-  enum class TPhase { Open, Wait, TipGone, ListGone, Dragged, Close, Settle, Done };
+  enum class TPhase { Open, Wait, TipGone, ListGone, Dragged, Designed, Scrolled, Close, Settle, Done };
   TPhase phase = TPhase::Open;
   size_t index = 0;
   int ticks = 0;
@@ -515,7 +516,13 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     PersonP->Key(0xff1b, false);
   };
   qn::TQuarnCustomEditTips* tips = nullptr;
+  TScreenImage viewed;
+  const auto FrontPageWindow = [&] {
+    const std::vector<HWND> v = ShownPageWindows(home);
+    return v.empty() ? nullptr : v.front();
+  };
   HWND dragged = nullptr;
+  TCheckBox* designedCheck = nullptr;
   TRect draggedFrom;
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
@@ -601,6 +608,28 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Dragged;
           ticks = 0;
         }
+        if (name == "resample") {
+          // A picture taller than the viewer scrolls at its size.
+          viewed = CaptureWindow(shown.front());
+          PersonP->Focus(Info.Window);
+          PersonP->Key(0xff57, true);  // End
+          PersonP->Key(0xff57, false);
+          phase = TPhase::Scrolled;
+          ticks = 0;
+        }
+        if (name == "design") {
+          // Form1 is in design mode: a click on its check box selects it
+          // instead of ticking it.
+          for (const THeldWindow& w : HeldWindows())
+            if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)); f && f->Name() == u"Form1")
+              for (Integer i = 0; i < f->ControlCount(); ++i)
+                if (auto* c = dynamic_cast<TCheckBox*>(f->Controls(i))) designedCheck = c;
+          ASSERT_NE(designedCheck, nullptr);
+          const TPoint at = designedCheck->ClientToScreen(TPoint(8, designedCheck->Height() / 2));
+          Click(TRect(at.X, at.Y, at.X + 1, at.Y + 1));
+          phase = TPhase::Designed;
+          ticks = 0;
+        }
         if (name == "combos" || name == "stdctrls") {
           // Esc closes the dropped lists first; the page stays.
           escape();
@@ -638,6 +667,19 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         if (ticks < 10 && !moved) return;
         EXPECT_TRUE(moved) << page().Name << ": the frame stayed at (" << now.Left << ", " << now.Top << ") from ("
                            << draggedFrom.Left << ", " << draggedFrom.Top << ")";
+        phase = TPhase::Close;
+        return;
+      }
+      case TPhase::Scrolled: {
+        const bool moved = CaptureWindow(FrontPageWindow()).Pixels != viewed.Pixels;
+        if (ticks < 10 && !moved) return;
+        EXPECT_TRUE(moved) << "End did not scroll the tall picture";
+        phase = TPhase::Close;
+        return;
+      }
+      case TPhase::Designed: {
+        if (ticks < 6) return;
+        EXPECT_FALSE(designedCheck->Checked()) << "a click in the designed form worked its check box";
         phase = TPhase::Close;
         return;
       }
