@@ -608,6 +608,11 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Dragged;
           ticks = 0;
         }
+        if (name == "messages")
+          // Its windows stood in their places before its box ran: holding
+          // them moved nothing.
+          for (const THeldWindow& w : HeldWindows())
+            EXPECT_EQ(FrameOf(w.Shown).Left, w.At.Left) << name << " placed its windows after its box";
         if (name == "resample") {
           // A picture taller than the viewer scrolls at its size.
           viewed = CaptureWindow(shown.front());
