@@ -527,7 +527,13 @@ void HoldSheet(TForm* Form, const TScreenImage& Picture) {
   Form->SetBorderStyle(bsSizeable);
   Form->SetCaption(caption);
   std::vector<TComponent*> skin;
-  if (!HasSkin(Form)) skin = SkinForm(Form, caption);
+  if (!HasSkin(Form)) {
+    skin = SkinForm(Form, caption);
+    // The picture is the form's background, under every control: the
+    // controls' clear edges show it, not the skin's gradient.
+    for (TComponent* c : skin)
+      if (auto* f = dynamic_cast<qn::TQuarnForm*>(c)) f->SetEraseBackGround(false);
+  }
   Form->SetClientWidth(std::min<Integer>(Picture.Width, work.Right - work.Left - 16));
   Form->SetClientHeight(std::min<Integer>(Picture.Height, work.Bottom - work.Top - 40));
   Form->Show();
