@@ -593,12 +593,10 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         }
         phase = TPhase::Close;
         if (name == "desktop" || name == "interaction") {
-          // A framed host window moves by its title like any form.
+          // A framed host window moves by its title like any form, the one
+          // at the back too.
           for (const THeldWindow& w : HeldWindows())
-            if (w.Captioned && w.Shown != w.Placed) {
-              dragged = w.Shown;
-              break;
-            }
+            if (w.Captioned && w.Shown != w.Placed) dragged = w.Shown;
           ASSERT_NE(dragged, nullptr) << name;
           draggedFrom = FrameOf(dragged);
           PersonP->MoveTo(draggedFrom.Left + 80, draggedFrom.Top + 12);
