@@ -606,19 +606,25 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Dragged;
           ticks = 0;
         }
-        if (name == "edits")
+        if (name == "edits") {
           // The clear corners of every edit's frame show the sheet they sit
           // on, not the skin's gradient nor the picture's state of the edit.
-          for (const THeldWindow& w : HeldWindows())
-            if (auto* f = dynamic_cast<TWinControl*>(FindControl(w.Shown)))
-              for (Integer i = 0; i < f->ControlCount(); ++i)
-                if (auto* e = dynamic_cast<TWinControl*>(f->Controls(i)))
-                  EXPECT_EQ(CaptureWindow(e->Handle()).Pixel(0, 0) & 0xFFFFFF, 0xF4F1EBu) << ToUtf8(e->ClassName());
-        if (name == "messages")
+          for (const THeldWindow& w : HeldWindows()) {
+            auto* f = dynamic_cast<TWinControl*>(FindControl(w.Shown));
+            for (Integer i = 0; f && i < f->ControlCount(); ++i) {
+              if (auto* e = dynamic_cast<TWinControl*>(f->Controls(i))) {
+                EXPECT_EQ(CaptureWindow(e->Handle()).Pixel(0, 0) & 0xFFFFFF, 0xF4F1EBu) << ToUtf8(e->ClassName());
+              }
+            }
+          }
+        }
+        if (name == "messages") {
           // Its windows stood in their places before its box ran: holding
           // them moved nothing.
-          for (const THeldWindow& w : HeldWindows())
+          for (const THeldWindow& w : HeldWindows()) {
             EXPECT_EQ(FrameOf(w.Shown).Left, w.At.Left) << name << " placed its windows after its box";
+          }
+        }
         if (name == "resample") {
           // A picture taller than the viewer scrolls at its size.
           viewed = CaptureWindow(shown.front());
