@@ -647,7 +647,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Designed;
           ticks = 0;
         }
-        if (name == "combos" || name == "stdctrls") {
+        if (name == "combos" || name == "stdctrls" || name == "lists") {
           // Esc closes the dropped lists first; the page stays.
           escape();
           phase = TPhase::ListGone;
