@@ -13,6 +13,7 @@
 #include "examples/gallery/Launcher.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
+#include "platform/ide/DesignIntf.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
@@ -503,7 +504,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   // A live page's modal loops wait for the person, as on a display.
   const TModalIdleHook idle = SetModalIdleHook(nullptr);
 
-  enum class TPhase { Open, Wait, TipGone, ListGone, Dragged, Designed, Scrolled, Close, Settle, Done };
+  enum class TPhase { Open, Wait, TipGone, Trying, Close, Settle, Done };
   TPhase phase = TPhase::Open;
   size_t index = 0;
   int ticks = 0;
@@ -516,14 +517,63 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     PersonP->Key(0xff1b, false);
   };
   qn::TQuarnCustomEditTips* tips = nullptr;
-  TScreenImage viewed;
-  const auto FrontPageWindow = [&] {
-    const std::vector<HWND> v = ShownPageWindows(home);
-    return v.empty() ? nullptr : v.front();
+  // What the person tries on some pages before closing them, and what must
+  // come of it within ten ticks.
+  struct TTry {
+    std::set<std::string> Pages;
+    const char* Expect;
+    std::function<void()> Act;
+    std::function<bool()> Holds;
   };
   HWND dragged = nullptr;
-  TCheckBox* designedCheck = nullptr;
-  TRect draggedFrom;
+  TRect from;
+  TScreenImage viewed;
+  TCheckBox* check = nullptr;
+  const auto front = [&] { return ShownPageWindows(home).front(); };
+  const std::vector<TTry> tries = {
+      {{"desktop", "interaction"}, "a framed host window moves by its title, the one at the back too",
+       [&] {
+         for (const THeldWindow& w : HeldWindows())
+           if (w.Captioned && w.Shown != w.Placed) dragged = w.Shown;
+         from = FrameOf(dragged);
+         PersonP->MoveTo(from.Left + 80, from.Top + 12);
+         PersonP->Button(1, true);
+         for (int i = 1; i <= 4; ++i) PersonP->MoveTo(from.Left + 80 + 10 * i, from.Top + 12 + 5 * i);
+         PersonP->Button(1, false);
+       },
+       [&] { return FrameOf(dragged).Left == from.Left + 40 && FrameOf(dragged).Top == from.Top + 20; }},
+      {{"combos", "stdctrls", "lists"}, "Esc closes the dropped list alone, the page stays", [&] { escape(); },
+       [&] {
+         bool frames = true, gone = false;
+         for (const THeldWindow& w : HeldWindows()) {
+           if (w.Captioned) frames = frames && IsWindowVisible(w.Shown);
+           else gone = gone || !IsWindowVisible(w.Shown);
+         }
+         return frames && gone;
+       }},
+      {{"resample"}, "End scrolls a picture taller than the viewer",
+       [&] {
+         viewed = CaptureWindow(front());
+         PersonP->Focus(Info.Window);
+         PersonP->Key(0xff57, true);  // End
+         PersonP->Key(0xff57, false);
+       },
+       [&] { return CaptureWindow(front()).Pixels != viewed.Pixels; }},
+      {{"design"}, "a click on the designed form's check box selects it instead of ticking it",
+       [&] {
+         for (const THeldWindow& w : HeldWindows())
+           if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)); f && f->Name() == u"Form1")
+             for (Integer i = 0; i < f->ControlCount(); ++i)
+               if (auto* c = dynamic_cast<TCheckBox*>(f->Controls(i))) check = c;
+         const TPoint at = check->ClientToScreen(TPoint(8, check->Height() / 2));
+         Click(TRect(at.X, at.Y, at.X + 1, at.Y + 1));
+       },
+       [&] {
+         const TDesigner* d = TDesigner::Find(check);
+         return d && d->Selection() == TDesignerSelections{check} && !check->Checked();
+       }},
+  };
+  const TTry* trying = nullptr;
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
   TTimer opener(nullptr);
@@ -592,20 +642,6 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           }
         }
         phase = TPhase::Close;
-        if (name == "desktop" || name == "interaction") {
-          // A framed host window moves by its title like any form, the one
-          // at the back too.
-          for (const THeldWindow& w : HeldWindows())
-            if (w.Captioned && w.Shown != w.Placed) dragged = w.Shown;
-          ASSERT_NE(dragged, nullptr) << name;
-          draggedFrom = FrameOf(dragged);
-          PersonP->MoveTo(draggedFrom.Left + 80, draggedFrom.Top + 12);
-          PersonP->Button(1, true);
-          for (int i = 1; i <= 4; ++i) PersonP->MoveTo(draggedFrom.Left + 80 + 10 * i, draggedFrom.Top + 12 + 5 * i);
-          PersonP->Button(1, false);
-          phase = TPhase::Dragged;
-          ticks = 0;
-        }
         if (name == "edits") {
           // The clear corners of every edit's frame show the sheet they sit
           // on, not the skin's gradient nor the picture's state of the edit.
@@ -625,34 +661,13 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
             EXPECT_EQ(FrameOf(w.Shown).Left, w.At.Left) << name << " placed its windows after its box";
           }
         }
-        if (name == "resample") {
-          // A picture taller than the viewer scrolls at its size.
-          viewed = CaptureWindow(shown.front());
-          PersonP->Focus(Info.Window);
-          PersonP->Key(0xff57, true);  // End
-          PersonP->Key(0xff57, false);
-          phase = TPhase::Scrolled;
-          ticks = 0;
-        }
-        if (name == "design") {
-          // Form1 is in design mode: a click on its check box selects it
-          // instead of ticking it.
-          for (const THeldWindow& w : HeldWindows())
-            if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)); f && f->Name() == u"Form1")
-              for (Integer i = 0; i < f->ControlCount(); ++i)
-                if (auto* c = dynamic_cast<TCheckBox*>(f->Controls(i))) designedCheck = c;
-          ASSERT_NE(designedCheck, nullptr);
-          const TPoint at = designedCheck->ClientToScreen(TPoint(8, designedCheck->Height() / 2));
-          Click(TRect(at.X, at.Y, at.X + 1, at.Y + 1));
-          phase = TPhase::Designed;
-          ticks = 0;
-        }
-        if (name == "combos" || name == "stdctrls" || name == "lists") {
-          // Esc closes the dropped lists first; the page stays.
-          escape();
-          phase = TPhase::ListGone;
-          ticks = 0;
-        }
+        for (const TTry& t : tries)
+          if (t.Pages.count(name)) {
+            trying = &t;
+            t.Act();
+            phase = TPhase::Trying;
+            ticks = 0;
+          }
         if (name == "controls") {
           // The live form shows the state its last picture shows, its hints
           // in the skin's balloon, and the edit tip goes with the focus.
@@ -678,40 +693,12 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Close;
         }
         return;
-      case TPhase::Dragged: {
-        const TRect now = FrameOf(dragged);
-        const bool moved = now.Left == draggedFrom.Left + 40 && now.Top == draggedFrom.Top + 20;
-        if (ticks < 10 && !moved) return;
-        EXPECT_TRUE(moved) << page().Name << ": the frame stayed at (" << now.Left << ", " << now.Top << ") from ("
-                           << draggedFrom.Left << ", " << draggedFrom.Top << ")";
-        phase = TPhase::Close;
-        return;
-      }
-      case TPhase::Scrolled: {
-        const bool moved = CaptureWindow(FrontPageWindow()).Pixels != viewed.Pixels;
-        if (ticks < 10 && !moved) return;
-        EXPECT_TRUE(moved) << "End did not scroll the tall picture";
-        phase = TPhase::Close;
-        return;
-      }
-      case TPhase::Designed: {
-        if (ticks < 6) return;
-        EXPECT_FALSE(designedCheck->Checked()) << "a click in the designed form worked its check box";
-        phase = TPhase::Close;
-        return;
-      }
-      case TPhase::ListGone: {
-        bool framesShown = true, listGone = false;
-        for (const THeldWindow& w : HeldWindows()) {
-          const bool visible = IsWindowVisible(w.Shown);
-          if (w.Captioned) framesShown = framesShown && visible;
-          else listGone = listGone || !visible;
+      case TPhase::Trying:
+        if (trying->Holds() || ticks > 10) {
+          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect;
+          phase = TPhase::Close;
         }
-        if (ticks < 6 && !listGone) return;
-        EXPECT_TRUE(framesShown && listGone) << page().Name << ": Esc did not close the dropped list alone";
-        phase = TPhase::Close;
         return;
-      }
       case TPhase::Close:
         // Esc until the page is gone: one closed list first where one is dropped.
         if (PageOpen() && ticks % 4 == 0) escape();
