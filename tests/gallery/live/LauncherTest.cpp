@@ -213,12 +213,7 @@ class Gallery_Live : public ::testing::Test {
     PresentDisplay();
     const TScreenImage screen = CaptureScreen(), shown = PersonP->Read(Info.Window, Info.Width, Info.Height);
     ASSERT_EQ(screen.Pixels.size(), shown.Pixels.size()) << when;
-    TRect where(screen.Width, screen.Height, 0, 0);
-    for (Integer y = 0; y < screen.Height; ++y)
-      for (Integer x = 0; x < screen.Width; ++x)
-        if ((screen.Pixel(x, y) & 0xFFFFFF) != shown.Pixel(x, y))
-          where = TRect(std::min(where.Left, x), std::min(where.Top, y), std::max(where.Right, x + 1),
-                        std::max(where.Bottom, y + 1));
+    const TRect where = xtest::Difference(screen, shown);
     EXPECT_TRUE(where.IsEmpty()) << when << ": the X window differs in (" << where.Left << ", " << where.Top << ")-("
                                  << where.Right << ", " << where.Bottom << ")";
   }
@@ -707,21 +702,10 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         if (ticks < 4) return;
         ExpectShowsScreen(std::string(page().Name) + " closed");
         const TScreenImage after = CaptureScreen();
-        int differ = 0;
-        TRect where(after.Width, after.Height, 0, 0);
-        if (after.Width == before.Width && after.Height == before.Height) {
-          for (Integer y = 0; y < after.Height; ++y)
-            for (Integer x = 0; x < after.Width; ++x)
-              if ((after.Pixel(x, y) & 0xFFFFFF) != (before.Pixel(x, y) & 0xFFFFFF)) {
-                ++differ;
-                where = TRect(std::min(where.Left, x), std::min(where.Top, y), std::max(where.Right, x + 1),
-                              std::max(where.Bottom, y + 1));
-              }
-        } else {
-          differ = -1;
-        }
-        EXPECT_EQ(differ, 0) << page().Name << " changed the screen in (" << where.Left << ", " << where.Top << ")-("
-                             << where.Right << ", " << where.Bottom << ")";
+        ASSERT_EQ(after.Pixels.size(), before.Pixels.size()) << page().Name << " changed the screen's size";
+        const TRect where = xtest::Difference(before, after);
+        EXPECT_TRUE(where.IsEmpty()) << page().Name << " changed the screen in (" << where.Left << ", " << where.Top
+                                     << ")-(" << where.Right << ", " << where.Bottom << ")";
         EXPECT_EQ(HintWindowClass, hintClass) << page().Name;
         EXPECT_EQ(GetDesktopColor(), desktop) << page().Name;
         ++index;

@@ -76,14 +76,9 @@ class Platform_X11Display : public ServerTest {
     TScreenImage shown = person_->Read(info_.Window, info_.Width, info_.Height);
     ASSERT_EQ(shown.Width, screen.Width) << when;
     ASSERT_EQ(shown.Height, screen.Height) << when;
-    int wrong = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < screen.Height; ++y)
-      for (int x = 0; x < screen.Width; ++x)
-        if ((screen.Pixel(x, y) & 0x00FFFFFF) != shown.Pixel(x, y) && wrong++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
-    EXPECT_EQ(wrong, 0) << when << ": first at " << firstX << "," << firstY;
+    const TRect wrong = xtest::Difference(screen, shown);
+    EXPECT_TRUE(wrong.IsEmpty()) << when << ": differs in (" << wrong.Left << ", " << wrong.Top << ")-(" << wrong.Right
+                                 << ", " << wrong.Bottom << ")";
   }
   Xvfb server_;
   std::unique_ptr<Person> person_;
