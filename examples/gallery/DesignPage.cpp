@@ -179,7 +179,38 @@ std::vector<std::string> DesignPage(const std::string& outDir) {
   designed->Update();
   window->Update();
   SavePng(CutWindows({sheet->Handle(), designed->Handle(), window->Handle()}), path);
+  // Live, Form1 is designed as its picture shows it: a click selects what it
+  // lands on (the handles go there and the inspector shows its rows) instead
+  // of working the control, and no key reaches its controls.
+  const TMessageEvent running = Application->OnMessage;
+  if (Live())
+    Application->OnMessage = [&](MSG& Msg, bool& Handled) {
+      const bool mouse = Msg.message >= WM_MOUSEFIRST && Msg.message <= WM_MOUSELAST;
+      const bool key = Msg.message >= WM_KEYFIRST && Msg.message <= WM_KEYLAST;
+      if (!mouse && !key) return;
+      TWinControl* at = nullptr;
+      for (HWND h = Msg.hwnd; h && !at; h = GetParent(h)) at = FindControl(h);
+      if (!at || (at != designed && !designed->ContainsControl(at))) return;
+      TControl* hit = at;
+      if (at == designed) {
+        if (key) return;
+        if (Msg.hwnd != designed->Handle() || Msg.message == WM_MOUSEWHEEL) return;
+        const TPoint p(int16_t(Msg.lParam & 0xFFFF), int16_t((Msg.lParam >> 16) & 0xFFFF));
+        hit = designed->ControlAtPos(p, true, true);
+        if (!hit) return;
+      }
+      while (hit->Parent() != designed) hit = hit->Parent();
+      Handled = true;
+      if (Msg.message != WM_LBUTTONDOWN || (designer->Selection().size() == 1 && designer->Selection()[0] == hit)) return;
+      designer->SelectComponent(hit);
+      inspector.Select({hit});
+      view->Heading = hit->Name() + u": " + hit->ClassName();
+      rightLabel->SetCaption(u"Inspector rows of " + hit->Name());
+      designed->Invalidate();
+      view->Invalidate();
+    };
   Hold();
+  Application->OnMessage = running;
 
   delete window;
   delete designer;

@@ -16,6 +16,7 @@ struct Look {
   COLORREF Face;
   COLORREF Band;
   bool TagAtBottom = false;  // where a sibling covers the top
+  bool Tagged = true;        // the top-level windows name themselves in their captions
 };
 
 LRESULT PagePaint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -39,7 +40,7 @@ LRESULT PagePaint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   // every face.
   WCHAR text[80];
   const int n = GetWindowTextW(h, text, 80);
-  if (n > 0 && ((GetWindowLongW(h, GWL_STYLE) & WS_CHILD) || (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))) {
+  if (n > 0 && look->Tagged) {
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(28, 34, 44));
@@ -66,7 +67,8 @@ HWND Make(DWORD ex, DWORD style, const char16_t* title, int x, int y, int w, int
 }  // namespace
 
 std::vector<std::string> DesktopPage(const std::string& outDir) {
-  static const Look kBack{RGB(236, 240, 246), RGB(196, 210, 232)}, kFront{RGB(250, 244, 230), RGB(234, 214, 170)},
+  static const Look kBack{RGB(236, 240, 246), RGB(196, 210, 232), false, false},
+      kFront{RGB(250, 244, 230), RGB(234, 214, 170), false, false},
       kRed{RGB(214, 72, 64), RGB(170, 40, 36)}, kGreen{RGB(76, 164, 96), RGB(40, 120, 60)},
       kBlue{RGB(60, 110, 200), RGB(30, 70, 150)}, kTip{RGB(255, 255, 225), RGB(230, 220, 160)},
       kRedUnder{RGB(214, 72, 64), RGB(170, 40, 36), true};

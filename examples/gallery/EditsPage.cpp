@@ -4,6 +4,7 @@
 // scrolled and a disabled edit; spin edits with a hot and a pressed button,
 // search edits, password edits hidden, selected and shown. Saved as
 // edits.png.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -252,8 +253,15 @@ std::vector<std::string> EditsPage(const std::string& outDir) {
   img.Pixels.assign(sheet.Bits(), sheet.Bits() + size_t(sheet.Width()) * sheet.Height());
   vcl::SavePng(img, path);
   if (Live()) {
-    // Live, each edit sits where its picture is, to be typed into.
-    for (const auto& [e, at] : placed) e->SetBounds(at.X, at.Y, e->Width(), e->Height());
+    // Live, each edit sits where its picture is, to be typed into, over the
+    // bare sheet: the clear edges of its frame must not show the state the
+    // picture caught it in.
+    for (const auto& [e, at] : placed) {
+      e->SetBounds(at.X, at.Y, e->Width(), e->Height());
+      for (Integer y = at.Y; y < std::min(at.Y + e->Height(), img.Height); ++y)
+        std::fill_n(img.Pixels.begin() + std::ptrdiff_t(y * img.Width + at.X),
+                    std::min(e->Width(), img.Width - at.X), uint32_t(kSheet));
+    }
     HoldSheet(form.get(), img);
   }
   form.reset();

@@ -65,6 +65,9 @@ std::vector<Page> AllPages();
 // no-op when writing pictures).
 bool Live();
 void Hold();
+// Live, moves the page's windows where Hold will show them, for a page that
+// runs a modal box over them first.
+void PlaceLive();
 // Hold for a sheet: the form that holds the sheet's controls where the
 // picture shows them is shown live with the picture under them.
 void HoldSheet(vcl::TForm* Form, const vcl::TScreenImage& Picture);

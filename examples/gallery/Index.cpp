@@ -126,15 +126,16 @@ std::pair<int, int> PngSize(const std::string& path) {
   return {big(16), big(20)};
 }
 
-// The thumbnail's box for a picture, as the launcher cuts its cards: the
-// picture scaled (never up) until it covers a Width x Height box, then cut
-// to the box's top middle, so a tall sheet shows its first rows instead of
-// shrinking to a sliver. The page's CSS does the cutting (object-fit).
+// The thumbnail's box for a picture: the picture scaled (never up) to the
+// box's width and cut below the box's height, so that the band at its top,
+// the page's title, shows whole and a tall sheet shows its first rows
+// instead of shrinking to a sliver. The page's CSS does the cutting
+// (object-fit, anchored at the top).
 std::pair<int, int> ThumbBox(const std::string& path, int Width, int Height) {
   const auto [w, h] = PngSize(path);
   if (w <= 0 || h <= 0) return {Width, Height};
-  const double scale = std::min(std::max(double(Width) / w, double(Height) / h), 1.0);
-  return {std::min(std::max(1, int(w * scale + 0.5)), Width), std::min(std::max(1, int(h * scale + 0.5)), Height)};
+  const double scale = std::min(double(Width) / w, 1.0);
+  return {std::max(1, int(w * scale + 0.5)), std::min(std::max(1, int(h * scale + 0.5)), Height)};
 }
 
 std::string Anchor(const std::string& section) {

@@ -75,6 +75,17 @@ void OpenPage(const Page& page, const std::string& outDir);
 // are shown and waiting for the person.
 bool PageOpen();
 bool PageWaiting();
+// The held page's windows, front to back as the page stacked them: where
+// the page put each (Placed, At), the window that shows it now (its skinned
+// frame when it was dressed) and whether it came with a caption bar. Empty
+// while no page is held.
+struct THeldWindow {
+  vcl::HWND Placed = nullptr;
+  vcl::TRect At;
+  vcl::HWND Shown = nullptr;
+  bool Captioned = false;
+};
+std::vector<THeldWindow> HeldWindows();
 // Whether the open page holds its own windows live (rather than showing its
 // pictures in the viewer).
 bool PageHeld();

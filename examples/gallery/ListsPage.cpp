@@ -140,9 +140,22 @@ std::vector<std::string> ListsPage(const std::string& outDir) {
   const std::string path = outDir + "/lists.png";
   SavePng(shot, path);
 
+  if (Live()) {
+    // Live, the drop-down list works as its picture shows it: a click on a
+    // city puts it into the edit and closes the list, a click on the edit
+    // opens the list again.
+    popup->ListBox->SetOnMouseUp([&](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+      if (popup->ItemIndex() >= 0) edit->SetText(popup->Items()->Strings(popup->ItemIndex()));
+      popup->Hide();
+    });
+    edit->SetOnClick([&](TObject*) {
+      if (IsWindowVisible(popup->Handle())) popup->Hide();
+      else popup->Show(edit->ClientToScreen(TPoint(0, edit->Height())));
+    });
+  }
+  Hold();  // live: the lists stay up until the form is closed
   popup->Hide();
   popup.reset();
-  Hold();  // live: the lists stay up until the form is closed
   form.reset();
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   SetVirtualClock(false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,9 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/PngImage.h"
+#include "platform/vcl/StdCtrls.h"
+#include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
+#include "skin/controls/uQuarnBoxCtrls_ListBox.h"
 #include "skin/foundation/uQuarnCtrls.h"
 #include "skin/forms/uQuarnForm.h"
 
@@ -50,20 +54,10 @@ LRESULT HideOnClose(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(old, h, msg, wp, lp);
 }
 
-std::vector<HWND> PageWindows() {
-  std::vector<HWND> v;
-  EnumWindows(
-      [](HWND h, LPARAM p) {
-        if (IsWindowVisible(h) && h != gLauncher && (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
-          reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return true;
-      },
-      reinterpret_cast<LPARAM>(&v));
-  return v;
-}
+bool Captioned(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; }
 
-// The top-level windows on the screen, and those that were there before the
-// page opened (OpenPage): the page's own are the others.
+// The top-level windows on the screen, front to back, and those that were
+// there before the page opened (OpenPage): the page's own are the others.
 std::vector<HWND> ShownTopLevelWindows() {
   std::vector<HWND> v;
   EnumWindows(
@@ -75,6 +69,12 @@ std::vector<HWND> ShownTopLevelWindows() {
   return v;
 }
 std::set<HWND> gBefore;
+
+std::vector<HWND> PageTopLevels() {
+  std::vector<HWND> v = ShownTopLevelWindows();
+  std::erase_if(v, [](HWND h) { return gBefore.count(h) != 0; });
+  return v;
+}
 
 // The shown one of the windows nearest the top.
 HWND FrontWindow(const std::vector<HWND>& windows) {
@@ -90,43 +90,65 @@ HWND FrontWindow(const std::vector<HWND>& windows) {
   return ctx.second;
 }
 
-// Runs the loop while any of the windows shows.
-void RunWhileShown(const std::vector<HWND>& windows) {
+// Closes every list a combo box of the windows has dropped, and a drop-down
+// list shown on its own; whether there was one.
+bool CloseDroppedLists(const std::vector<HWND>& windows) {
+  bool closed = false;
+  std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
+    for (Integer i = 0; i < parent->ControlCount(); ++i) {
+      auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
+      if (!w) continue;
+      if (auto* q = dynamic_cast<qn::TQuarnCustomComboBox*>(w); q && q->Dropped()) {
+        q->CloseUp(false);
+        closed = true;
+      } else if (auto* c = dynamic_cast<TCustomComboBox*>(w); c && c->HandleAllocated() && c->DroppedDown()) {
+        c->SetDroppedDown(false);
+        closed = true;
+      } else if (auto* l = dynamic_cast<qn::TQnPopupListBox*>(w); l && l->HandleAllocated() && IsWindowVisible(l->Handle())) {
+        l->Hide();
+        closed = true;
+      }
+      walk(w);
+    }
+  };
+  for (HWND h : windows)
+    if (TWinControl* c = FindControl(h)) walk(c);
+  return closed;
+}
+
+// Runs the loop while any of the closing windows shows. Esc closes what the
+// page has open first (its dropped lists), then the whole page.
+void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& page = {}) {
   for (HWND h : windows) {
     if (Subclassed().count(h)) continue;
     Subclassed()[h] = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
     SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HideOnClose));
   }
   gWaiting = true;
-  auto anyShown = [&] {
-    for (HWND h : windows)
-      if (IsWindow(h) && IsWindowVisible(h)) return true;
-    return false;
+  auto shown = [&] {
+    size_t n = 0;
+    for (HWND h : windows) n += IsWindow(h) && IsWindowVisible(h);
+    return n;
   };
-  HWND closing = nullptr;
-  while (anyShown() && !Application->Terminated()) {
-    // Once a window Esc closed is gone, the page's next window has the keys
-    // (not a pop-up that happens to be next on the screen).
-    if (closing && !IsWindowVisible(closing)) {
-      closing = nullptr;
-      if (HWND front = FrontWindow(windows)) SetForegroundWindow(front);
-    }
-    // Esc closes the page window it was pressed in, whichever control has
-    // the focus there.
+  size_t showing = shown();
+  while (showing && !Application->Terminated()) {
     MSG m;
     if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE) {
-      HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-      // Pressed while the launcher still has the keys, it closes the page's
-      // front window all the same.
-      if (!root || root == gLauncher) root = FrontWindow(windows);
-      if (root && std::find(windows.begin(), windows.end(), root) != windows.end()) {
-        PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-        PostMessageW(root, WM_CLOSE, 0, 0);
-        closing = root;
-        continue;
-      }
+      PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+      if (!CloseDroppedLists(page.empty() ? windows : page))
+        for (HWND h : windows)
+          if (IsWindow(h) && IsWindowVisible(h)) PostMessageW(h, WM_CLOSE, 0, 0);
+      continue;
     }
     Application->HandleMessage();
+    // Once a window the person closed is gone, the page's next window has
+    // the keys (not a pop-up that happens to be next on the screen).
+    if (const size_t now = shown(); now != showing) {
+      showing = now;
+      const HWND active = GetForegroundWindow();
+      if (std::find(windows.begin(), windows.end(), active) == windows.end() || !IsWindowVisible(active))
+        if (HWND front = FrontWindow(windows)) SetForegroundWindow(front);
+    }
   }
   gWaiting = false;
   for (HWND h : windows) {
@@ -137,9 +159,10 @@ void RunWhileShown(const std::vector<HWND>& windows) {
   }
 }
 
-// The pictures a page wrote, one at a time, scaled to fit the viewer's
-// client and named under it; a click or Right shows the next, Left the one
-// before.
+// The pictures a page wrote, one at a time, named under them; a click or
+// Right shows the next, Left the one before. A picture wider than the viewer
+// is scaled to its width; one taller than that scrolls (the wheel, Up, Down,
+// Page Up, Page Down, Home, End) instead of shrinking to a sliver.
 class TPictureView : public TCustomControl {
  public:
   TPictureView(TComponent* AOwner, const Page& page) : TCustomControl(AOwner), FPage(page) { SetTabStop(true); }
@@ -157,12 +180,11 @@ class TPictureView : public TCustomControl {
     TCanvas* c = sheet.Canvas();
     c->Brush()->SetColor(TColor(RGB(243, 244, 246)));
     c->FillRect(TRect(0, 0, w, h));
-    const Integer band = 30;
     if (!Pictures.empty()) {
       const TScreenImage& p = Pictures[Current];
-      const double scale = std::min({double(w - 24) / p.Width, double(h - band - 24) / p.Height, 1.0});
-      const Integer pw = std::max<Integer>(1, Integer(p.Width * scale)), ph = std::max<Integer>(1, Integer(p.Height * scale));
-      const Integer x = (w - pw) / 2, y = 12 + (h - band - 24 - ph) / 2;
+      const auto [pw, ph] = Shown();
+      FScroll = std::clamp<Integer>(FScroll, 0, std::max<Integer>(0, ph - Room()));
+      const Integer x = (w - pw) / 2, y = 12 + (ph > Room() ? -FScroll : (Room() - ph) / 2);
       BITMAPINFO bi{};
       bi.bmiHeader.biSize = sizeof bi.bmiHeader;
       bi.bmiHeader.biWidth = p.Width;
@@ -172,7 +194,17 @@ class TPictureView : public TCustomControl {
       SetStretchBltMode(c->Handle(), HALFTONE);
       StretchDIBits(c->Handle(), x, y, pw, ph, 0, 0, p.Width, p.Height, p.Pixels.data(), &bi, DIB_RGB_COLORS,
                     SRCCOPY);
+      if (ph > Room()) {
+        // Where the view stands in the picture: a thumb on a thin track.
+        const Integer track = h - kBand - 24, thumb = std::max<Integer>(24, track * Room() / ph);
+        const Integer top = 12 + (track - thumb) * FScroll / std::max<Integer>(1, ph - Room());
+        c->Brush()->SetColor(TColor(RGB(222, 226, 232)));
+        c->FillRect(TRect(w - 9, 12, w - 4, 12 + track));
+        c->Brush()->SetColor(TColor(RGB(140, 150, 164)));
+        c->FillRect(TRect(w - 9, top, w - 4, top + thumb));
+      }
     }
+    const Integer band = kBand;
     c->Brush()->SetColor(TColor(RGB(251, 251, 252)));
     c->FillRect(TRect(0, h - band, w, h));
     c->Brush()->SetColor(TColor(RGB(208, 213, 220)));
@@ -204,16 +236,58 @@ class TPictureView : public TCustomControl {
   }
   void KeyDown(Word& Key, TShiftState Shift) override {
     TCustomControl::KeyDown(Key, Shift);
-    if (Key == VK_RIGHT || Key == VK_SPACE) Step(1);
-    else if (Key == VK_LEFT) Step(-1);
+    const Integer line = 40, page = std::max<Integer>(line, Room() - line);
+    switch (Key) {
+      case VK_RIGHT: case VK_SPACE: Step(1); break;
+      case VK_LEFT: Step(-1); break;
+      case VK_DOWN: ScrollBy(line); break;
+      case VK_UP: ScrollBy(-line); break;
+      case VK_NEXT: ScrollBy(page); break;
+      case VK_PRIOR: ScrollBy(-page); break;
+      case VK_HOME: ScrollBy(-Shown().second); break;
+      case VK_END: ScrollBy(Shown().second); break;
+      default: break;
+    }
+  }
+  // The arrows scroll and step through the pictures; the form's dialog keys
+  // do not take them to move the focus.
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_GETDLGCODE) {
+      Message.Result = DLGC_WANTARROWS;
+      return;
+    }
+    TCustomControl::WndProc(Message);
+  }
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override {
+    if (!TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) ScrollBy(-WheelDelta * 120 / WHEEL_DELTA);
+    return true;
   }
 
  private:
+  static constexpr Integer kBand = 30;
+  // The height the picture has above the name band.
+  Integer Room() { return ClientHeight() - kBand - 24; }
+  // The current picture's size on the screen: as it is, or scaled to the
+  // viewer's width.
+  std::pair<Integer, Integer> Shown() {
+    const TScreenImage& p = Pictures[Current];
+    const double scale = std::min(double(ClientWidth() - 24) / p.Width, 1.0);
+    return {std::max<Integer>(1, Integer(p.Width * scale)), std::max<Integer>(1, Integer(p.Height * scale))};
+  }
+  void ScrollBy(Integer by) {
+    if (Pictures.empty()) return;
+    const Integer to = std::clamp<Integer>(FScroll + by, 0, std::max<Integer>(0, Shown().second - Room()));
+    if (to == FScroll) return;
+    FScroll = to;
+    Invalidate();
+  }
   void Step(int by) {
     if (Pictures.size() < 2) return;
     Current = (Current + Pictures.size() + size_t(by + int(Pictures.size()))) % Pictures.size();
+    FScroll = 0;
     Invalidate();
   }
+  Integer FScroll = 0;
   Page FPage;
 };
 
@@ -304,7 +378,8 @@ void Undress(TDressed& d) {
 }
 
 // A page opened from the launcher shows its windows centred over it, as they
-// lie to each other, and inside the work area where they fit.
+// lie to each other, and inside the work area where they fit: every window
+// moves by the same offset.
 void CentreOverLauncher(const std::vector<HWND>& windows) {
   if (!gLauncher || !IsWindow(gLauncher) || windows.empty()) return;
   RECT all{}, home{}, work{};
@@ -323,12 +398,19 @@ void CentreOverLauncher(const std::vector<HWND>& windows) {
   Integer x = (home.Left + home.Right - w) / 2, y = (home.Top + home.Bottom - h) / 2;
   x = std::max<Integer>(work.Left, std::min<Integer>(x, work.Right - w));
   y = std::max<Integer>(work.Top, std::min<Integer>(y, work.Bottom - h));
+  if (x == all.Left && y == all.Top) return;
   for (HWND win : windows) {
     RECT r;
     GetWindowRect(win, &r);
     SetWindowPos(win, nullptr, r.Left + x - all.Left, r.Top + y - all.Top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+// Puts the windows back in the order given (front to back).
+void Restack(const std::vector<HWND>& frontToBack) {
+  for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it)
+    if (IsWindow(*it)) SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 bool HasSkin(TForm* form) {
@@ -348,51 +430,58 @@ bool HoldsLibraryControls(TWinControl* parent) {
 
 }  // namespace
 
+std::vector<THeldWindow> gHeldWindows;
+
 void Hold() {
   if (!gLive) return;
   gHeld = true;
   std::vector<std::unique_ptr<TDressed>> dressed;
-  std::vector<HWND> windows;
-  // A form of library-drawn controls in the host's frame wears the skinned
-  // frame while it is live; forms that show the host's own look keep it.
   // The skins laid on, with the form they are on: a page may free a form
   // while it is live (a drop-down that closes), and its skin with it.
   std::vector<std::pair<TForm*, std::vector<TComponent*>>> skins;
-  std::vector<HWND> found = PageWindows();
-  if (found.empty()) {
-    // A page whose windows have no caption (shaped windows, a borderless
-    // form): the top-level windows it made, a borderless form of library
-    // controls given a frame with its title and close button.
-    for (HWND h : ShownTopLevelWindows()) {
-      if (gBefore.count(h)) continue;
-      auto* form = dynamic_cast<TForm*>(FindControl(h));
-      if (form && form->BorderStyle() == bsNone && HoldsLibraryControls(form)) {
-        form->SetBorderStyle(bsSizeable);
-        form->SetCaption(FromUtf8(gPage ? (gPage->Title ? gPage->Title : gPage->Name) : ""));
-        h = form->Handle();
+  // Every window of the page keeps its place beside the others and its
+  // place in the stack; only those with a caption bar are framed, and they
+  // are what Esc and the close buttons end the page by. A page without any
+  // (shaped windows, a borderless form) ends with all of its windows, and a
+  // borderless form of library controls is given a frame with the page's
+  // title.
+  const std::vector<HWND> placed = PageTopLevels();
+  const bool anyCaption = std::any_of(placed.begin(), placed.end(), Captioned);
+  std::vector<HWND> closing, page;
+  gHeldWindows.clear();
+  for (HWND h : placed) {
+    RECT at;
+    GetWindowRect(h, &at);
+    THeldWindow held{h, TRect(at.Left, at.Top, at.Right, at.Bottom), h, Captioned(h)};
+    auto* form = dynamic_cast<TForm*>(FindControl(h));
+    if (!anyCaption && form && form->BorderStyle() == bsNone && HoldsLibraryControls(form)) {
+      form->SetBorderStyle(bsSizeable);
+      form->SetCaption(FromUtf8(gPage ? (gPage->Title ? gPage->Title : gPage->Name) : ""));
+      h = held.Shown = form->Handle();
+    }
+    if (Captioned(h)) {
+      if (form) {
+        if (!HasSkin(form) && HoldsLibraryControls(form)) skins.push_back({form, SkinForm(form, form->Caption())});
+      } else if (!FindControl(h)) {
+        dressed.push_back(Dress(h));
+        h = held.Shown = dressed.back()->Frame->Handle();
       }
-      found.push_back(h);
+      closing.push_back(h);
     }
+    page.push_back(h);
+    gHeldWindows.push_back(held);
   }
-  for (HWND h : found) {
-    if (TWinControl* c = FindControl(h)) {
-      auto* form = dynamic_cast<TForm*>(c);
-      const bool framed = (GetWindowLongW(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-      if (form && framed && !HasSkin(form) && HoldsLibraryControls(form))
-        skins.push_back({form, SkinForm(form, form->Caption())});
-      windows.push_back(h);
-      continue;
-    }
-    dressed.push_back(Dress(h));
-    windows.push_back(dressed.back()->Frame->Handle());
-  }
-  CentreOverLauncher(windows);
+  if (closing.empty()) closing = page;
+  CentreOverLauncher(page);
   // The page's front window has the keys, not the launcher it was opened
-  // from nor a pop-up the page made last.
-  const HWND front = FrontWindow(windows);
-  if (front && std::find(windows.begin(), windows.end(), GetForegroundWindow()) == windows.end())
+  // from nor a pop-up the page made last; the frames shown on the way and
+  // the activation leave the stack as the page made it.
+  const HWND front = FrontWindow(closing);
+  if (front && std::find(closing.begin(), closing.end(), GetForegroundWindow()) == closing.end())
     SetForegroundWindow(front);
-  RunWhileShown(windows);
+  Restack(page);
+  RunWhileShown(closing, page);
+  gHeldWindows.clear();
   for (auto& d : dressed) Undress(*d);
   for (auto& [form, made] : skins) {
     bool alive = false;
@@ -400,6 +489,12 @@ void Hold() {
     if (alive)
       for (TComponent* c : made) delete c;
   }
+}
+
+std::vector<THeldWindow> HeldWindows() { return gHeldWindows; }
+
+void PlaceLive() {
+  if (gLive) CentreOverLauncher(PageTopLevels());
 }
 
 namespace {
@@ -432,7 +527,13 @@ void HoldSheet(TForm* Form, const TScreenImage& Picture) {
   Form->SetBorderStyle(bsSizeable);
   Form->SetCaption(caption);
   std::vector<TComponent*> skin;
-  if (!HasSkin(Form)) skin = SkinForm(Form, caption);
+  if (!HasSkin(Form)) {
+    skin = SkinForm(Form, caption);
+    // The picture is the form's background, under every control: the
+    // controls' clear edges show it, not the skin's gradient.
+    for (TComponent* c : skin)
+      if (auto* f = dynamic_cast<qn::TQuarnForm*>(c)) f->SetEraseBackGround(false);
+  }
   Form->SetClientWidth(std::min<Integer>(Picture.Width, work.Right - work.Left - 16));
   Form->SetClientHeight(std::min<Integer>(Picture.Height, work.Bottom - work.Top - 40));
   Form->Show();

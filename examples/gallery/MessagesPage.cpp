@@ -115,6 +115,7 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
 
     // Inside the box's modal loop: the pointer rests on Save, the screen is
     // taken, then Save is pressed. Live, the person answers the box.
+    PlaceLive();
     TModalIdleHook old;
     if (!Live())
       old = SetModalIdleHook([&] {

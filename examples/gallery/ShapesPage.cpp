@@ -77,6 +77,31 @@ uint32_t Premul(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
 }
 
+// A name written on the desktop, white on the desktop's colour: live, where
+// a name drawn on the screen would stay behind when the page moves, it is a
+// window of the page like the shapes it names.
+LRESULT NamePaint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT r;
+  GetClientRect(h, &r);
+  HBRUSH back = CreateSolidBrush(GetDesktopColor());
+  FillRect(dc, &r, back);
+  DeleteObject(back);
+  WCHAR text[64];
+  const int n = GetWindowTextW(h, text, 64);
+  HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  DrawTextW(dc, text, n, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  EndPaint(h, &ps);
+  return 0;
+}
+
 HWND Make(DWORD ex, DWORD style, int x, int y, int w, int h, HWND owner, const Look* look) {
   HWND wnd = CreateWindowExW(ex, u"QnShapesWnd", u"", style, x, y, w, h, owner, nullptr, nullptr, nullptr);
   if (look) SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(look));
@@ -178,15 +203,18 @@ std::vector<std::string> ShapesPage(const std::string& outDir) {
 
   // Names for the two shapes that carry no text of their own, written on
   // the screen over the desktop.
+  const RECT names[2] = {{436, 136, 560, 152}, {380, 318, 560, 334}};
+  const char16_t* const nameTexts[2] = {u"colour-keyed ring", u"per-pixel alpha glow"};
   {
     HDC sdc = GetDC(nullptr);
     HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
     HGDIOBJ old = SelectObject(sdc, font);
     SetBkMode(sdc, TRANSPARENT);
     SetTextColor(sdc, RGB(255, 255, 255));
-    RECT ring{436, 136, 560, 152}, glow{380, 318, 560, 334};
-    DrawTextW(sdc, u"colour-keyed ring", -1, &ring, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-    DrawTextW(sdc, u"per-pixel alpha glow", -1, &glow, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    for (int i = 0; i < 2; ++i) {
+      RECT r = names[i];
+      DrawTextW(sdc, nameTexts[i], -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
     SelectObject(sdc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, sdc);
@@ -195,9 +223,23 @@ std::vector<std::string> ShapesPage(const std::string& outDir) {
   std::string path = outDir + "/shapes.png";
   SaveScreenSnapshot(path);
   ClearScreenOverlay();
+  std::vector<HWND> named;
+  if (Live()) {
+    WNDCLASSEXW nc;
+    nc.lpfnWndProc = NamePaint;
+    nc.lpszClassName = u"QnShapesName";
+    RegisterClassExW(&nc);
+    for (int i = 0; i < 2; ++i)
+      named.push_back(CreateWindowExW(WS_EX_NOACTIVATE, u"QnShapesName", nameTexts[i], WS_POPUP | WS_VISIBLE,
+                                      names[i].Left, names[i].Top, names[i].Right - names[i].Left,
+                                      names[i].Bottom - names[i].Top, nullptr, nullptr, nullptr, nullptr));
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
   Hold();  // live: the page stays up until its windows are closed
   out.push_back(path);
+  for (HWND h : named) DestroyWindow(h);
   for (HWND h : {glow, ring, half, form, back}) DestroyWindow(h);
+  UnregisterClassW(u"QnShapesName", nullptr);
   UnregisterClassW(u"QnShapesWnd", nullptr);
   ResetScreenConfiguration();
   return out;

@@ -71,7 +71,8 @@ std::vector<std::string> TabsetPage(const std::string& outDir) {
   sheet->SetParentWindow(host);
 
 
-  Caption(sheet.get(), 20, 16, u"\"Open\" has a drop-down menu behind its arrow (open in tabset-menu.png)");
+  TQuarnLabel* barTitle =
+      Caption(sheet.get(), 20, 16, u"\"Open\" has a drop-down menu behind its arrow (open in tabset-menu.png)");
   auto* bar = new TQuarnToolbar(sheet.get());
   bar->SetParent(sheet.get());
   bar->SetAlign(alNone);
@@ -147,6 +148,13 @@ std::vector<std::string> TabsetPage(const std::string& outDir) {
   InputMouseUp(VK_LBUTTON);
   Flush();
   SetMenuResponder(nullptr);
+  if (Live()) {
+    // Live, the captions say what the person can do, not what a picture caught.
+    barTitle->SetCaption(u"\"Open\" has a drop-down menu behind its arrow: click the arrow");
+    tabsTitle->SetCaption(u"Tabs with close buttons: a click chooses a tab, its cross closes it");
+    tabsHow->SetCaption(u"Drag a tab by its caption to a new place.");
+    Flush();
+  }
   Hold();
   ResetInput();
   sheet.reset();

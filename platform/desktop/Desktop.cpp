@@ -90,8 +90,7 @@ inline uint32_t ComposePixel(uint32_t s, uint32_t d, uint32_t k, bool perPixel) 
 void ComposeInto(const TGdiSurfacePtr& out, const TRect& want, TRect vs, const Window* stop) {
   TRect area;
   if (!IntersectRect(area, want, out->BoundsRect())) return;
-  COLORREF bg = gDesktopColor == 0xFFFFFFFF ? GetSysColor(COLOR_DESKTOP) : gDesktopColor;
-  uint32_t bgp = ColorRefToPixel(bg) | 0xFF000000u;
+  const uint32_t bgp = desktop::BackgroundPixelLocked();
   for (int y = area.Top; y < area.Bottom; ++y) std::fill(out->Scanline(y) + area.Left, out->Scanline(y) + area.Right, bgp);
   auto& tops = S().TopLevels;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
@@ -159,6 +158,11 @@ void ComposeAreaLocked(const TGdiSurfacePtr& out, const TRect& want) {
 }
 
 TRect VirtualScreenBoundsLocked() { return VirtualScreenLocked(); }
+
+uint32_t BackgroundPixelLocked() {
+  COLORREF bg = gDesktopColor == 0xFFFFFFFF ? GetSysColor(COLOR_DESKTOP) : gDesktopColor;
+  return ColorRefToPixel(bg) | 0xFF000000u;
+}
 
 }  // namespace desktop
 
@@ -235,7 +239,11 @@ void ResetScreenConfiguration() { SetScreenSize(1920, 1080); }
 
 void SetDesktopColor(COLORREF color) {
   std::lock_guard<std::mutex> lk(S().Lock);
+  if (gDesktopColor == color) return;
   gDesktopColor = color;
+  // The colour shows wherever no window covers the screen: a display sends
+  // it all, and screen DCs read it from now on.
+  ScreenChanged();
 }
 
 COLORREF GetDesktopColor() {

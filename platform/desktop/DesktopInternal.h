@@ -12,6 +12,8 @@ namespace vcl::desktop {
 void ComposeAreaLocked(const TGdiSurfacePtr& out, const TRect& area);
 // The virtual screen (every monitor's bounds); lock held.
 TRect VirtualScreenBoundsLocked();
+// The desktop's colour as a screen pixel (opaque); lock held.
+uint32_t BackgroundPixelLocked();
 // Ends whatever display is up, for the unit's finalisation.
 void StopDisplayAtExit();
 

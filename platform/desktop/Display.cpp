@@ -94,6 +94,7 @@ struct X11 {
   std::vector<TRect> Damage;
   bool GeometryDirty = true;
   std::vector<TopRecord> Tops;
+  uint32_t Backdrop = 0;  // the desktop colour the window shows
   Clock::time_point NextFrame;
   // Keyboard.
   xkb_context* Xkb = nullptr;
@@ -202,6 +203,12 @@ std::vector<TRect> TakeDamageLocked(bool everything) {
     geometry = x.GeometryDirty;
     x.GeometryDirty = false;
   }
+  // The desktop colour shows around and between the windows, wherever they
+  // stand: a new one is a new screen.
+  if (const uint32_t backdrop = desktop::BackgroundPixelLocked(); backdrop != x.Backdrop) {
+    x.Backdrop = backdrop;
+    everything = true;
+  }
   if (geometry || everything) {
     std::vector<TopRecord> now = CurrentTops();
     bool any = false;
@@ -220,7 +227,7 @@ std::vector<TRect> TakeDamageLocked(bool everything) {
       }
     }
     // Something changed on the screen without moving: a layered picture, a
-    // scrolled window, a colour. Every window may show it.
+    // scrolled window. Every window may show it.
     if (!any && geometry)
       for (const TopRecord& n : now) list.push_back(Footprint(n.Rect));
     x.Tops = std::move(now);
@@ -598,6 +605,8 @@ void DisplayWaitLocked(std::unique_lock<std::mutex>& lk, ThreadQueue&, const Clo
     std::lock_guard<std::mutex> g(x.DamageLock);
     pending = !x.Damage.empty() || x.GeometryDirty;
   }
+  // A system colour change announces no damage of its own.
+  pending = pending || desktop::BackgroundPixelLocked() != x.Backdrop;
   if (pending && Clock::now() >= x.NextFrame) {
     PresentLocked(lk, false);
     if (!gX) return;

@@ -567,8 +567,10 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
 
 void TCustomForm::SetWindowFocus() {
   if (FActiveControl && !FActiveControl->CanFocus()) FActiveControl = nullptr;
-  if (!FActiveControl) FActiveControl = FindNextControl(nullptr, true, true, false);
-  HWND h = FActiveControl ? FActiveControl->Handle() : Handle();
+  // A form being designed keeps the focus itself: its controls are laid
+  // out, not used.
+  if (!FActiveControl && !FDesigner) FActiveControl = FindNextControl(nullptr, true, true, false);
+  HWND h = FActiveControl && !FDesigner ? FActiveControl->Handle() : Handle();
   if (GetFocus() != h) ::vcl::SetFocus(h);
 }
 

@@ -24,6 +24,18 @@ namespace xtest {
 
 using vcl::TScreenImage;
 
+// The smallest rectangle holding every pixel whose colour differs between
+// two images of one size (alpha aside); empty when they agree.
+inline vcl::TRect Difference(const TScreenImage& a, const TScreenImage& b) {
+  vcl::TRect box(a.Width, a.Height, 0, 0);
+  for (int y = 0; y < a.Height; ++y)
+    for (int x = 0; x < a.Width; ++x)
+      if (((a.Pixel(x, y) ^ b.Pixel(x, y)) & 0x00FFFFFF) != 0)
+        box = vcl::TRect(std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1),
+                         std::max(box.Bottom, y + 1));
+  return box.IsEmpty() ? vcl::TRect() : box;
+}
+
 // A private X server for one test.
 class Xvfb {
  public:

@@ -136,20 +136,21 @@ TEST_F(Gallery_Index, IndexListsEveryPictureBySectionInReadingOrder) {
   EXPECT_EQ(html.find("<script"), std::string::npos);
 }
 
-// Thumbnails are cut as the launcher cuts its cards: scaled down (never up)
-// until they cover the box, then cut to the box's top middle, so a tall
-// sheet keeps its first rows at a readable size instead of a sliver.
-TEST_F(Gallery_Index, ThumbnailsCoverTheirBoxCutToTheTopMiddle) {
+// Thumbnails keep the whole width of their pictures, so that the band at
+// the top shows the page's title whole: scaled down (never up) to the box's
+// width, cut below its height, so a tall sheet keeps its first rows at a
+// readable size instead of a sliver.
+TEST_F(Gallery_Index, ThumbnailsKeepTheWholeWidthCutBelowTheBox) {
   const struct {
     const char* File;
     int W, H;     // the picture
     int BoxW, BoxH;  // the thumbnail the index asks for
   } cases[] = {
       {"tall.png", 700, 2400, 276, 180},  // a tall sheet: full width, top rows
-      {"wide.png", 1200, 300, 276, 180},  // a strip: full height, middle cut
-      {"form.png", 1100, 780, 276, 180},  // near the box's shape
+      {"wide.png", 1200, 300, 276, 69},   // a strip: whole, lower than the box
+      {"form.png", 1100, 780, 276, 180},  // near the box's shape: its top
       {"small.png", 120, 90, 120, 90},    // smaller than the box: as it is
-      {"short.png", 600, 100, 276, 100},  // wider only: cut, not stretched up
+      {"short.png", 600, 100, 276, 46},   // wider only: whole, not stretched up
   };
   // Two pages: one of five pictures would be a page of steps, with smaller
   // thumbnails.
@@ -166,7 +167,7 @@ TEST_F(Gallery_Index, ThumbnailsCoverTheirBoxCutToTheTopMiddle) {
     EXPECT_NE(html.find(size, at), std::string::npos) << c.File;
     EXPECT_LT(html.find(size, at), html.find('>', at)) << c.File;
   }
-  // The box is filled by cutting, anchored at the top middle.
+  // What does not fit is cut at the bottom.
   EXPECT_NE(html.find("object-fit: cover; object-position: 50% 0"), std::string::npos);
   // Cards keep their own height in a row, and a page of many steps takes a
   // row of its own instead of stretching the cards beside it.

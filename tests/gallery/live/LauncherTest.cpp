@@ -13,7 +13,9 @@
 #include "examples/gallery/Launcher.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
+#include "platform/ide/DesignIntf.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 #include "skin/controls/uQuarnEditTips.h"
 #include "skin/controls/uQuarnSearchEdit.h"
@@ -205,6 +207,46 @@ class Gallery_Live : public ::testing::Test {
     PersonP->Key(0xff1b, true);
     PersonP->Key(0xff1b, false);
   }
+  // What the X window shows is the composed screen once the changes the
+  // display tracked are sent.
+  void ExpectShowsScreen(const std::string& when) {
+    PresentDisplay();
+    const TScreenImage screen = CaptureScreen(), shown = PersonP->Read(Info.Window, Info.Width, Info.Height);
+    ASSERT_EQ(screen.Pixels.size(), shown.Pixels.size()) << when;
+    const TRect where = xtest::Difference(screen, shown);
+    EXPECT_TRUE(where.IsEmpty()) << when << ": the X window differs in (" << where.Left << ", " << where.Top << ")-("
+                                 << where.Right << ", " << where.Bottom << ")";
+  }
+  // The held page's windows keep their places beside each other and their
+  // order, and only those with a caption bar wear a frame (a page without
+  // one may frame its borderless form).
+  static void ExpectLayoutKept(const std::string& name) {
+    const std::vector<THeldWindow> held = HeldWindows();
+    bool anyCaption = false;
+    for (const THeldWindow& w : held) anyCaption = anyCaption || w.Captioned;
+    std::vector<HWND> order;
+    for (size_t i = 0; i < held.size(); ++i) {
+      const THeldWindow& w = held[i];
+      const TRect now = FrameOf(w.Shown), first = FrameOf(held[0].Shown);
+      // A window docked to the screen's top edge stays there.
+      const bool docked = w.At.Top <= 0 && now.Top <= 0;
+      EXPECT_EQ(std::make_pair(now.Left - w.At.Left, docked ? 0 : now.Top - w.At.Top),
+                std::make_pair(first.Left - held[0].At.Left, docked ? 0 : first.Top - held[0].At.Top))
+          << name << ": window " << i << " moved apart from the others";
+      const bool framed = (GetWindowLongW(w.Shown, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+      EXPECT_TRUE(framed == w.Captioned || (framed && !anyCaption)) << name << ": window " << i << " framed: " << framed;
+      if (IsWindowVisible(w.Shown)) order.push_back(w.Shown);
+    }
+    std::pair<const std::vector<HWND>*, std::vector<HWND>> stack{&order, {}};
+    EnumWindows(
+        [](HWND h, LPARAM p) {
+          auto* c = reinterpret_cast<std::pair<const std::vector<HWND>*, std::vector<HWND>>*>(p);
+          if (std::find(c->first->begin(), c->first->end(), h) != c->first->end()) c->second.push_back(h);
+          return true;
+        },
+        reinterpret_cast<LPARAM>(&stack));
+    EXPECT_EQ(stack.second, order) << name << ": the windows' order changed";
+  }
   fs::path Dir;
   xtest::Xvfb Server;
   std::unique_ptr<xtest::Person> PersonP;
@@ -244,7 +286,7 @@ TEST_F(Gallery_Live, LauncherOpensSkinnedWithEverySectionAndPagesOfEachKindRetur
   };
   auto backHome = [&] {
     if (!PageOpen()) return true;
-    // A page with more than one window takes an Esc for each.
+    // Esc until the page is gone: one closed list first where one is dropped.
     if (!ShownPageWindows(home).empty()) Escape();
     return false;
   };
@@ -436,9 +478,10 @@ TRect UnionOf(const std::vector<HWND>& windows) {
 
 // Every page opened from the launcher in turn and closed with Esc: the page
 // with components holds them live, one that only draws opens in the viewer;
-// either shows centred over the launcher, and once it is closed the screen
-// is what it was before it opened (the screen set-up, the desktop colour and
-// the hint window class are the launcher's again).
+// either shows centred over the launcher, its windows as the page laid them
+// out, and once it is closed the screen is what it was before it opened (the
+// screen set-up, the desktop colour and the hint window class are the
+// launcher's again). The X window shows the composed screen all the way.
 TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
   SetVirtualClock(false);
   SetScreenSize(1024, 768);
@@ -456,7 +499,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   // A live page's modal loops wait for the person, as on a display.
   const TModalIdleHook idle = SetModalIdleHook(nullptr);
 
-  enum class TPhase { Open, Wait, TipGone, Close, Settle, Done };
+  enum class TPhase { Open, Wait, TipGone, Trying, Close, Settle, Done };
   TPhase phase = TPhase::Open;
   size_t index = 0;
   int ticks = 0;
@@ -469,6 +512,63 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     PersonP->Key(0xff1b, false);
   };
   qn::TQuarnCustomEditTips* tips = nullptr;
+  // What the person tries on some pages before closing them, and what must
+  // come of it within ten ticks.
+  struct TTry {
+    std::set<std::string> Pages;
+    const char* Expect;
+    std::function<void()> Act;
+    std::function<bool()> Holds;
+  };
+  HWND dragged = nullptr;
+  TRect from;
+  TScreenImage viewed;
+  TCheckBox* check = nullptr;
+  const auto front = [&] { return ShownPageWindows(home).front(); };
+  const std::vector<TTry> tries = {
+      {{"desktop", "interaction"}, "a framed host window moves by its title, the one at the back too",
+       [&] {
+         for (const THeldWindow& w : HeldWindows())
+           if (w.Captioned && w.Shown != w.Placed) dragged = w.Shown;
+         from = FrameOf(dragged);
+         PersonP->MoveTo(from.Left + 80, from.Top + 12);
+         PersonP->Button(1, true);
+         for (int i = 1; i <= 4; ++i) PersonP->MoveTo(from.Left + 80 + 10 * i, from.Top + 12 + 5 * i);
+         PersonP->Button(1, false);
+       },
+       [&] { return FrameOf(dragged).Left == from.Left + 40 && FrameOf(dragged).Top == from.Top + 20; }},
+      {{"combos", "stdctrls", "lists"}, "Esc closes the dropped list alone, the page stays", [&] { escape(); },
+       [&] {
+         bool frames = true, gone = false;
+         for (const THeldWindow& w : HeldWindows()) {
+           if (w.Captioned) frames = frames && IsWindowVisible(w.Shown);
+           else gone = gone || !IsWindowVisible(w.Shown);
+         }
+         return frames && gone;
+       }},
+      {{"resample"}, "End scrolls a picture taller than the viewer",
+       [&] {
+         viewed = CaptureWindow(front());
+         PersonP->Focus(Info.Window);
+         PersonP->Key(0xff57, true);  // End
+         PersonP->Key(0xff57, false);
+       },
+       [&] { return CaptureWindow(front()).Pixels != viewed.Pixels; }},
+      {{"design"}, "a click on the designed form's check box selects it instead of ticking it",
+       [&] {
+         for (const THeldWindow& w : HeldWindows())
+           if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)); f && f->Name() == u"Form1")
+             for (Integer i = 0; i < f->ControlCount(); ++i)
+               if (auto* c = dynamic_cast<TCheckBox*>(f->Controls(i))) check = c;
+         const TPoint at = check->ClientToScreen(TPoint(8, check->Height() / 2));
+         Click(TRect(at.X, at.Y, at.X + 1, at.Y + 1));
+       },
+       [&] {
+         const TDesigner* d = TDesigner::Find(check);
+         return d && d->Selection() == TDesignerSelections{check} && !check->Checked();
+       }},
+  };
+  const TTry* trying = nullptr;
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
   TTimer opener(nullptr);
@@ -515,9 +615,17 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         opened.push_back(name);
         EXPECT_EQ(PageHeld(), !kDrawnPages.count(name)) << name << (PageHeld() ? " is live" : " opens as a picture");
         const std::vector<HWND> shown = ShownPageWindows(home);
-        EXPECT_FALSE(shown.empty()) << name;
-        if (!shown.empty()) {
-          const TRect u = UnionOf(shown), l = FrameOf(home), work = Screen->WorkAreaRect();
+        ExpectShowsScreen(name + " open");
+        std::vector<HWND> all = shown;
+        // A page held modally shows its one form.
+        if (PageHeld() && !HeldWindows().empty()) {
+          all.clear();
+          for (const THeldWindow& w : HeldWindows()) all.push_back(w.Shown);
+          ExpectLayoutKept(name);
+        }
+        EXPECT_FALSE(all.empty()) << name;
+        if (!all.empty()) {
+          const TRect u = UnionOf(all), l = FrameOf(home), work = Screen->WorkAreaRect();
           if (u.Width() <= work.Width() && u.Height() <= work.Height()) {
             const bool fits = u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
             EXPECT_TRUE(fits) << name;
@@ -529,6 +637,32 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           }
         }
         phase = TPhase::Close;
+        if (name == "edits") {
+          // The clear corners of every edit's frame show the sheet they sit
+          // on, not the skin's gradient nor the picture's state of the edit.
+          for (const THeldWindow& w : HeldWindows()) {
+            auto* f = dynamic_cast<TWinControl*>(FindControl(w.Shown));
+            for (Integer i = 0; f && i < f->ControlCount(); ++i) {
+              if (auto* e = dynamic_cast<TWinControl*>(f->Controls(i))) {
+                EXPECT_EQ(CaptureWindow(e->Handle()).Pixel(0, 0) & 0xFFFFFF, 0xF4F1EBu) << ToUtf8(e->ClassName());
+              }
+            }
+          }
+        }
+        if (name == "messages") {
+          // Its windows stood in their places before its box ran: holding
+          // them moved nothing.
+          for (const THeldWindow& w : HeldWindows()) {
+            EXPECT_EQ(FrameOf(w.Shown).Left, w.At.Left) << name << " placed its windows after its box";
+          }
+        }
+        for (const TTry& t : tries)
+          if (t.Pages.count(name)) {
+            trying = &t;
+            t.Act();
+            phase = TPhase::Trying;
+            ticks = 0;
+          }
         if (name == "controls") {
           // The live form shows the state its last picture shows, its hints
           // in the skin's balloon, and the edit tip goes with the focus.
@@ -554,29 +688,24 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           phase = TPhase::Close;
         }
         return;
+      case TPhase::Trying:
+        if (trying->Holds() || ticks > 10) {
+          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect;
+          phase = TPhase::Close;
+        }
+        return;
       case TPhase::Close:
-        // A page with several windows takes an Esc for each.
+        // Esc until the page is gone: one closed list first where one is dropped.
         if (PageOpen() && ticks % 4 == 0) escape();
         return;
       case TPhase::Settle: {
         if (ticks < 4) return;
-        PresentDisplay(true);
+        ExpectShowsScreen(std::string(page().Name) + " closed");
         const TScreenImage after = CaptureScreen();
-        int differ = 0;
-        TRect where(after.Width, after.Height, 0, 0);
-        if (after.Width == before.Width && after.Height == before.Height) {
-          for (Integer y = 0; y < after.Height; ++y)
-            for (Integer x = 0; x < after.Width; ++x)
-              if ((after.Pixel(x, y) & 0xFFFFFF) != (before.Pixel(x, y) & 0xFFFFFF)) {
-                ++differ;
-                where = TRect(std::min(where.Left, x), std::min(where.Top, y), std::max(where.Right, x + 1),
-                              std::max(where.Bottom, y + 1));
-              }
-        } else {
-          differ = -1;
-        }
-        EXPECT_EQ(differ, 0) << page().Name << " changed the screen in (" << where.Left << ", " << where.Top << ")-("
-                             << where.Right << ", " << where.Bottom << ")";
+        ASSERT_EQ(after.Pixels.size(), before.Pixels.size()) << page().Name << " changed the screen's size";
+        const TRect where = xtest::Difference(before, after);
+        EXPECT_TRUE(where.IsEmpty()) << page().Name << " changed the screen in (" << where.Left << ", " << where.Top
+                                     << ")-(" << where.Right << ", " << where.Bottom << ")";
         EXPECT_EQ(HintWindowClass, hintClass) << page().Name;
         EXPECT_EQ(GetDesktopColor(), desktop) << page().Name;
         ++index;

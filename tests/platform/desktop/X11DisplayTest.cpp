@@ -76,14 +76,9 @@ class Platform_X11Display : public ServerTest {
     TScreenImage shown = person_->Read(info_.Window, info_.Width, info_.Height);
     ASSERT_EQ(shown.Width, screen.Width) << when;
     ASSERT_EQ(shown.Height, screen.Height) << when;
-    int wrong = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < screen.Height; ++y)
-      for (int x = 0; x < screen.Width; ++x)
-        if ((screen.Pixel(x, y) & 0x00FFFFFF) != shown.Pixel(x, y) && wrong++ == 0) {
-          firstX = x;
-          firstY = y;
-        }
-    EXPECT_EQ(wrong, 0) << when << ": first at " << firstX << "," << firstY;
+    const TRect wrong = xtest::Difference(screen, shown);
+    EXPECT_TRUE(wrong.IsEmpty()) << when << ": differs in (" << wrong.Left << ", " << wrong.Top << ")-(" << wrong.Right
+                                 << ", " << wrong.Bottom << ")";
   }
   Xvfb server_;
   std::unique_ptr<Person> person_;
@@ -152,6 +147,25 @@ TEST_F(Platform_X11Display, WindowShowsTheComposedScreenThroughPaintsMovesAndLay
   Pump();
   PresentDisplay();
   ExpectShowsScreen("after windows went");
+
+  // A page's desktop colour, shown with its window and put back once the
+  // window is gone: the colour covers the whole screen each time.
+  const COLORREF desktop = GetDesktopColor();
+  HWND page = nullptr;
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"after a new desktop colour", [] { SetDesktopColor(RGB(46, 62, 84)); }},
+      {"after a window on the new colour", [&] { page = MakeTop(40, 40, 120, 300); }},
+      {"after the window went", [&] { DestroyWindow(page); }},
+      {"after the colour came back", [&] { SetDesktopColor(desktop); }},
+  };
+  for (auto& [when, step] : steps) {
+    step();
+    // The frames the loop shows by itself, not one asked for.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    RunUntil([&] { return std::chrono::steady_clock::now() > later; });
+    ExpectShowsScreen(when);
+  }
+  SetDesktopColor(0xFFFFFFFF);
 }
 
 TEST_F(Platform_X11Display, WithoutSharedMemoryFramesGoThroughPutImage) {

@@ -48,9 +48,15 @@ TEST_F(Platform_Designer, CreatedComponentsAreNamedPlacedAndAnnounced) {
   EXPECT_EQ(rec.Log, (std::vector<std::string>{"Opened", "Inserted:Button1", "Modified", "Inserted:Button2", "Modified"}));
   EXPECT_THROW(d->CreateComponent(TStringList::StaticClass(), nullptr, TRect()), EInvalidOperation);
   EXPECT_THROW(TDesigner second(&form), EInvalidOperation);
+  // Shown while designed, the form keeps the focus itself; once the
+  // designer has gone, its first control takes it.
+  form.Show();
+  EXPECT_EQ(GetFocus(), form.Handle());
   d.reset();
   EXPECT_EQ(rec.Log.back(), "Closed");
   EXPECT_FALSE(form.ComponentState().Contains(csDesigning));
+  form.SetFocus();
+  EXPECT_EQ(GetFocus(), b1->Handle());
 }
 
 TEST_F(Platform_Designer, AComponentFreedBehindItsBackLeavesSelectionAndEditorsFirst) {
