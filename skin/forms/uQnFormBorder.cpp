@@ -53,7 +53,10 @@ void TQnFormLayerBorder::SetImage(const TQnResID& Value) {
 }
 
 void TQnFormLayerBorder::SetBorderWidth(Integer Value) {
-  if (Value < 0 || Value == FBorderWidth) return;
+  // Wider than the largest window the desktop allows, a border would never
+  // be seen whole, while its picture grew with the square of the width.
+  const Integer Most = std::max(GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK));
+  if (Value < 0 || Value > Most || Value == FBorderWidth) return;
   FBorderWidth = Value;
   for (auto& s : FSets) Push(s);
 }
@@ -96,6 +99,19 @@ void TQnFormLayerBorder::Push(TLayerSet& Set) {
   TRect r;
   GetWindowRect(f, &r);
   const Integer B = FBorderWidth, W = r.Right - r.Left, H = r.Bottom - r.Top;
+  // Slices in picture coordinates: top, bottom, left, right.
+  const TRect slices[4] = {TRect(0, 0, W + 2 * B, B), TRect(0, H + B, W + 2 * B, H + 2 * B), TRect(0, B, B, H + B),
+                           TRect(W + B, B, W + 2 * B, H + B)};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const Cardinal generation = TQuarnResManagerObj()->Generation();
+  if (Set.Made == TSize(W, H) && Set.MadeBorder == B && Set.MadeImage == FImage && Set.MadeGeneration == generation) {
+    for (int i = 0; i < 4; ++i) {
+      POINT dst(r.Left - B + slices[i].Left, r.Top - B + slices[i].Top);
+      UpdateLayeredWindow(Set.Wnd[i], nullptr, &dst, nullptr, nullptr, nullptr, 0, &blend, ULW_ALPHA);
+      ShowWindow(Set.Wnd[i], SW_SHOWNOACTIVATE);
+    }
+    return;
+  }
   TBitmap32 pic;
   BuildPicture(W, H, &pic);
   // Layered windows take premultiplied colours.
@@ -105,11 +121,7 @@ void TQnFormLayerBorder::Push(TLayerSet& Set) {
     auto ch = [&](int s) { return ((((c >> s) & 0xFF) * a + 127) / 255) << s; };
     pic.Bits()[i] = (a << 24) | ch(16) | ch(8) | ch(0);
   }
-  // Slices in picture coordinates: top, bottom, left, right.
-  const TRect slices[4] = {TRect(0, 0, W + 2 * B, B), TRect(0, H + B, W + 2 * B, H + 2 * B), TRect(0, B, B, H + B),
-                           TRect(W + B, B, W + 2 * B, H + B)};
   HDC src = pic.Canvas()->Handle();
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   for (int i = 0; i < 4; ++i) {
     const TRect& sl = slices[i];
     POINT dst(r.Left - B + sl.Left, r.Top - B + sl.Top);
@@ -118,6 +130,10 @@ void TQnFormLayerBorder::Push(TLayerSet& Set) {
     UpdateLayeredWindow(Set.Wnd[i], nullptr, &dst, &size, src, &from, 0, &blend, ULW_ALPHA);
     ShowWindow(Set.Wnd[i], SW_SHOWNOACTIVATE);
   }
+  Set.Made = TSize(W, H);
+  Set.MadeBorder = B;
+  Set.MadeImage = FImage;
+  Set.MadeGeneration = generation;
 }
 
 void TQnFormLayerBorder::BuildPicture(Integer W, Integer H, TBitmap32* Dst) {
