@@ -333,8 +333,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, const WCHAR
   int ox = ref.X + off.X, oy = ref.Y + off.Y;
   if (font->Escapement()) {
     double t = font->Escapement() * M_PI / 1800.0, c = std::cos(t), sn = std::sin(t);
-    ox = int(std::floor(ox + along * c + across * sn + 0.5));
-    oy = int(std::floor(oy - along * sn + across * c + 0.5));
+    ox = Floor(ox + along * c + across * sn + 0.5);
+    oy = Floor(oy - along * sn + across * c + 0.5);
   } else {
     ox += along;
     oy += across;

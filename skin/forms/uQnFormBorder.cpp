@@ -114,6 +114,10 @@ void TQnFormLayerBorder::Push(TLayerSet& Set) {
   }
   TBitmap32 pic;
   BuildPicture(W, H, &pic);
+  if (pic.Empty()) {
+    for (HWND w : Set.Wnd) ShowWindow(w, SW_HIDE);
+    return;
+  }
   // Layered windows take premultiplied colours.
   for (Integer i = 0; i < pic.Width() * pic.Height(); ++i) {
     const TColor32 c = pic.Bits()[i];
