@@ -98,6 +98,10 @@ void TSliderStrip::SetPage(Integer Index, const TQnResID& Id) {
   }
 }
 
+Integer TSliderStrip::PagesMade() const {
+  return static_cast<Integer>(std::count_if(FPages.begin(), FPages.end(), [](const TPage& P) { return !!P.Bitmap; }));
+}
+
 TBitmap32* TSliderStrip::Page(Integer Index) const {
   TPage& P = FPages[static_cast<size_t>(Index)];
   P.LastUse = ++FUses;

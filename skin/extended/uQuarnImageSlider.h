@@ -103,6 +103,8 @@ class TSliderStrip {
   // The page's picture, made when first asked for; it lasts until another
   // page is asked for (only the last few asked for are kept).
   TBitmap32* Page(Integer Index) const;
+  // How many pages hold a picture now.
+  Integer PagesMade() const;
   // The image id a page was made from.
   const TQnResID& PageImage(Integer Index) const { return FPages[static_cast<size_t>(Index)].Image; }
   void Clear();
