@@ -8,25 +8,30 @@
 // Byte format (a read past the end gives 0, so any input is complete):
 //   [0] subject class: index into the palette, modulo its size
 //   [1] companion class, the same way
-//   [2] flags: 1 skins the form (a TQuarnForm first), 2 creates the companion
+//   [2] flags: 1 skins the form (a TQuarnForm first), 2 creates the companion,
+//       4 puts a platform image list on the form
 //   then ops, each an opcode byte (modulo kOpCount) and its arguments:
 //    0 move    P            1 click   B P            2 drag   P P
 //    3 wheel   S8           4 key     VK             5 chars  N U16*N
 //    6 ime     N U16*N      7 focus   W              8 enable W
 //    9 visible W           10 bounds  W I I I I     11 form state B
-//   12 clock   I           13 prop    O K V         14 items  O I
+//   12 clock   I           13 prop    O K V         14 items  O C
 //   15 paint   W           16 capture W             17 free companion
+//                                                      (once gone: the list)
 //   18 pump                19 recreate W
 //   P is a point: a byte choosing where (0 inside the subject, 1 its edge, 2
 //   far outside, 3 anywhere on the form) and two bytes placing it.
-//   B a byte (button, or form state), S8 a signed byte, VK a key code, N a
+//   C picks 1, 3, 10, 100 or 2000 items (modulo 5), added in one update
+//   unless bit 7 is set. B a byte (button, or form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
-//   whose low bit picks subject (0) or companion (1) and whose other bits the
-//   value. I is a value byte: below 200 a small number, else one of kEdge.
+//   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
+//   child instead (a combo's edit, a box's scroll bar), bit 1 the value. I is
+//   a value byte: below 200 a small number, else one of kEdge.
 //   O picks the object (as W), K a property of it (modulo its flattened list
 //   of writable properties, sub-objects included), V the value: for ordinals
 //   and floats an I, for strings N U16*N, for references a byte choosing
-//   nil, the form, the subject or the companion.
+//   nil, the form, the subject, the companion or the image list. With QN_MONKEY_PROPS set
+//   the replay lists the subject's properties by number.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -50,6 +55,7 @@
 #include "platform/ide/DesignIntf.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "skin/forms/uQuarnForm.h"
 
 using namespace vcl;
@@ -144,9 +150,21 @@ struct TMonkey {
   TForm* Form = nullptr;
   TComponent* Subject = nullptr;
   TComponent* Companion = nullptr;
+  TImageList* Images = nullptr;
 
   TComponent* Pick(uint8_t W) const { return (W & 1) && Companion ? Companion : Subject; }
   TControl* PickControl(uint8_t W) const { return dynamic_cast<TControl*>(Pick(W)); }
+
+  TControl* Inner(uint8_t W) const {
+    TControl* c = PickControl(W);
+    if (!c) return Form;
+    if (W & 4)
+      while (auto* w = dynamic_cast<TWinControl*>(c)) {
+        if (w->ControlCount() == 0) break;
+        c = w->Controls(w->ControlCount() - 1);
+      }
+    return c;
+  }
 
   TPoint Point(TMonkeyBytes& R) {
     const uint8_t where = R.Byte() % 4;
@@ -210,8 +228,8 @@ struct TMonkey {
         v = TPropValue::FromString(R.Text());
         break;
       case tkClass: {
-        TObject* choices[] = {nullptr, Form, Subject, Companion};
-        TObject* o = choices[R.Byte() % 4];
+        TObject* choices[] = {nullptr, Form, Subject, Companion, Images};
+        TObject* o = choices[R.Byte() % std::size(choices)];
         if (o && !o->InheritsFrom(t.ClassType)) o = nullptr;
         v = TPropValue::FromObject(o);
         break;
@@ -224,32 +242,24 @@ struct TMonkey {
   void AddItems(TMonkeyBytes& R) {
     TObject* target = Pick(R.Byte());
     static constexpr Integer kCounts[] = {1, 3, 10, 100, 2000};
-    const Integer n = kCounts[R.Byte() % std::size(kCounts)];
+    const uint8_t c = R.Byte();
+    const Integer n = kCounts[(c & 0x7F) % std::size(kCounts)];
+    const bool batch = !(c & 0x80);
     for (const TPropInfo* p : GetPropInfos(target)) {
       if (p->Kind() != tkClass) continue;
       TObject* o = p->GetValue(target).Object;
-      if (auto* c = dynamic_cast<TCollection*>(o)) {
-        c->BeginUpdate();
-        try {
-          for (Integer i = 0; i < n; ++i) c->Add();
-        } catch (...) {
-          c->EndUpdate();
-          throw;
-        }
-        c->EndUpdate();
-        return;
+      auto* items = dynamic_cast<TCollection*>(o);
+      auto* lines = dynamic_cast<TStrings*>(o);
+      if (!items && !lines) continue;
+      if (batch) items ? items->BeginUpdate() : lines->BeginUpdate();
+      try {
+        for (Integer i = 0; i < n; ++i) items ? (void)items->Add() : (void)lines->Add(u"Item " + IntToStr(i));
+      } catch (...) {
+        if (batch) items ? items->EndUpdate() : lines->EndUpdate();
+        throw;
       }
-      if (auto* s = dynamic_cast<TStrings*>(o)) {
-        s->BeginUpdate();
-        try {
-          for (Integer i = 0; i < n; ++i) s->Add(u"Item " + IntToStr(i));
-        } catch (...) {
-          s->EndUpdate();
-          throw;
-        }
-        s->EndUpdate();
-        return;
-      }
+      if (batch) items ? items->EndUpdate() : lines->EndUpdate();
+      return;
     }
   }
 
@@ -285,10 +295,10 @@ struct TMonkey {
       case 5: Chars(R.Text()); break;
       case 6: InputImeComposition(R.Text()); break;
       case 7:
-        if (auto* w = dynamic_cast<TWinControl*>(PickControl(R.Byte())); w && w->CanFocus()) w->SetFocus();
+        if (auto* w = dynamic_cast<TWinControl*>(Inner(R.Byte())); w && w->CanFocus()) w->SetFocus();
         break;
-      case 8: { const uint8_t w = R.Byte(); if (TControl* c = PickControl(w)) c->SetEnabled(w & 2); break; }
-      case 9: { const uint8_t w = R.Byte(); if (TControl* c = PickControl(w)) c->SetVisible(w & 2); break; }
+      case 8: { const uint8_t w = R.Byte(); Inner(w)->SetEnabled(w & 2); break; }
+      case 9: { const uint8_t w = R.Byte(); Inner(w)->SetVisible(w & 2); break; }
       case 10: {
         const uint8_t w = R.Byte();
         TControl* c = (w & 2) ? Form : PickControl(w);
@@ -308,8 +318,7 @@ struct TMonkey {
       case 13: SetProp(R); break;
       case 14: AddItems(R); break;
       case 15: {
-        TControl* c = PickControl(R.Byte());
-        if (!c) c = Form;
+        TControl* c = Inner(R.Byte());
         TBitmap target;
         target.SetPixelFormat(TPixelFormat::pf32bit);
         target.SetSize(64, 48);
@@ -318,18 +327,23 @@ struct TMonkey {
         break;
       }
       case 16: {
-        auto* w = dynamic_cast<TWinControl*>(PickControl(R.Byte()));
+        auto* w = dynamic_cast<TWinControl*>(Inner(R.Byte()));
         if (!w || !w->HandleAllocated()) w = Form;
         if (w->HandleAllocated()) CaptureWindow(w->Handle());
         break;
       }
       case 17:
-        delete Companion;
-        Companion = nullptr;
+        if (Companion) {
+          delete Companion;
+          Companion = nullptr;
+        } else {
+          delete Images;
+          Images = nullptr;
+        }
         break;
       case 18: break;
       case 19:
-        if (auto* w = dynamic_cast<TWinControl*>(PickControl(R.Byte())); w && w->HandleAllocated()) w->RecreateWnd();
+        if (auto* w = dynamic_cast<TWinControl*>(Inner(R.Byte())); w && w->HandleAllocated()) w->RecreateWnd();
         break;
     }
   }
@@ -349,6 +363,7 @@ void FreeAll(TMonkey& M) {
   TForm* form = M.Form;
   M.Form = nullptr;
   M.Subject = M.Companion = nullptr;
+  M.Images = nullptr;
   delete form;
   Pump();
 }
@@ -379,6 +394,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (flags & 1) m.Make(qn::TQuarnForm::StaticClass());
     m.Subject = m.Make(subject);
     if (flags & 2) m.Companion = m.Make(companion);
+    if (flags & 4) {
+      m.Images = new TImageList(m.Form);
+      TBitmap icon;
+      icon.SetSize(16, 16);
+      m.Images->Add(&icon, nullptr);
+    }
+    // Writing a seed needs the numbers of the properties op 13 picks from.
+    if (std::getenv("QN_MONKEY_PROPS")) {
+      std::vector<TProp> props;
+      Flatten(m.Subject, props, 0);
+      for (size_t i = 0; i < props.size(); ++i)
+        std::printf("%s %zu %s.%s\n", ToUtf8(m.Subject->ClassName()).c_str(), i,
+                    ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str());
+    }
     m.Form->Show();
     Pump();
   } catch (...) {
