@@ -90,10 +90,21 @@ void TBaseLazyTree_qn::SetNodeDataSize(Integer Value) {
   TComponentState cs = ComponentState();
   if (!cs.Contains(csLoading) && !cs.Contains(csDesigning)) {
     // The nodes go with the size they were made with, then come back fresh.
-    Cardinal count = GetRootNodeCount();
-    Clear();
-    FNodeDataSize = Value;
-    SetRootNodeCount(count);
+    // Read-only guards the user's nodes from the user, not from this: a node
+    // kept would later be freed with the new size.
+    const TVTMiscOptions misc = FOptions->MiscOptions();
+    const bool readOnly = misc.Contains(toReadOnly);
+    if (readOnly) FOptions->SetMiscOptions(misc - TVTMiscOptions{toReadOnly});
+    const Cardinal count = GetRootNodeCount();
+    try {
+      Clear();
+      FNodeDataSize = Value;
+      SetRootNodeCount(count);
+    } catch (...) {
+      if (readOnly) FOptions->SetMiscOptions(FOptions->MiscOptions() + TVTMiscOptions{toReadOnly});
+      throw;
+    }
+    if (readOnly) FOptions->SetMiscOptions(FOptions->MiscOptions() + TVTMiscOptions{toReadOnly});
   } else {
     FNodeDataSize = Value;
   }
