@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "skin/foundation/uQnPix32Lib.h"
@@ -21,23 +23,28 @@ const Char* LayerClass() {
   return name;
 }
 
-// The generated shadow: a (4B + 1) square whose alpha falls off from the
-// inner edge outwards (quadratically, at most 50 %), fully clear inside,
-// so its nine slices give soft edges and rounded outer corners.
+// The generated shadow: a (2B + 1) square whose alpha falls off from its
+// centre pixel outwards (quadratically, at most 50 %), clear at the centre,
+// so its nine slices give soft edges and rounded outer corners. Along an
+// edge the alpha depends only on the distance across it, so a one-pixel
+// middle stretches to any length alike; the four corners mirror one
+// quadrant.
 void MakeShadow(TBitmap32* B, Integer Border) {
-  const Integer n = 4 * Border + 1, c = 2 * Border;
+  const Integer n = 2 * Border + 1;
   B->SetSize(n, n);
-  for (Integer y = 0; y < n; ++y)
-    for (Integer x = 0; x < n; ++x) {
-      // Distance outside the inner square [Border, n - Border).
-      const double dx = std::max({0.0, double(Border - x), double(x - (n - Border - 1))});
-      const double dy = std::max({0.0, double(Border - y), double(y - (n - Border - 1))});
-      const double d = std::sqrt(dx * dx + dy * dy) / std::max(1, Border);
-      const bool inside = dx == 0 && dy == 0;
-      const double a = inside ? 0 : std::max(0.0, 1 - d);
-      B->SetPixel(x, y, TColor32(Cardinal(std::lround(a * a * 128)) << 24));
-      (void)c;
+  std::vector<TColor32> quadrant(static_cast<size_t>(Border + 1) * (Border + 1));
+  for (Integer dy = 0; dy <= Border; ++dy)
+    for (Integer dx = 0; dx <= Border; ++dx) {
+      const double d = std::sqrt(double(dx) * dx + double(dy) * dy) / std::max(1, Border);
+      const double a = dx == 0 && dy == 0 ? 0 : std::max(0.0, 1 - d);
+      quadrant[static_cast<size_t>(dy) * (Border + 1) + dx] = TColor32(Cardinal(std::lround(a * a * 128)) << 24);
     }
+  for (Integer y = 0; y < n; ++y) {
+    const TColor32* q = &quadrant[static_cast<size_t>(std::abs(y - Border)) * (Border + 1)];
+    PColor32Array row = B->ScanLine(y);
+    for (Integer x = 0; x < n; ++x) row[x] = q[std::abs(x - Border)];
+  }
+  B->Changed();
 }
 
 }  // namespace
@@ -144,12 +151,15 @@ void TQnFormLayerBorder::BuildPicture(Integer W, Integer H, TBitmap32* Dst) {
   const Integer B = FBorderWidth;
   Dst->SetSize(W + 2 * B, H + 2 * B);
   Dst->Clear(0);
-  TBitmap32 shadow;
   TBitmap32* src = nullptr;
   if (!FImage.empty()) src = TQuarnResManagerObj()->GetImageByName(FImage);
   if (!src || src->Empty()) {
-    MakeShadow(&shadow, B);
-    src = &shadow;
+    // Kept for the next size: a resize drag remakes the picture at each step.
+    if (!FShadow || FShadow->Width() != 2 * B + 1) {
+      FShadow = std::make_unique<TBitmap32>();
+      MakeShadow(FShadow.get(), B);
+    }
+    src = FShadow.get();
   }
   // Corners of the border's width, 1:1; the rest stretched.
   const Integer cx = std::min(B, src->Width() / 2), cy = std::min(B, src->Height() / 2);

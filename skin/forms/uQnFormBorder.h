@@ -71,6 +71,7 @@ class TQnFormLayerBorder : public TComponent {
   TQnResID FImage;
   Integer FBorderWidth = 10;
   std::vector<TLayerSet> FSets;
+  std::unique_ptr<TBitmap32> FShadow;
 };
 
 }  // namespace qn
