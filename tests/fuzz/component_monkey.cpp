@@ -21,8 +21,8 @@
 //   18 pump                19 recreate W
 //   P is a point: a byte choosing where (0 inside the subject, 1 its edge, 2
 //   far outside, 3 anywhere on the form) and two bytes placing it.
-//   C picks 1, 3, 10, 100 or 2000 items (modulo 5), added in one update
-//   unless bit 7 is set. B a byte (button, or form state), S8 a signed byte, VK a key code, N a
+//   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 4000 in all at most),
+//   added in one update unless bit 7 is set. B a byte (button, or form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
 //   child instead (a combo's edit, a box's scroll bar), bit 1 the value. I is
@@ -64,6 +64,7 @@ namespace {
 
 constexpr int kOpCount = 20;
 constexpr int kMaxOps = 96;
+constexpr Integer kMaxItems = 4000;
 // More messages than this in one pump is taken for an endless flood.
 constexpr int kFloodLimit = 50000;
 
@@ -151,6 +152,9 @@ struct TMonkey {
   TComponent* Subject = nullptr;
   TComponent* Companion = nullptr;
   TImageList* Images = nullptr;
+  // Items added so far: a few thousand show every per-item fault, a pile
+  // of them only every per-item cost.
+  Integer Added = 0;
 
   TComponent* Pick(uint8_t W) const { return (W & 1) && Companion ? Companion : Subject; }
   TControl* PickControl(uint8_t W) const { return dynamic_cast<TControl*>(Pick(W)); }
@@ -243,7 +247,8 @@ struct TMonkey {
     TObject* target = Pick(R.Byte());
     static constexpr Integer kCounts[] = {1, 3, 10, 100, 2000};
     const uint8_t c = R.Byte();
-    const Integer n = kCounts[(c & 0x7F) % std::size(kCounts)];
+    const Integer n = std::min(kCounts[(c & 0x7F) % std::size(kCounts)], kMaxItems - Added);
+    Added += n;
     const bool batch = !(c & 0x80);
     for (const TPropInfo* p : GetPropInfos(target)) {
       if (p->Kind() != tkClass) continue;
