@@ -351,6 +351,15 @@ TEST_F(uQuarnCtrls, PaletteComponentsSurviveWhatTheMonkeyFound) {
          EXPECT_EQ(GetPropInfo(S, u"RootNodeCount")->GetValue(S).Ordinal, 10);
          EXPECT_LT(Drain(5000), 5000);
        }},
+      {"a string tree asked for more nodes than memory holds", u"TQuarnLazyStringTree", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"RootNodeCount", Ord(3));
+         const Int64 size = GetPropInfo(S, u"NodeDataSize")->GetValue(S).Ordinal;
+         EXPECT_THROW(SetProp(S, u"RootNodeCount", Ord(INT32_MAX)), EOutOfMemory);
+         EXPECT_THROW(SetProp(S, u"NodeDataSize", Ord(INT32_MAX)), EOutOfMemory);
+         EXPECT_EQ(GetPropInfo(S, u"RootNodeCount")->GetValue(S).Ordinal, 3);
+         EXPECT_EQ(GetPropInfo(S, u"NodeDataSize")->GetValue(S).Ordinal, size);
+       }},
       {"an image list freed under a menu of the same form", u"TPopupMenu", u"TImageList",
        [](TForm*, TComponent* S, TComponent*& C) {
          SetProp(S, u"Images", TPropValue::FromObject(C));
