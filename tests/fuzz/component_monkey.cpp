@@ -30,8 +30,9 @@
 //   O picks the object (as W), K a property of it (modulo its flattened list
 //   of writable properties, sub-objects included), V the value: for ordinals
 //   and floats an I, for strings N U16*N, for references a byte choosing
-//   nil, the form, the subject, the companion or the image list. With QN_MONKEY_PROPS set
-//   the replay lists the subject's properties by number.
+//   nil, the form, the subject, the companion or the image list. With
+//   QN_MONKEY_PROPS set the replay lists the subject's properties by number
+//   (with their TTypeKind).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -410,8 +411,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<TProp> props;
       Flatten(m.Subject, props, 0);
       for (size_t i = 0; i < props.size(); ++i)
-        std::printf("%s %zu %s.%s\n", ToUtf8(m.Subject->ClassName()).c_str(), i,
-                    ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str());
+        std::printf("%s %zu %s.%s %d\n", ToUtf8(m.Subject->ClassName()).c_str(), i,
+                    ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str(),
+                    int(props[i].Info->Kind()));
     }
     m.Form->Show();
     Pump();
