@@ -124,6 +124,20 @@ void Pump() {
   }
 }
 
+// Runs Step and what it left in the queue; false when it raised (an answer
+// the judge accepted, or the process ends).
+template <class F>
+bool Guarded(F Step) {
+  try {
+    Step();
+    Pump();
+    return true;
+  } catch (...) {
+    Judge(std::current_exception());
+    return false;
+  }
+}
+
 struct TProp {
   TObject* Instance;
   const TPropInfo* Info;
@@ -395,7 +409,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TComponentClass companion = palette[r.Byte() % palette.size()];
   const uint8_t flags = r.Byte();
   m.Form = new TForm(nullptr);
-  try {
+  const bool made = Guarded([&] {
     m.Form->SetBounds(40, 40, 560, 420);
     if (flags & 1) m.Make(qn::TQuarnForm::StaticClass());
     m.Subject = m.Make(subject);
@@ -416,27 +430,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     int(props[i].Info->Kind()));
     }
     m.Form->Show();
-    Pump();
-  } catch (...) {
-    Judge(std::current_exception());
-    FreeAll(m);
-    ResetInput();
-    return 0;
-  }
-  for (int i = 0; i < kMaxOps && r.More(); ++i) {
-    try {
-      m.Op(r);
-      Pump();
-    } catch (...) {
-      Judge(std::current_exception());
-    }
-  }
-  try {
-    m.Form->Hide();
-    Pump();
-  } catch (...) {
-    Judge(std::current_exception());
-  }
+  });
+  for (int i = 0; made && i < kMaxOps && r.More(); ++i) Guarded([&] { m.Op(r); });
+  if (made) Guarded([&] { m.Form->Hide(); });
   FreeAll(m);
   ResetInput();
   return 0;
