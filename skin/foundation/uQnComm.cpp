@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 #if defined(__SSE2__)
@@ -359,16 +360,18 @@ TQuarnImage* SpliteImgCenterPart(const TQuarnImage* Image, Integer Height, Integ
 namespace {
 TQuarnImage* Resized(const TQuarnImage* Image, Integer Width, Integer Height, const TRect& Caps) {
   if (!Image) return nullptr;
-  auto* r = new TQuarnImage();
-  if (Width <= 0 || Height <= 0 || Image->Empty()) return r;
+  // Held until done: a size the bitmap cannot take raises, and the image
+  // must not be lost with it.
+  auto r = std::make_unique<TQuarnImage>();
+  if (Width <= 0 || Height <= 0 || Image->Empty()) return r.release();
   r->SetSize(Width, Height);
   auto* src = const_cast<TQuarnImage*>(Image);
   if (TBitmap32* done = detail::CachedNineSlice(src, src->BoundsRect(), Caps, Width, Height)) {
     std::memcpy(r->Bits(), done->Bits(), static_cast<size_t>(Width) * Height * sizeof(TColor32));
   } else {
-    NineSliceTransfer(src, src->BoundsRect(), Caps, r, r->BoundsRect(), true);
+    NineSliceTransfer(src, src->BoundsRect(), Caps, r.get(), r->BoundsRect(), true);
   }
-  return r;
+  return r.release();
 }
 }  // namespace
 

@@ -21,8 +21,8 @@
 //   18 pump                19 recreate W
 //   P is a point: a byte choosing where (0 inside the subject, 1 its edge, 2
 //   far outside, 3 anywhere on the form) and two bytes placing it.
-//   C picks 1, 3, 10, 100 or 2000 items (modulo 5), added in one update
-//   unless bit 7 is set. B a byte (button, or form state), S8 a signed byte, VK a key code, N a
+//   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 4000 in all at most),
+//   added in one update unless bit 7 is set. B a byte (button, or form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
 //   child instead (a combo's edit, a box's scroll bar), bit 1 the value. I is
@@ -30,8 +30,9 @@
 //   O picks the object (as W), K a property of it (modulo its flattened list
 //   of writable properties, sub-objects included), V the value: for ordinals
 //   and floats an I, for strings N U16*N, for references a byte choosing
-//   nil, the form, the subject, the companion or the image list. With QN_MONKEY_PROPS set
-//   the replay lists the subject's properties by number.
+//   nil, the form, the subject, the companion or the image list. With
+//   QN_MONKEY_PROPS set the replay lists the subject's properties by number
+//   (with their TTypeKind).
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -64,6 +65,7 @@ namespace {
 
 constexpr int kOpCount = 20;
 constexpr int kMaxOps = 96;
+constexpr Integer kMaxItems = 4000;
 // More messages than this in one pump is taken for an endless flood.
 constexpr int kFloodLimit = 50000;
 
@@ -122,6 +124,20 @@ void Pump() {
   }
 }
 
+// Runs Step and what it left in the queue; false when it raised (an answer
+// the judge accepted, or the process ends).
+template <class F>
+bool Guarded(F Step) {
+  try {
+    Step();
+    Pump();
+    return true;
+  } catch (...) {
+    Judge(std::current_exception());
+    return false;
+  }
+}
+
 struct TProp {
   TObject* Instance;
   const TPropInfo* Info;
@@ -151,6 +167,9 @@ struct TMonkey {
   TComponent* Subject = nullptr;
   TComponent* Companion = nullptr;
   TImageList* Images = nullptr;
+  // Items added so far: a few thousand show every per-item fault, a pile
+  // of them only every per-item cost.
+  Integer Added = 0;
 
   TComponent* Pick(uint8_t W) const { return (W & 1) && Companion ? Companion : Subject; }
   TControl* PickControl(uint8_t W) const { return dynamic_cast<TControl*>(Pick(W)); }
@@ -243,7 +262,8 @@ struct TMonkey {
     TObject* target = Pick(R.Byte());
     static constexpr Integer kCounts[] = {1, 3, 10, 100, 2000};
     const uint8_t c = R.Byte();
-    const Integer n = kCounts[(c & 0x7F) % std::size(kCounts)];
+    const Integer n = std::min(kCounts[(c & 0x7F) % std::size(kCounts)], kMaxItems - Added);
+    Added += n;
     const bool batch = !(c & 0x80);
     for (const TPropInfo* p : GetPropInfos(target)) {
       if (p->Kind() != tkClass) continue;
@@ -389,7 +409,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TComponentClass companion = palette[r.Byte() % palette.size()];
   const uint8_t flags = r.Byte();
   m.Form = new TForm(nullptr);
-  try {
+  const bool made = Guarded([&] {
     m.Form->SetBounds(40, 40, 560, 420);
     if (flags & 1) m.Make(qn::TQuarnForm::StaticClass());
     m.Subject = m.Make(subject);
@@ -405,31 +425,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<TProp> props;
       Flatten(m.Subject, props, 0);
       for (size_t i = 0; i < props.size(); ++i)
-        std::printf("%s %zu %s.%s\n", ToUtf8(m.Subject->ClassName()).c_str(), i,
-                    ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str());
+        std::printf("%s %zu %s.%s %d\n", ToUtf8(m.Subject->ClassName()).c_str(), i,
+                    ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str(),
+                    int(props[i].Info->Kind()));
     }
     m.Form->Show();
-    Pump();
-  } catch (...) {
-    Judge(std::current_exception());
-    FreeAll(m);
-    ResetInput();
-    return 0;
-  }
-  for (int i = 0; i < kMaxOps && r.More(); ++i) {
-    try {
-      m.Op(r);
-      Pump();
-    } catch (...) {
-      Judge(std::current_exception());
-    }
-  }
-  try {
-    m.Form->Hide();
-    Pump();
-  } catch (...) {
-    Judge(std::current_exception());
-  }
+  });
+  for (int i = 0; made && i < kMaxOps && r.More(); ++i) Guarded([&] { m.Op(r); });
+  if (made) Guarded([&] { m.Form->Hide(); });
   FreeAll(m);
   ResetInput();
   return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "platform/classes/Collection.h"
@@ -349,6 +350,35 @@ TEST_F(uQuarnCtrls, PaletteComponentsSurviveWhatTheMonkeyFound) {
          SetProp(S, u"TreeOptions.MiscOptions", Str(u"[toReadOnly]"));
          SetProp(S, u"NodeDataSize", Ord(200));
          EXPECT_EQ(GetPropInfo(S, u"RootNodeCount")->GetValue(S).Ordinal, 10);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a string tree asked for more nodes than memory holds", u"TQuarnLazyStringTree", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"RootNodeCount", Ord(3));
+         const Int64 size = GetPropInfo(S, u"NodeDataSize")->GetValue(S).Ordinal;
+         EXPECT_THROW(SetProp(S, u"RootNodeCount", Ord(INT32_MAX)), EOutOfMemory);
+         EXPECT_THROW(SetProp(S, u"NodeDataSize", Ord(INT32_MAX)), EOutOfMemory);
+         EXPECT_EQ(GetPropInfo(S, u"RootNodeCount")->GetValue(S).Ordinal, 3);
+         EXPECT_EQ(GetPropInfo(S, u"NodeDataSize")->GetValue(S).Ordinal, size);
+       }},
+      {"a calendar given a bound that is no date", u"TQuarnCalendar", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         const Extended min = GetPropInfo(S, u"MinDate")->GetValue(S).Float;
+         EXPECT_THROW(SetProp(S, u"MinDate", TPropValue::FromFloat(std::numeric_limits<Extended>::quiet_NaN())),
+                      EConvertError);
+         EXPECT_THROW(SetProp(S, u"MaxDate", TPropValue::FromFloat(1e300)), EConvertError);
+         EXPECT_EQ(GetPropInfo(S, u"MinDate")->GetValue(S).Float, min);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a progress bar and a scroll bar wider than a bitmap can be", u"TQuarnProgressBar", u"TQuarnScrollBar",
+       [](TForm*, TComponent* S, TComponent*& C) {
+         SetProp(S, u"Width", Ord(INT32_MAX));
+         SetProp(C, u"Width", Ord(INT32_MAX));
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a corner button with a border wider than itself", u"TQuarnCornerButton", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"BorderWidth", Ord(INT32_MAX));
          EXPECT_LT(Drain(5000), 5000);
        }},
       {"an image list freed under a menu of the same form", u"TPopupMenu", u"TImageList",
