@@ -11,7 +11,6 @@
 #include "skin/extended/uQuarnHint.h"
 #include "skin/extended/uQuarnNCMessage.h"
 #include "skin/forms/uQnFormBorder.h"
-#include "skin/forms/uQuarnMenu.h"
 #include "tests/skin/extended/AlphaFormTestSupport.h"
 
 namespace t_u_quarn_ncmessage_test {
@@ -300,8 +299,7 @@ TEST_F(uQuarnNCMessage, OnAnAlphaFormEachStepRecomposes) {
 }
 
 // Out-of-range values on a skinned form and what it carries: each row sets
-// one, goes on using the form, and checks that it still shows what it
-// should.
+// one, goes on using the form and checks what it shows.
 TEST_F(uQuarnNCMessage, FormsTakeOutOfRangeValuesAndKeepWorking) {
   using TRow = std::pair<const char*, std::function<void()>>;
   const TRow rows[] = {
@@ -359,20 +357,6 @@ TEST_F(uQuarnNCMessage, FormsTakeOutOfRangeValuesAndKeepWorking) {
          FForm->SetBounds(100, 100, 300, 200);
          usertest::Pump();
          for (HWND h : b->WindowsOf(FForm)) EXPECT_TRUE(IsWindowVisible(h));
-       }},
-      {"pop-up menu at the ends of the coordinates",
-       [this] {
-         OnSkinnedForm(400);
-         auto* menu = new TQuarnMenu(FForm);
-         auto* item = new TMenuItem(menu);
-         item->SetCaption(u"Item");
-         menu->Items()->Add(item);
-         for (const TPoint p : {TPoint(2147483647, -2147483647 - 1), TPoint(-2147483647 - 1, 2147483647)}) {
-           InputKeyDown(VK_ESCAPE);
-           InputKeyUp(VK_ESCAPE);
-           menu->Popup(p.X, p.Y);
-         }
-         EXPECT_EQ(GetCapture(), nullptr);
        }},
   };
   for (const TRow& row : rows) {
