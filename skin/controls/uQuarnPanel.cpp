@@ -101,19 +101,18 @@ void TQuarnCustomPanel::DrawGradient(TBitmap32* Buffer) {
   const Integer w = Width(), h = Height();
   // A size of any percentage reaches past the panel without wrapping; the
   // fill only walks what is visible of it.
-  auto edge = [](Int64 v) { return static_cast<Integer>(EnsureRange(v, Int64(std::numeric_limits<Integer>::min()), Int64(MaxInt))); };
   if (FGradientDirection == gdHorizontal) {
     const Int64 g = Trunc(FGradientSize / 100.0 * w);
     const Integer bottom = std::max(1, h - 1) + 1;
     switch (FGradientAlign) {
       case gaCenter: {
         const Integer m = w / 2;
-        FillGradient(canvas, e, s, TRect(edge(m - g), 0, m, bottom), true);
-        FillGradient(canvas, s, e, TRect(m - 1, 0, edge(m + g), bottom), true);
+        FillGradient(canvas, e, s, TRect(ClampToInteger(m - g), 0, m, bottom), true);
+        FillGradient(canvas, s, e, TRect(m - 1, 0, ClampToInteger(m + g), bottom), true);
         break;
       }
-      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, edge(g), bottom), true); break;
-      case gaRight: FillGradient(canvas, e, s, TRect(edge(w - g), 0, w, bottom), true); break;
+      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, ClampToInteger(g), bottom), true); break;
+      case gaRight: FillGradient(canvas, e, s, TRect(ClampToInteger(w - g), 0, w, bottom), true); break;
     }
   } else {
     const Int64 g = Trunc(FGradientSize / 100.0 * h);
@@ -121,12 +120,12 @@ void TQuarnCustomPanel::DrawGradient(TBitmap32* Buffer) {
     switch (FGradientAlign) {
       case gaCenter: {
         const Integer m = h / 2;
-        FillGradient(canvas, e, s, TRect(0, edge(m - g), right, m), false);
+        FillGradient(canvas, e, s, TRect(0, ClampToInteger(m - g), right, m), false);
         FillGradient(canvas, s, e, TRect(0, m - 1, right, h), false);
         break;
       }
-      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, right, edge(g)), false); break;
-      case gaRight: FillGradient(canvas, e, s, TRect(0, edge(h - g), right, h), false); break;
+      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, right, ClampToInteger(g)), false); break;
+      case gaRight: FillGradient(canvas, e, s, TRect(0, ClampToInteger(h - g), right, h), false); break;
     }
   }
 }

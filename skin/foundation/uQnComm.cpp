@@ -37,7 +37,8 @@ void FillGradient(TCanvas* Canvas, TColor Color1, TColor Color2, const TRect& Re
   const Int64 n = Horizontal ? Int64(Rect.Right) - Rect.Left : Int64(Rect.Bottom) - Rect.Top;
   auto step = [n](Byte a, Byte b, Int64 i) {
     if (n <= 1) return static_cast<Integer>(a);
-    return static_cast<Integer>(std::lround(a + (static_cast<double>(b) - a) * static_cast<double>(i) / static_cast<double>(n - 1)));
+    const double d = static_cast<double>(b) - a;
+    return static_cast<Integer>(std::lround(a + d * static_cast<double>(i) / static_cast<double>(n - 1)));
   };
   // Only the lines the clip lets through are worth a colour: the rest would
   // cost time in proportion to a rectangle nobody sees.
@@ -90,7 +91,8 @@ void FillGradient(TBitmap32* Buffer, TColor Color1, TColor Color2, const TRect& 
   const Int64 n = Horizontal ? Int64(Rect.Right) - Rect.Left : Int64(Rect.Bottom) - Rect.Top;
   auto step = [n](Byte a, Byte b, Int64 i) {
     if (n <= 1) return static_cast<TColor32>(a);
-    return static_cast<TColor32>(std::lround(a + (static_cast<double>(b) - a) * static_cast<double>(i) / static_cast<double>(n - 1)));
+    const double d = static_cast<double>(b) - a;
+    return static_cast<TColor32>(std::lround(a + d * static_cast<double>(i) / static_cast<double>(n - 1)));
   };
   const TRect box(std::max(Rect.Left, 0), std::max(Rect.Top, 0), std::min(Rect.Right, Buffer->Width()),
                   std::min(Rect.Bottom, Buffer->Height()));
@@ -267,7 +269,6 @@ void DrawEffectText(TCanvas* Canvas, const TRect& Rect, const String& Text, Card
               b = std::min(Int64(Rect.Bottom), Int64(clip.Bottom)) + m;
   const Integer x0 = static_cast<Integer>(l), y0 = static_cast<Integer>(t);
   const Integer w = static_cast<Integer>(rr - l), h = static_cast<Integer>(b - t);
-  auto local = [](Int64 v) { return static_cast<Integer>(EnsureRange(v, Int64(std::numeric_limits<Integer>::min()), Int64(MaxInt))); };
 
   // Coverage: the text in white on black, in the canvas's font, anti-aliased.
   TBitmap32 cover;
@@ -277,8 +278,8 @@ void DrawEffectText(TCanvas* Canvas, const TRect& Rect, const String& Text, Card
   HGDIOBJ oldFont = SelectObject(dc, Canvas->Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, 0x00FFFFFF);
-  RECT r(local(Int64(Rect.Left) - x0), local(Int64(Rect.Top) - y0), local(Int64(Rect.Right) - x0),
-         local(Int64(Rect.Bottom) - y0));
+  RECT r(ClampToInteger(Int64(Rect.Left) - x0), ClampToInteger(Int64(Rect.Top) - y0),
+         ClampToInteger(Int64(Rect.Right) - x0), ClampToInteger(Int64(Rect.Bottom) - y0));
   DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, Format & ~static_cast<Cardinal>(DT_CALCRECT));
   SelectObject(dc, oldFont);
   std::vector<Integer> mask(static_cast<size_t>(w) * h), tmp(mask.size());
