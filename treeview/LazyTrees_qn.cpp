@@ -87,7 +87,8 @@ void* TBaseLazyTree_qn::TNodePool::Allocate(Cardinal Size) {
     if (FCursor == nullptr || FCursor + Size > FSlabEnd) {
       // Slabs grow with the tree so that big trees pay few allocations
       // and small ones waste little.
-      size_t count = SlabBlocks(FSlabs.size());
+      // Big blocks (a large node data size) come a few at a time.
+      size_t count = std::max<size_t>(1, std::min<size_t>(SlabBlocks(FSlabs.size()), (size_t(16) << 20) / Size));
       auto* slab = static_cast<Byte*>(std::malloc(count * Size));
       if (!slab) throw EOutOfMemory(u"Out of memory");
       FSlabs.push_back(slab);

@@ -18,6 +18,17 @@ namespace {
 
 Word ClampHeight(Cardinal Value) { return Word(std::min<Cardinal>(Value, 65535)); }
 
+// What the nodes of one tree may take together. A count or a data size past
+// it is refused before anything changes, rather than found out by the
+// allocator halfway through making the nodes.
+constexpr UInt64 kTreeNodeBytes = UInt64(1) << 30;
+
+void CheckNodeBytes(UInt64 Nodes, UInt64 BlockSize) {
+  if (Nodes * BlockSize <= kTreeNodeBytes) return;
+  throw EOutOfMemory(u"Out of memory: " + FromUtf8(std::to_string(Nodes)) + u" nodes of " +
+                     FromUtf8(std::to_string(BlockSize)) + u" bytes");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -90,10 +101,24 @@ void TBaseLazyTree_qn::SetNodeDataSize(Integer Value) {
   TComponentState cs = ComponentState();
   if (!cs.Contains(csLoading) && !cs.Contains(csDesigning)) {
     // The nodes go with the size they were made with, then come back fresh.
-    Cardinal count = GetRootNodeCount();
-    Clear();
-    FNodeDataSize = Value;
-    SetRootNodeCount(count);
+    // Read-only guards the user's nodes from the user, not from this: a node
+    // kept would later be freed with the new size.
+    const Cardinal data = Value > 0 ? Cardinal(Value) : 0;
+    CheckNodeBytes(std::max<Cardinal>(GetRootNodeCount(), 1),
+                   (UInt64(TreeNodeSize) + FTotalInternalDataSize + data + 7) & ~UInt64(7));
+    const TVTMiscOptions misc = FOptions->MiscOptions();
+    const bool readOnly = misc.Contains(toReadOnly);
+    if (readOnly) FOptions->SetMiscOptions(misc - TVTMiscOptions{toReadOnly});
+    const Cardinal count = GetRootNodeCount();
+    try {
+      Clear();
+      FNodeDataSize = Value;
+      SetRootNodeCount(count);
+    } catch (...) {
+      if (readOnly) FOptions->SetMiscOptions(FOptions->MiscOptions() + TVTMiscOptions{toReadOnly});
+      throw;
+    }
+    if (readOnly) FOptions->SetMiscOptions(FOptions->MiscOptions() + TVTMiscOptions{toReadOnly});
   } else {
     FNodeDataSize = Value;
   }
@@ -289,6 +314,8 @@ void TBaseLazyTree_qn::SetChildCount(PLazyNode Node, Cardinal NewChildCount) {
     return;
   }
   if (NewChildCount == Node->ChildCount) return;
+  if (NewChildCount > Node->ChildCount)
+    CheckNodeBytes(UInt64(FNodePool.LiveCount()) + (NewChildCount - Node->ChildCount), NodeBlockSize());
   InterruptValidation();
   if (NewChildCount > Node->ChildCount) {
     Cardinal index = 0;

@@ -29,7 +29,11 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
-  if (!FComponentState.Contains(csDestroying)) Destroying();
+  // Marked already: BeforeDestruction told the owner's tree, or the owner
+  // itself is going and let go of this component first. Only an object
+  // that was not on the heap is told of here.
+  const bool toldOwner = FComponentState.Contains(csDestroying);
+  if (!toldOwner) Destroying();
   RemoveFreeNotifications();
   // Owned components may free one another from their destructors; the loop
   // re-reads the list after every deletion, so nothing is freed twice.
@@ -45,9 +49,11 @@ TComponent::~TComponent() {
     delete instance;
   }
   if (TComponent* owner = FOwner) {
-    try {
-      owner->Notification(this, opRemove);
-    } catch (...) {
+    if (!toldOwner) {
+      try {
+        owner->Notification(this, opRemove);
+      } catch (...) {
+      }
     }
     if (FOwner == owner) owner->Remove(this);
   }
@@ -56,6 +62,15 @@ TComponent::~TComponent() {
 void TComponent::BeforeDestruction() {
   if (!FComponentState.Contains(csDestroying)) Destroying();
   RemoveFreeNotifications();
+  // The owner's tree hears of the going now, while the object is whole: a
+  // sibling that unhooks itself from it (a menu from its image list's change
+  // links) must find the real class, not the remains ~TComponent sees.
+  if (FOwner) {
+    try {
+      FOwner->Notification(this, opRemove);
+    } catch (...) {
+    }
+  }
 }
 
 void TComponent::Destroying() {

@@ -1597,7 +1597,15 @@ LRESULT ListView::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       auto* c = reinterpret_cast<const LVCOLUMNW*>(lp);
       int k = int(intptr_t(wp));
       if (!c || k < 0 || k >= int(Cols.size())) return 0;
-      ApplyColumn(Cols[size_t(k)], *c);
+      LvCol& d = Cols[size_t(k)];
+      const LvCol was = d;
+      ApplyColumn(d, *c);
+      // A column set to what it holds changes nothing on screen: callers
+      // that set every column after each change of one would otherwise lay
+      // out the whole view once per column.
+      if (d.Fmt == was.Fmt && d.Width == was.Width && d.SubItem == was.SubItem && d.Image == was.Image &&
+          d.Text == was.Text)
+        return 1;
       SyncHeaderItem(k, false);
       Layout();
       Invalidate();

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/rtl/Math.h"
 #include "platform/rtl/System.h"
 
 namespace vcl {
@@ -202,8 +203,7 @@ TFaceFile FaceWithChar(char32_t ch) {
 
 int RoundDiv(int64_t a, int64_t b) {
   if (b == 0) return 0;
-  double v = double(a) / double(b);
-  return int(std::floor(v + 0.5));
+  return Floor(double(a) / double(b) + 0.5);
 }
 
 // Synthesised slant: x grows by about a fifth of y, as the usual oblique.
@@ -245,8 +245,11 @@ class TFtInstance final : public TFontInstance {
     std::lock_guard<std::recursive_mutex> g(EngineLock());
     auto it = FAdvances.find(ch);
     if (it == FAdvances.end()) {
-      Image(ch);
-      it = FAdvances.find(ch);
+      // Measuring needs the outline's advance, not its pixels: a large font
+      // would otherwise rasterize every glyph it measures.
+      auto [fi, gi] = Lookup(ch);
+      FT_Pos a = 0;
+      it = FAdvances.emplace(ch, Load(fi, gi, true, a) ? int((a + 32) >> 6) : 0).first;
     }
     if (ch < kQuick) FQuickAdvance[ch].store(it->second, std::memory_order_release);
     return it->second;
@@ -265,12 +268,30 @@ class TFtInstance final : public TFontInstance {
     // Huge glyphs are not kept: a few of them would hold gigabytes. The
     // caller uses an image before asking for the next one, so one per
     // thread is enough.
-    if (size_t(img.Width) * size_t(img.Height) > (size_t(1) << 20)) {
+    if (size_t(img.Width) * size_t(img.Height) > kKeptPixels) {
       thread_local TGlyphImage big;
       big = std::move(img);
       return big;
     }
     return Remember(ch, FImages[ch] = std::move(img));
+  }
+
+  const TGlyphImage& ImageWithin(char32_t ch, const TRect& Window) override {
+    if (ch < kQuick)
+      if (const TGlyphImage* q = FQuickImage[ch].load(std::memory_order_acquire)) return *q;
+    std::lock_guard<std::recursive_mutex> g(EngineLock());
+    auto it = FImages.find(ch);
+    if (it != FImages.end()) return Remember(ch, it->second);
+    // The box comes from the outline, which costs no pixels; a glyph small
+    // enough to keep is rasterized whole, once.
+    const TRect box = ImageBox(ch);
+    if (Int64(box.Right - box.Left - 2) * (box.Bottom - box.Top - 2) <= Int64(kKeptPixels)) return Image(ch);
+    thread_local TGlyphImage part;
+    part = TGlyphImage{};
+    const TRect r(std::max(box.Left, Window.Left), std::max(box.Top, Window.Top), std::min(box.Right, Window.Right),
+                  std::min(box.Bottom, Window.Bottom));
+    if (r.Left < r.Right && r.Top < r.Bottom) RenderPart(ch, r, part);
+    return part;
   }
 
   // Outlines are kept per character, hinting and matrix: text drawn as
@@ -323,6 +344,8 @@ class TFtInstance final : public TFontInstance {
   std::unordered_map<char32_t, std::pair<int, FT_UInt>> FMap;
   std::unordered_map<char32_t, TGlyphImage> FImages;
   std::unordered_map<char32_t, int> FAdvances;
+  std::unordered_map<char32_t, TRect> FBoxes;
+  static constexpr size_t kKeptPixels = size_t(1) << 20;
   // The first characters' advances and kept images, read without the
   // engine's lock: text is mostly made of them, and once known neither
   // changes (kept images are never dropped, and the map's elements never
@@ -440,12 +463,14 @@ class TFtInstance final : public TFontInstance {
     return slot;
   }
 
-  void Render(char32_t ch, TGlyphImage& img, int& adv) {
+  // The glyph's outline as drawn: loaded, synthesized and turned by the
+  // escapement; nullptr when it has none.
+  FT_GlyphSlot LoadTurned(char32_t ch, int& adv) {
     adv = 0;
     auto [fi, gi] = Lookup(ch);
     FT_Pos a = 0;
     FT_GlyphSlot slot = Load(fi, gi, true, a);
-    if (!slot) return;
+    if (!slot) return nullptr;
     adv = int((a + 32) >> 6);
     if (FEscapement) {
       double t = FEscapement * M_PI / 1800.0;
@@ -454,13 +479,54 @@ class TFtInstance final : public TFontInstance {
                     FT_Fixed(std::lround(s * 65536)), FT_Fixed(std::lround(c * 65536))};
       FT_Outline_Transform(&slot->outline, &rot);
     }
-    if (slot->outline.n_points == 0) return;
-    if (FT_Render_Glyph(slot, FMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return;
-    const FT_Bitmap& bm = slot->bitmap;
-    img.Left = slot->bitmap_left;
-    img.Top = -slot->bitmap_top;
-    img.Width = int(bm.width);
-    img.Height = int(bm.rows);
+    return slot;
+  }
+
+  // The rectangle the rendered image covers, relative to the pen, y down
+  // (a pixel wider all round than the outline's control box, which holds
+  // every pixel the rasterizer may touch).
+  TRect ImageBox(char32_t ch) {
+    auto it = FBoxes.find(ch);
+    if (it != FBoxes.end()) return it->second;
+    int adv = 0;
+    TRect box;
+    FT_GlyphSlot slot = LoadTurned(ch, adv);
+    if (slot && slot->outline.n_points > 0) {
+      FT_BBox cb;
+      FT_Outline_Get_CBox(&slot->outline, &cb);
+      auto floor = [](FT_Pos v) { return int(v >> 6); };
+      auto ceil = [](FT_Pos v) { return int((v + 63) >> 6); };
+      box = TRect(floor(cb.xMin) - 1, -ceil(cb.yMax) - 1, ceil(cb.xMax) + 1, -floor(cb.yMin) + 1);
+    }
+    return FBoxes[ch] = box;
+  }
+
+  // Rasterizes only the part Part (relative to the pen, y down) of the
+  // glyph into Img.
+  void RenderPart(char32_t ch, const TRect& Part, TGlyphImage& Img) {
+    int adv = 0;
+    FT_GlyphSlot slot = LoadTurned(ch, adv);
+    if (!slot || slot->outline.n_points == 0) return;
+    const int w = Part.Right - Part.Left, h = Part.Bottom - Part.Top;
+    // The part's bottom-left corner becomes the bitmap's origin (y up).
+    FT_Outline_Translate(&slot->outline, -FT_Pos(Part.Left) * 64, FT_Pos(Part.Bottom) * 64);
+    FT_Bitmap bm{};
+    bm.width = unsigned(w);
+    bm.rows = unsigned(h);
+    bm.pitch = FMono ? (w + 7) / 8 : w;
+    bm.pixel_mode = FMono ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY;
+    bm.num_grays = FMono ? 2 : 256;
+    std::vector<unsigned char> buf(size_t(bm.pitch) * size_t(h), 0);
+    bm.buffer = buf.data();
+    if (FT_Outline_Get_Bitmap(Library(), &slot->outline, &bm) != 0) return;
+    Img.Left = Part.Left;
+    Img.Top = Part.Top;
+    Img.Width = w;
+    Img.Height = h;
+    CopyCoverage(bm, Img);
+  }
+
+  static void CopyCoverage(const FT_Bitmap& bm, TGlyphImage& img) {
     img.Coverage.assign(size_t(img.Width) * size_t(img.Height), 0);
     for (int y = 0; y < img.Height; ++y) {
       const unsigned char* row = bm.buffer + ptrdiff_t(y) * bm.pitch;
@@ -471,6 +537,18 @@ class TFtInstance final : public TFontInstance {
         std::memcpy(dst, row, size_t(img.Width));
       }
     }
+  }
+
+  void Render(char32_t ch, TGlyphImage& img, int& adv) {
+    FT_GlyphSlot slot = LoadTurned(ch, adv);
+    if (!slot || slot->outline.n_points == 0) return;
+    if (FT_Render_Glyph(slot, FMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return;
+    const FT_Bitmap& bm = slot->bitmap;
+    img.Left = slot->bitmap_left;
+    img.Top = -slot->bitmap_top;
+    img.Width = int(bm.width);
+    img.Height = int(bm.rows);
+    CopyCoverage(bm, img);
   }
 };
 
@@ -507,9 +585,9 @@ void TFtInstance::ComputeMetrics() {
   int64_t h = FLf.lfHeight;
   int cell = 0;
   if (h < 0) {
-    FEm = int(std::min<int64_t>(-h, 4000));
+    FEm = int(std::min<int64_t>(-h, kMaxFontPixels));
   } else {
-    cell = int(std::min<int64_t>(h == 0 ? 16 : h, 4000));
+    cell = int(std::min<int64_t>(h == 0 ? 16 : h, kMaxFontPixels));
     FEm = std::max(1, RoundDiv(int64_t(cell) * upem, winAsc + winDesc));
   }
   FEm = std::max(FEm, 1);
@@ -763,7 +841,7 @@ class TBoxInstance final : public TFontInstance {
  public:
   explicit TBoxInstance(const LOGFONTW& lf) {
     int64_t h = lf.lfHeight;
-    int em = h == 0 ? 16 : int(std::min<int64_t>(h < 0 ? -h : h, 4000));
+    int em = h == 0 ? 16 : int(std::min<int64_t>(h < 0 ? -h : h, kMaxFontPixels));
     FEscapement = lf.lfEscapement % 3600;
     FM.EmHeight = em;
     FM.Ascent = em * 3 / 4;

@@ -11,6 +11,11 @@
 
 namespace vcl {
 
+// The largest font the engine makes, in pixels of em (or of cell height):
+// larger requests, however far beyond, are served at this size, as a
+// display driver serves them at the largest its rasterizer takes.
+inline constexpr int kMaxFontPixels = 4000;
+
 // Metrics of a realised font, in whole pixels.
 struct TFontFaceMetrics {
   int EmHeight = 0;
@@ -104,6 +109,15 @@ class TFontInstance {
   // instance, except for glyphs above a million pixels, which are not kept:
   // theirs lasts until the thread's next Image call.
   virtual const TGlyphImage& Image(char32_t ch) = 0;
+  // The character's image as far as it lies within Window (relative to the
+  // pen, y down): the whole kept image, or of a glyph too large to keep
+  // only the part inside Window, made for this call (valid until the
+  // thread's next Image or ImageWithin call). Drawing asks for this, so that
+  // a huge glyph costs the pixels that are seen.
+  virtual const TGlyphImage& ImageWithin(char32_t ch, const TRect& Window) {
+    (void)Window;
+    return Image(ch);
+  }
   // The character's outline (or glyph index's with glyphIndex). False when
   // the font cannot give one.
   virtual bool Outline(char32_t ch, bool glyphIndex, bool hinted, const TOutlineMatrix& m,

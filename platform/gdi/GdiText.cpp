@@ -1,5 +1,6 @@
 // Text output and text metrics over the glyph provider.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #endif
 
 #include "platform/gdi/GdiTextInternal.h"
+#include "platform/rtl/Math.h"
 
 namespace vcl {
 
@@ -36,7 +38,8 @@ struct TFrame {
   }
 };
 
-int RoundHalfUp(double v) { return int(std::floor(v + 0.5)); }
+// Saturating: a pen far outside the surface stays far outside it.
+int RoundHalfUp(double v) { return Floor(v + 0.5); }
 
 // The band a0..a1 along the baseline, b0..b1 across it, as a region.
 TRegion Band(const TFrame& f, int ox, int oy, int a0, int a1, int b0, int b1) {
@@ -178,12 +181,17 @@ void PaintTextRun(TDCObj& dc, TGdiSurface& s, TFontInstance& font, int ox, int o
     FillBand(dc, s, Band(f, ox, oy, 0, total, -m.Ascent, m.Descent), clip, dc.State.BkColor);
   uint32_t color = ColorRefToPixel(dc.State.TextColor);
   if (!run.NoGlyphs) {
+    // Each glyph is asked for only as far as the clip shows it.
+    const TRect seen = clip.Box();
+    auto near = [](Int64 v) { return int(std::clamp<Int64>(v, INT_MIN, INT_MAX)); };
     int pen = 0;
     for (size_t i = 0; i < run.Chars.size(); ++i) {
-      const TGlyphImage& img = font.Image(run.Chars[i]);
       double x, y;
       f.At(ox, oy, pen, 0, x, y);
       int px = RoundHalfUp(x), py = RoundHalfUp(y);
+      const TRect window(near(Int64(seen.Left) - px), near(Int64(seen.Top) - py), near(Int64(seen.Right) - px),
+                         near(Int64(seen.Bottom) - py));
+      const TGlyphImage& img = font.ImageWithin(run.Chars[i], window);
       BlendGlyph(s, img, px + img.Left, py + img.Top, clip, color);
       pen += run.Advances[i];
     }
@@ -325,8 +333,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, const WCHAR
   int ox = ref.X + off.X, oy = ref.Y + off.Y;
   if (font->Escapement()) {
     double t = font->Escapement() * M_PI / 1800.0, c = std::cos(t), sn = std::sin(t);
-    ox = int(std::floor(ox + along * c + across * sn + 0.5));
-    oy = int(std::floor(oy - along * sn + across * c + 0.5));
+    ox = Floor(ox + along * c + across * sn + 0.5);
+    oy = Floor(oy - along * sn + across * c + 0.5);
   } else {
     ox += along;
     oy += across;

@@ -165,7 +165,9 @@ bool IsBlank(char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0 || c == 0
 
 void LayoutString(const TFontObj& font, const String& text, const GpRectF& rc, const TStringFormatObj* fmt,
                   TLayout& out) {
-  const double emPx = font.EmPixels;
+  // The text layer's largest font bounds this one's too: an em of billions
+  // of pixels would have the rasterizer walk paths far beyond any surface.
+  const double emPx = std::min<double>(font.EmPixels, kMaxFontPixels);
   const int emInt = std::max(1, int(std::lround(emPx)));
   const double s = emPx / emInt;
   LOGFONTW lf = FaceLog(font.Family);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/rtl/Math.h"
 #include "platform/vcl/ControlMessages.h"
 #include "skin/foundation/uQnPix32Lib.h"
 
@@ -98,31 +99,33 @@ void TQuarnCustomPanel::DrawGradient(TBitmap32* Buffer) {
   TCanvas* canvas = Buffer->Canvas();
   const TColor s = FGradientStartColor, e = FGradientEndColor;
   const Integer w = Width(), h = Height();
+  // A size of any percentage reaches past the panel without wrapping; the
+  // fill only walks what is visible of it.
   if (FGradientDirection == gdHorizontal) {
-    const Integer g = Integer(FGradientSize / 100.0 * w);
+    const Int64 g = Trunc(FGradientSize / 100.0 * w);
     const Integer bottom = std::max(1, h - 1) + 1;
     switch (FGradientAlign) {
       case gaCenter: {
         const Integer m = w / 2;
-        FillGradient(canvas, e, s, TRect(m - g, 0, m, bottom), true);
-        FillGradient(canvas, s, e, TRect(m - 1, 0, m + g, bottom), true);
+        FillGradient(canvas, e, s, TRect(ClampToInteger(m - g), 0, m, bottom), true);
+        FillGradient(canvas, s, e, TRect(m - 1, 0, ClampToInteger(m + g), bottom), true);
         break;
       }
-      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, g, bottom), true); break;
-      case gaRight: FillGradient(canvas, e, s, TRect(w - g, 0, w, bottom), true); break;
+      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, ClampToInteger(g), bottom), true); break;
+      case gaRight: FillGradient(canvas, e, s, TRect(ClampToInteger(w - g), 0, w, bottom), true); break;
     }
   } else {
-    const Integer g = Integer(FGradientSize / 100.0 * h);
+    const Int64 g = Trunc(FGradientSize / 100.0 * h);
     const Integer right = std::max(1, w - 1) + 1;
     switch (FGradientAlign) {
       case gaCenter: {
         const Integer m = h / 2;
-        FillGradient(canvas, e, s, TRect(0, m - g, right, m), false);
+        FillGradient(canvas, e, s, TRect(0, ClampToInteger(m - g), right, m), false);
         FillGradient(canvas, s, e, TRect(0, m - 1, right, h), false);
         break;
       }
-      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, right, g), false); break;
-      case gaRight: FillGradient(canvas, e, s, TRect(0, h - g, right, h), false); break;
+      case gaLeft: FillGradient(canvas, s, e, TRect(0, 0, right, ClampToInteger(g)), false); break;
+      case gaRight: FillGradient(canvas, e, s, TRect(0, ClampToInteger(h - g), right, h), false); break;
     }
   }
 }

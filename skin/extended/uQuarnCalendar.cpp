@@ -6,12 +6,20 @@
 #include "platform/gdi/GdiText.h"
 #include "platform/rtl/ComStrs.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Math.h"
 #include "platform/vcl/ControlMessages.h"
 
 namespace qn {
 
 namespace {
-Int64 WholeDay(TDateTime D) { return Int64(std::trunc(D)); }
+Int64 WholeDay(TDateTime D) { return Trunc(D); }
+// A bound must be a day the calendar can show (0 opens the end): anything
+// else raises the platform's "Invalid date value" before a field changes.
+void CheckCalendarBound(TDate Value) {
+  if (Value == 0) return;
+  Word y, m, d;
+  DecodeDate(Value, y, m, d);
+}
 // The day's date, or 0 (refused) when the day does not exist.
 bool DayNumber(Word Y, Word M, Word D, Int64& Day) {
   TDateTime dt;
@@ -146,6 +154,7 @@ void TQuarnCalendar::SetFocusDay(Word Value) {
 }
 
 void TQuarnCalendar::SetMaxDate(TDate Value) {
+  CheckCalendarBound(Value);
   // 0 opens the end again, whatever the minimum.
   if (Value != 0 && FMinDate != 0 && Value < FMinDate)
     throw Exception(String(sDateTimeMin), {DateToStr(FMinDate)});
@@ -154,6 +163,7 @@ void TQuarnCalendar::SetMaxDate(TDate Value) {
 }
 
 void TQuarnCalendar::SetMinDate(TDate Value) {
+  CheckCalendarBound(Value);
   if (Value != 0 && FMaxDate != 0 && Value > FMaxDate)
     throw Exception(String(sDateTimeMax), {DateToStr(FMaxDate)});
   if (Value == FMinDate) return;

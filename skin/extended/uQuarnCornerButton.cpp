@@ -47,7 +47,9 @@ TArrayOfFloatPoint RoundedOutline(TFloat X1, TFloat Y1, TFloat X2, TFloat Y2, TF
 
 void TQuarnCustomCornerButton::DrawBody(TBitmap32* Buffer) {
   const Integer W = Width(), H = Height();
-  const Integer R = DrawRoundSize(), B = std::max(0, FBorderWidth);
+  // Lines past the larger side fall outside the button: the border drawn is
+  // at most that wide, whatever the property holds.
+  const Integer R = DrawRoundSize(), B = std::clamp(FBorderWidth, 0, std::max(0, std::max(W, H)));
   TBitmap32 temp;
   temp.BeginUpdate();
   temp.Assign(Buffer);

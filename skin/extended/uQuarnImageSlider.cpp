@@ -91,17 +91,39 @@ void TSliderStrip::SetPageSize(Integer Width, Integer Height) {
 }
 
 void TSliderStrip::SetPage(Integer Index, const TQnResID& Id) {
-  auto Page = std::make_unique<TBitmap32>();
-  Page->SetSize(FPageWidth, FHeight);
-  Page->Clear(0xFFFFFFFFu);
-  TQuarnImage* Image = Id.empty() ? nullptr : TQuarnResManagerObj()->GetImageByName(Id);
-  if (Image && !Image->Empty() && !Page->Empty()) AutoStretchBitmap(Image, Page.get(), false);
-  Page->SetDrawMode(TDrawMode::dmOpaque);
   if (Index < 0 || Index >= Count()) {
-    FPages.push_back({std::move(Page), Id});
+    FPages.push_back({nullptr, Id});
   } else {
-    FPages[static_cast<size_t>(Index)] = {std::move(Page), Id};
+    FPages[static_cast<size_t>(Index)] = {nullptr, Id};
   }
+}
+
+Integer TSliderStrip::PagesMade() const {
+  return static_cast<Integer>(std::count_if(FPages.begin(), FPages.end(), [](const TPage& P) { return !!P.Bitmap; }));
+}
+
+TBitmap32* TSliderStrip::Page(Integer Index) const {
+  TPage& P = FPages[static_cast<size_t>(Index)];
+  P.LastUse = ++FUses;
+  if (P.Bitmap) return P.Bitmap.get();
+  // A transition shows two pages at once; a third spares remaking the one
+  // just left when the slide turns back.
+  constexpr size_t kKept = 3;
+  std::vector<TPage*> Kept;
+  for (TPage& Q : FPages)
+    if (Q.Bitmap) Kept.push_back(&Q);
+  if (Kept.size() >= kKept) {
+    std::sort(Kept.begin(), Kept.end(), [](const TPage* A, const TPage* B) { return A->LastUse < B->LastUse; });
+    for (size_t i = 0; i + kKept - 1 < Kept.size(); ++i) Kept[i]->Bitmap.reset();
+  }
+  auto Bitmap = std::make_unique<TBitmap32>();
+  Bitmap->SetSize(FPageWidth, FHeight);
+  Bitmap->Clear(0xFFFFFFFFu);
+  TQuarnImage* Image = P.Image.empty() ? nullptr : TQuarnResManagerObj()->GetImageByName(P.Image);
+  if (Image && !Image->Empty() && !Bitmap->Empty()) AutoStretchBitmap(Image, Bitmap.get(), false);
+  Bitmap->SetDrawMode(TDrawMode::dmOpaque);
+  P.Bitmap = std::move(Bitmap);
+  return P.Bitmap.get();
 }
 
 void TSliderStrip::DrawTo(TBitmap32* Dst, Integer X, Integer Y, const TRect& Rect) const {
@@ -115,8 +137,7 @@ void TSliderStrip::DrawTo(TBitmap32* Dst, Integer X, Integer Y, const TRect& Rec
   for (Integer P = Left / FPageWidth; P < Count() && P * FPageWidth < Right; ++P) {
     const Integer PageLeft = P * FPageWidth;
     const Integer L = std::max(Left, PageLeft), R = std::min(Right, PageLeft + FPageWidth);
-    TBitmap32* Page = FPages[static_cast<size_t>(P)].Bitmap.get();
-    Page->DrawTo(Dst, X + (L - Rect.Left), Y + (Top - Rect.Top), TRect(L - PageLeft, Top, R - PageLeft, Bottom));
+    Page(P)->DrawTo(Dst, X + (L - Rect.Left), Y + (Top - Rect.Top), TRect(L - PageLeft, Top, R - PageLeft, Bottom));
   }
 }
 

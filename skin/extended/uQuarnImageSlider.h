@@ -100,7 +100,11 @@ class TSliderStrip {
   Integer Width() const { return FPageWidth * Count(); }
   Integer Height() const { return FHeight; }
   Integer PageWidth() const { return FPageWidth; }
-  TBitmap32* Page(Integer Index) const { return FPages[static_cast<size_t>(Index)].Bitmap.get(); }
+  // The page's picture, made when first asked for; it lasts until another
+  // page is asked for (only the last few asked for are kept).
+  TBitmap32* Page(Integer Index) const;
+  // How many pages hold a picture now.
+  Integer PagesMade() const;
   // The image id a page was made from.
   const TQnResID& PageImage(Integer Index) const { return FPages[static_cast<size_t>(Index)].Image; }
   void Clear();
@@ -116,8 +120,12 @@ class TSliderStrip {
   struct TPage {
     std::unique_ptr<TBitmap32> Bitmap;
     TQnResID Image;
+    Cardinal LastUse = 0;
   };
-  std::vector<TPage> FPages;
+  // Pictures are made as they are shown: a long list on a large slider
+  // would otherwise hold a screen's worth of pixels for every image.
+  mutable std::vector<TPage> FPages;
+  mutable Cardinal FUses = 0;
   Integer FPageWidth = 0;
   Integer FHeight = 0;
 };

@@ -96,30 +96,30 @@ void TQuarnLine::DrawGradient(TBitmap32* Buffer) {
   const TColor S = FGradientStartColor, E = FGradientEndColor;
   const Integer W = Width(), H = Height();
   if (FKind == lkHorizontal) {
-    const Integer G = static_cast<Integer>(Trunc(FGradientSize / 100.0 * W));
+    const Int64 G = Trunc(FGradientSize / 100.0 * W);
     const Integer Bottom = std::max(1, H - 1) + 1;
     switch (FGradientAlign) {
       case TGradientAlign::gaCenter: {
         const Integer M = W / 2;
-        FillGradient(Canvas, E, S, TRect(M - G, 0, M, Bottom), true);
-        FillGradient(Canvas, S, E, TRect(M - 1, 0, M + G, Bottom), true);
+        FillGradient(Canvas, E, S, TRect(ClampToInteger(M - G), 0, M, Bottom), true);
+        FillGradient(Canvas, S, E, TRect(M - 1, 0, ClampToInteger(M + G), Bottom), true);
         break;
       }
-      case TGradientAlign::gaLeft: FillGradient(Canvas, S, E, TRect(0, 0, G, Bottom), true); break;
-      case TGradientAlign::gaRight: FillGradient(Canvas, E, S, TRect(W - G, 0, W, Bottom), true); break;
+      case TGradientAlign::gaLeft: FillGradient(Canvas, S, E, TRect(0, 0, ClampToInteger(G), Bottom), true); break;
+      case TGradientAlign::gaRight: FillGradient(Canvas, E, S, TRect(ClampToInteger(W - G), 0, W, Bottom), true); break;
     }
   } else {
-    const Integer G = static_cast<Integer>(Trunc(FGradientSize / 100.0 * H));
+    const Int64 G = Trunc(FGradientSize / 100.0 * H);
     const Integer Right = std::max(1, W - 1) + 1;
     switch (FGradientAlign) {
       case TGradientAlign::gaCenter: {
         const Integer M = H / 2;
-        FillGradient(Canvas, E, S, TRect(0, M - G, Right, M), false);
+        FillGradient(Canvas, E, S, TRect(0, ClampToInteger(M - G), Right, M), false);
         FillGradient(Canvas, S, E, TRect(0, M - 1, Right, H), false);
         break;
       }
-      case TGradientAlign::gaLeft: FillGradient(Canvas, S, E, TRect(0, 0, Right, G), false); break;
-      case TGradientAlign::gaRight: FillGradient(Canvas, E, S, TRect(0, H - G, Right, H), false); break;
+      case TGradientAlign::gaLeft: FillGradient(Canvas, S, E, TRect(0, 0, Right, ClampToInteger(G)), false); break;
+      case TGradientAlign::gaRight: FillGradient(Canvas, E, S, TRect(0, ClampToInteger(H - G), Right, H), false); break;
     }
   }
 }

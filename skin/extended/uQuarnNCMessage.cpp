@@ -15,19 +15,20 @@ constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE | HTCAPTION
 // Copies the part Src of From into To at (DstX, DstY) unblended, clipped to
 // both bitmaps; what lies outside From is left as it was in To.
 void CopyClipped(TBitmap32* From, TRect Src, TBitmap32* To, Integer DstX, Integer DstY) {
+  // In 64 bits: a position near the ends of the integer range would wrap
+  // when the clip moves it, and the wrapped rows pass the bounds checks.
+  Int64 sl = Src.Left, st = Src.Top, dx = DstX, dy = DstY;
   // Clip the source to its bitmap, moving the destination with it.
-  if (Src.Left < 0) DstX -= Src.Left, Src.Left = 0;
-  if (Src.Top < 0) DstY -= Src.Top, Src.Top = 0;
-  Src.Right = std::min(Src.Right, From->Width());
-  Src.Bottom = std::min(Src.Bottom, From->Height());
+  if (sl < 0) dx -= sl, sl = 0;
+  if (st < 0) dy -= st, st = 0;
+  const Int64 sr = std::min<Int64>(Src.Right, From->Width()), sb = std::min<Int64>(Src.Bottom, From->Height());
   // Then the destination to its bitmap.
-  if (DstX < 0) Src.Left -= DstX, DstX = 0;
-  if (DstY < 0) Src.Top -= DstY, DstY = 0;
-  const Integer w = std::min(Src.Right - Src.Left, To->Width() - DstX);
-  const Integer h = std::min(Src.Bottom - Src.Top, To->Height() - DstY);
+  if (dx < 0) sl -= dx, dx = 0;
+  if (dy < 0) st -= dy, dy = 0;
+  const Int64 w = std::min(sr - sl, To->Width() - dx), h = std::min(sb - st, To->Height() - dy);
   if (w <= 0 || h <= 0) return;
-  for (Integer y = 0; y < h; ++y)
-    std::copy_n(From->ScanLine(Src.Top + y) + Src.Left, w, To->ScanLine(DstY + y) + DstX);
+  for (Int64 y = 0; y < h; ++y)
+    std::copy_n(From->ScanLine(static_cast<Integer>(st + y)) + sl, w, To->ScanLine(static_cast<Integer>(dy + y)) + dx);
   To->Changed();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rtl/Math.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Forms.h"
 
@@ -150,13 +151,13 @@ void TScrollMsgBarItem::ResetSize() {
 }
 
 bool TScrollMsgBarItem::TextHit(Integer X, Integer Y) {
-  const Integer Top = static_cast<Integer>(std::trunc(Location().Top));
+  const Integer Top = TruncI(Location().Top);
   const TRect& R = FText->Rect();
   return X >= R.Left && X < R.Right && Y >= R.Top + Top && Y < R.Bottom + Top;
 }
 
 void TScrollMsgBarItem::Paint(TBitmap32* Buffer) {
-  const Integer Top = static_cast<Integer>(std::trunc(Location().Top));
+  const Integer Top = TruncI(Location().Top);
   Buffer->BeginUpdate();
   if (!FIcon->Empty()) Buffer->Draw(FIconRect.Left, Top + FIconRect.Top, FIcon.get());
   TRect R = FText->Rect();
@@ -369,8 +370,11 @@ void TCustomQuarnScrollMsgBar::Prev() {
 
 void TCustomQuarnScrollMsgBar::Slide(Integer Target, bool Up) {
   const Integer H = Height();
-  // At least one step: with none the incoming item would stay parked.
-  const Integer N = std::max<Integer>(1, FAnimateStep);
+  // At least one step: with none the incoming item would stay parked. At
+  // most one per pixel of the way: more would move nothing anyone sees, and
+  // a count out of all proportion would hold the loop (and its values) for
+  // ever.
+  const Integer N = static_cast<Integer>(std::clamp<Int64>(FAnimateStep, 1, std::max<Int64>(1, H) + 1));
   const TResultArray V = TQnAnimateEasing::GenerateValues(H, N, GetAnimateEasing());
   const double Dir = Up ? 1.0 : -1.0;
 

@@ -240,6 +240,13 @@ void TQuarnCustomTagsBox::UpdateScrollBar() {
 
 void TQuarnCustomTagsBox::DoShowScrollBar() {
   if (FScrollBar) return;
+  if (FHiddenScrollBar) {
+    FScrollBar = FHiddenScrollBar;
+    FHiddenScrollBar = nullptr;
+    FScrollBar->SetPosition(0);
+    FScrollBar->SetVisible(true);
+    return;
+  }
   FScrollBar = new TQuarnScrollBar(this);
   FScrollBar->SetKind(sbVertical);
   FScrollBar->SetWidth(10);
@@ -255,10 +262,12 @@ void TQuarnCustomTagsBox::DoShowScrollBar() {
 void TQuarnCustomTagsBox::DoHideScrollBar() {
   FDispOffset = TPoint(FMarginBorderSize, FMarginBorderSize);
   if (!FScrollBar) return;
-  TQuarnScrollBar* bar = FScrollBar;
+  // Hidden, not freed: this runs from the box's paint, which the bar's own
+  // paint may have asked for (its background is the box's picture), and a
+  // paint must not free the control being painted. The box frees it.
+  FHiddenScrollBar = FScrollBar;
   FScrollBar = nullptr;
-  bar->SetVisible(false);
-  delete bar;
+  FHiddenScrollBar->SetVisible(false);
 }
 
 void TQuarnCustomTagsBox::ScrollBarChange(TObject*) {

@@ -237,6 +237,8 @@ class TQuarnCustomTagsBox : public TQuarnCustomPanel {
   Integer FItemBeginIndex = -1, FItemEndIndex = -1;
   bool FMouseInDeleteButton = false;
   TQuarnScrollBar* FScrollBar = nullptr;
+  // The bar while no scrolling is needed, kept for the next time.
+  TQuarnScrollBar* FHiddenScrollBar = nullptr;
   TPoint FDispOffset;
   bool FMousePressed = false;
   Integer FMarginBorderSize = 10;

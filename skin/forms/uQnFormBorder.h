@@ -27,7 +27,8 @@ class TQnFormLayerBorder : public TComponent {
   TQnResID Image() const { return FImage; }
   void SetImage(const TQnResID& Value);
   Integer BorderWidth() const { return FBorderWidth; }
-  // Negative widths are ignored.
+  // Negative widths, and widths beyond the largest window the desktop
+  // allows, are ignored.
   void SetBorderWidth(Integer Value);
 
   // Makes Form's four windows when missing and puts them around the form
@@ -54,6 +55,12 @@ class TQnFormLayerBorder : public TComponent {
   struct TLayerSet {
     TCustomForm* Form = nullptr;
     HWND Wnd[4] = {};
+    // What the windows' pictures were made for: while it stays the same,
+    // a move of the form only moves them.
+    TSize Made{-1, -1};
+    Integer MadeBorder = -1;
+    TQnResID MadeImage;
+    Cardinal MadeGeneration = 0;
   };
   // The border picture for a window W x H: (W + 2B) x (H + 2B), straight alpha.
   void BuildPicture(Integer W, Integer H, TBitmap32* Dst);
@@ -64,6 +71,7 @@ class TQnFormLayerBorder : public TComponent {
   TQnResID FImage;
   Integer FBorderWidth = 10;
   std::vector<TLayerSet> FSets;
+  std::unique_ptr<TBitmap32> FShadow;
 };
 
 }  // namespace qn

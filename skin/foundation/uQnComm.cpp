@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 #if defined(__SSE2__)
@@ -31,29 +32,40 @@ void FillGradient(TCanvas* Canvas, TColor Color1, TColor Color2, const TRect& Re
   Byte r1, g1, b1, r2, g2, b2;
   TColor2RGB(ColorToRGB(Color1), r1, g1, b1);
   TColor2RGB(ColorToRGB(Color2), r2, g2, b2);
-  const Integer n = Horizontal ? Rect.Right - Rect.Left : Rect.Bottom - Rect.Top;
-  auto step = [n](Byte a, Byte b, Integer i) {
+  // The lines in 64 bits: a rectangle across the whole coordinate range has
+  // more of them than an Integer holds.
+  const Int64 n = Horizontal ? Int64(Rect.Right) - Rect.Left : Int64(Rect.Bottom) - Rect.Top;
+  auto step = [n](Byte a, Byte b, Int64 i) {
     if (n <= 1) return static_cast<Integer>(a);
-    return static_cast<Integer>(std::lround(a + (static_cast<double>(b) - a) * i / (n - 1)));
+    const double d = static_cast<double>(b) - a;
+    return static_cast<Integer>(std::lround(a + d * static_cast<double>(i) / static_cast<double>(n - 1)));
   };
+  // Only the lines the clip lets through are worth a colour: the rest would
+  // cost time in proportion to a rectangle nobody sees.
+  const TRect clip = Canvas->ClipRect();
+  const Int64 from = std::max<Int64>(0, Horizontal ? Int64(clip.Left) - Rect.Left : Int64(clip.Top) - Rect.Top);
+  const Int64 to = std::min<Int64>(n, Horizontal ? Int64(clip.Right) - Rect.Left : Int64(clip.Bottom) - Rect.Top);
+  if (from >= to) return;
   TBrush* brush = Canvas->Brush();
   const TColor savedColor = brush->Color();
   const TBrushStyle savedStyle = brush->Style();
   brush->SetStyle(TBrushStyle::bsSolid);
-  auto colorAt = [&](Integer i) {
+  auto colorAt = [&](Int64 i) {
     return static_cast<TColor>(step(r1, r2, i) | (step(g1, g2, i) << 8) | (step(b1, b2, i) << 16));
   };
   // Neighbouring lines of one colour go out as one solid rectangle: the
   // same pixels at a fraction of the calls on a gentle gradient.
-  for (Integer i = 0; i < n;) {
+  for (Int64 i = from; i < to;) {
     const TColor c = colorAt(i);
-    Integer j = i + 1;
-    while (j < n && colorAt(j) == c) ++j;
+    Int64 j = i + 1;
+    while (j < to && colorAt(j) == c) ++j;
     brush->SetColor(c);
+    const Integer a = static_cast<Integer>((Horizontal ? Rect.Left : Rect.Top) + i);
+    const Integer b = static_cast<Integer>((Horizontal ? Rect.Left : Rect.Top) + j);
     if (Horizontal)
-      Canvas->FillRect(TRect(Rect.Left + i, Rect.Top, Rect.Left + j, Rect.Bottom));
+      Canvas->FillRect(TRect(a, Rect.Top, b, Rect.Bottom));
     else
-      Canvas->FillRect(TRect(Rect.Left, Rect.Top + i, Rect.Right, Rect.Top + j));
+      Canvas->FillRect(TRect(Rect.Left, a, Rect.Right, b));
     i = j;
   }
   brush->SetColor(savedColor);
@@ -76,19 +88,20 @@ void FillGradient(TBitmap32* Buffer, TColor Color1, TColor Color2, const TRect& 
   Byte r1, g1, b1, r2, g2, b2;
   TColor2RGB(ColorToRGB(Color1), r1, g1, b1);
   TColor2RGB(ColorToRGB(Color2), r2, g2, b2);
-  const Integer n = Horizontal ? Rect.Right - Rect.Left : Rect.Bottom - Rect.Top;
-  auto step = [n](Byte a, Byte b, Integer i) {
+  const Int64 n = Horizontal ? Int64(Rect.Right) - Rect.Left : Int64(Rect.Bottom) - Rect.Top;
+  auto step = [n](Byte a, Byte b, Int64 i) {
     if (n <= 1) return static_cast<TColor32>(a);
-    return static_cast<TColor32>(std::lround(a + (static_cast<double>(b) - a) * i / (n - 1)));
+    const double d = static_cast<double>(b) - a;
+    return static_cast<TColor32>(std::lround(a + d * static_cast<double>(i) / static_cast<double>(n - 1)));
   };
   const TRect box(std::max(Rect.Left, 0), std::max(Rect.Top, 0), std::min(Rect.Right, Buffer->Width()),
                   std::min(Rect.Bottom, Buffer->Height()));
   if (box.Right <= box.Left || box.Bottom <= box.Top) return;
   // The colour of every visible line, indexed from the first one.
-  const Integer first = Horizontal ? box.Left - Rect.Left : box.Top - Rect.Top;
+  const Int64 first = Horizontal ? Int64(box.Left) - Rect.Left : Int64(box.Top) - Rect.Top;
   std::vector<TColor32> line(static_cast<size_t>(Horizontal ? box.Right - box.Left : box.Bottom - box.Top));
   for (size_t k = 0; k < line.size(); ++k) {
-    const Integer i = first + static_cast<Integer>(k);
+    const Int64 i = first + static_cast<Int64>(k);
     line[k] = (step(r1, r2, i) << 16) | (step(g1, g2, i) << 8) | step(b1, b2, i);
   }
   for (Integer y = box.Top; y < box.Bottom; ++y) {
@@ -233,11 +246,29 @@ TQnResDPIScale TextToQnResDPIScale(const String& Text) {
   return ds100;
 }
 
+namespace {
+constexpr Integer kMaxGlowRounds = 64;
+}  // namespace
+
 void DrawEffectText(TCanvas* Canvas, const TRect& Rect, const String& Text, Cardinal Format, Integer Value,
                     TColor Color, Integer Strength, bool Flag) {
   if (!Canvas || Trim(Text).empty() || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return;
+  // Each round spreads the glow a pixel; past kMaxGlowRounds the halo only
+  // grows fainter while its cost grows with the square of its reach.
+  Strength = std::min(Strength, kMaxGlowRounds);
   const Integer m = std::max(0, Strength);
-  const Integer w = Rect.Right - Rect.Left + 2 * m, h = Rect.Bottom - Rect.Top + 2 * m;
+  // The work covers what the clip shows of the glow and m pixels around it,
+  // all that a shown pixel's blur reaches: a rectangle of any size costs
+  // the pixels that can be seen.
+  const TRect clip = Canvas->ClipRect();
+  if (Int64(Rect.Left) - m >= clip.Right || Int64(Rect.Top) - m >= clip.Bottom || Int64(Rect.Right) + m <= clip.Left ||
+      Int64(Rect.Bottom) + m <= clip.Top)
+    return;
+  const Int64 l = std::max(Int64(Rect.Left), Int64(clip.Left)) - m, t = std::max(Int64(Rect.Top), Int64(clip.Top)) - m,
+              rr = std::min(Int64(Rect.Right), Int64(clip.Right)) + m,
+              b = std::min(Int64(Rect.Bottom), Int64(clip.Bottom)) + m;
+  const Integer x0 = static_cast<Integer>(l), y0 = static_cast<Integer>(t);
+  const Integer w = static_cast<Integer>(rr - l), h = static_cast<Integer>(b - t);
 
   // Coverage: the text in white on black, in the canvas's font, anti-aliased.
   TBitmap32 cover;
@@ -247,7 +278,8 @@ void DrawEffectText(TCanvas* Canvas, const TRect& Rect, const String& Text, Card
   HGDIOBJ oldFont = SelectObject(dc, Canvas->Font()->Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, 0x00FFFFFF);
-  RECT r(m, m, m + Rect.Right - Rect.Left, m + Rect.Bottom - Rect.Top);
+  RECT r(ClampToInteger(Int64(Rect.Left) - x0), ClampToInteger(Int64(Rect.Top) - y0),
+         ClampToInteger(Int64(Rect.Right) - x0), ClampToInteger(Int64(Rect.Bottom) - y0));
   DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, Format & ~static_cast<Cardinal>(DT_CALCRECT));
   SelectObject(dc, oldFont);
   std::vector<Integer> mask(static_cast<size_t>(w) * h), tmp(mask.size());
@@ -294,7 +326,7 @@ void DrawEffectText(TCanvas* Canvas, const TRect& Rect, const String& Text, Card
     glow.Bits()[i] = (a << 24) | (pm(cr) << 16) | (pm(cg) << 8) | pm(cb);
   }
   BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(Canvas->Handle(), Rect.Left - m, Rect.Top - m, w, h, glow.GetHDC(), 0, 0, w, h, bf);
+  AlphaBlend(Canvas->Handle(), x0, y0, w, h, glow.GetHDC(), 0, 0, w, h, bf);
 }
 
 void SpliteImg(const TQuarnImage* Image, Integer Count, TDynQuarnImage& Frames) {
@@ -329,16 +361,18 @@ TQuarnImage* SpliteImgCenterPart(const TQuarnImage* Image, Integer Height, Integ
 namespace {
 TQuarnImage* Resized(const TQuarnImage* Image, Integer Width, Integer Height, const TRect& Caps) {
   if (!Image) return nullptr;
-  auto* r = new TQuarnImage();
-  if (Width <= 0 || Height <= 0 || Image->Empty()) return r;
+  // Held until done: a size the bitmap cannot take raises, and the image
+  // must not be lost with it.
+  auto r = std::make_unique<TQuarnImage>();
+  if (Width <= 0 || Height <= 0 || Image->Empty()) return r.release();
   r->SetSize(Width, Height);
   auto* src = const_cast<TQuarnImage*>(Image);
   if (TBitmap32* done = detail::CachedNineSlice(src, src->BoundsRect(), Caps, Width, Height)) {
     std::memcpy(r->Bits(), done->Bits(), static_cast<size_t>(Width) * Height * sizeof(TColor32));
   } else {
-    NineSliceTransfer(src, src->BoundsRect(), Caps, r, r->BoundsRect(), true);
+    NineSliceTransfer(src, src->BoundsRect(), Caps, r.get(), r->BoundsRect(), true);
   }
-  return r;
+  return r.release();
 }
 }  // namespace
 

@@ -28,18 +28,21 @@ struct TAxisMap {
 };
 
 // One segment of an axis: SrcLen source pixels from SrcStart onto DstLen
-// destination pixels. Equal lengths copy; others interpolate between pixel
-// centres, never reading outside the segment.
-void MapSegment(TAxisMap& M, Integer SrcStart, Integer SrcLen, Integer DstLen) {
-  for (Integer j = 0; j < DstLen; ++j) {
+// destination pixels that begin at DstStart. Equal lengths copy; others
+// interpolate between pixel centres, never reading outside the segment.
+// Only the destination pixels From .. To - 1 are mapped: a destination far
+// wider than the picture costs what is visible of it.
+void MapSegment(TAxisMap& M, Integer SrcStart, Integer SrcLen, Int64 DstStart, Int64 DstLen, Int64 From, Int64 To) {
+  const Int64 j0 = std::max<Int64>(0, From - DstStart), j1 = std::min<Int64>(DstLen, To - DstStart);
+  for (Int64 j = j0; j < j1; ++j) {
     if (SrcLen == DstLen) {
-      M.I0.push_back(SrcStart + j);
-      M.I1.push_back(SrcStart + j);
+      M.I0.push_back(SrcStart + static_cast<Integer>(j));
+      M.I1.push_back(SrcStart + static_cast<Integer>(j));
       M.W.push_back(0);
       continue;
     }
     // Source position of the destination pixel's centre, in 1/256 pixel.
-    Int64 x = (static_cast<Int64>(2 * j + 1) * SrcLen * 256) / (2 * static_cast<Int64>(DstLen)) - 128;
+    Int64 x = ((2 * j + 1) * SrcLen * 256) / (2 * DstLen) - 128;
     x = std::clamp<Int64>(x, 0, static_cast<Int64>(SrcLen - 1) * 256);
     const Integer x0 = static_cast<Integer>(x >> 8);
     const Integer w = static_cast<Integer>(x & 255);
@@ -49,22 +52,24 @@ void MapSegment(TAxisMap& M, Integer SrcStart, Integer SrcLen, Integer DstLen) {
   }
 }
 
-// The axis from S0 (length SLen, corners A and B) onto DLen pixels.
-TAxisMap MapAxis(Integer S0, Integer SLen, Integer A, Integer B, Integer DLen) {
+// The axis from S0 (length SLen, corners A and B) onto DLen pixels, mapped
+// for the destination pixels From .. To - 1 (indexed from the axis' start).
+TAxisMap MapAxis(Integer S0, Integer SLen, Integer A, Integer B, Int64 DLen, Int64 From, Int64 To) {
   TAxisMap m;
-  m.I0.reserve(DLen);
-  m.I1.reserve(DLen);
-  m.W.reserve(DLen);
+  const size_t n = static_cast<size_t>(std::max<Int64>(0, To - From));
+  m.I0.reserve(n);
+  m.I1.reserve(n);
+  m.W.reserve(n);
   A = std::clamp(A, 0, SLen);
   B = std::clamp(B, 0, SLen - A);
-  Integer da = A, db = B;
+  Int64 da = A, db = B;
   if (DLen < A + B) {
     // Too small for the corners: they share the room in proportion.
-    da = A + B > 0 ? static_cast<Integer>((static_cast<Int64>(DLen) * A * 2 + (A + B)) / (2 * (A + B))) : 0;
+    da = A + B > 0 ? (DLen * A * 2 + (A + B)) / (2 * (A + B)) : 0;
     db = DLen - da;
   }
-  const Integer dm = DLen - da - db;
-  MapSegment(m, S0, A, da);
+  const Int64 dm = DLen - da - db;
+  MapSegment(m, S0, A, 0, da, From, To);
   if (dm > 0) {
     Integer ms = S0 + A, ml = SLen - A - B;
     if (ml <= 0) {
@@ -72,9 +77,9 @@ TAxisMap MapAxis(Integer S0, Integer SLen, Integer A, Integer B, Integer DLen) {
       ms = std::max(S0, S0 + A - 1);
       ml = std::min(S0 + SLen, S0 + A + 1) - ms;
     }
-    MapSegment(m, ms, ml, dm);
+    MapSegment(m, ms, ml, da, dm, From, To);
   }
-  MapSegment(m, S0 + SLen - B, B, db);
+  MapSegment(m, S0 + SLen - B, B, da + std::max<Int64>(dm, 0), db, From, To);
   return m;
 }
 
@@ -168,26 +173,29 @@ void NineSlice(TBitmap32* Src, const TRect& SrcRect, const TRect& Caps, TBitmap3
   if (Blank(clip)) return;
   if (!Opaque && Master == 0) return;
 
-  const Integer dw = DstRect.Right - DstRect.Left, dh = DstRect.Bottom - DstRect.Top;
-  const TAxisMap mx = MapAxis(src.Left, src.Right - src.Left, Caps.Left, Caps.Right, dw);
-  const TAxisMap my = MapAxis(src.Top, src.Bottom - src.Top, Caps.Top, Caps.Bottom, dh);
+  const Int64 dw = Int64(DstRect.Right) - DstRect.Left, dh = Int64(DstRect.Bottom) - DstRect.Top;
+  // The maps start at the clip's first column and row.
+  const Int64 c0 = Int64(clip.Left) - DstRect.Left, t0 = Int64(clip.Top) - DstRect.Top;
+  const Integer n = clip.Right - clip.Left;
+  const TAxisMap mx = MapAxis(src.Left, src.Right - src.Left, Caps.Left, Caps.Right, dw, c0, c0 + n);
+  const TAxisMap my =
+      MapAxis(src.Top, src.Bottom - src.Top, Caps.Top, Caps.Bottom, dh, t0, t0 + (clip.Bottom - clip.Top));
 
   // Every source row the rows of the clip use, stretched across the clip's
   // columns once; each destination row is then one of them, or a blend of
   // two neighbours.
-  const Integer c0 = clip.Left - DstRect.Left, c1 = clip.Right - DstRect.Left, n = c1 - c0;
-  const Integer r0 = my.I0[clip.Top - DstRect.Top], r1 = my.I1[clip.Bottom - 1 - DstRect.Top];
+  const Integer r0 = my.I0.front(), r1 = my.I1.back();
   std::vector<TColor32> rows(static_cast<size_t>(r1 - r0 + 1) * n), out(n), left(n), right(n);
   for (Integer sy = r0; sy <= r1; ++sy) {
     const PColor32Array s = Src->ScanLine(sy);
     for (Integer i = 0; i < n; ++i) {
-      left[i] = s[mx.I0[c0 + i]];
-      right[i] = s[mx.I1[c0 + i]];
+      left[i] = s[mx.I0[i]];
+      right[i] = s[mx.I1[i]];
     }
-    LerpRun(left.data(), right.data(), mx.W.data() + c0, 1, &rows[static_cast<size_t>(sy - r0) * n], n);
+    LerpRun(left.data(), right.data(), mx.W.data(), 1, &rows[static_cast<size_t>(sy - r0) * n], n);
   }
   for (Integer y = clip.Top; y < clip.Bottom; ++y) {
-    const Integer j = y - DstRect.Top;
+    const size_t j = static_cast<size_t>(y - clip.Top);
     const Integer y0 = my.I0[j], y1 = my.I1[j], w = my.W[j];
     const TColor32* a = &rows[static_cast<size_t>(y0 - r0) * n];
     const TColor32* line = a;

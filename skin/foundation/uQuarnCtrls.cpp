@@ -1,5 +1,7 @@
 #include "skin/foundation/uQuarnCtrls.h"
 
+#include <algorithm>
+
 #include "platform/vcl/ControlMessages.h"
 #include "skin/foundation/uQuarnResManager.h"
 
@@ -58,7 +60,30 @@ void TQuarnCustomControl::DoPaintBuffer() {
   NotifyChildren();
 }
 
+namespace {
+
+// A fingerprint of a picture, size included: what tells a rebuild that
+// changed something from one that drew the same again.
+UInt64 PictureStamp(TBitmap32* B) {
+  UInt64 h = (UInt64(Cardinal(B->Width())) << 32) ^ Cardinal(B->Height());
+  const TColor32* p = B->Bits();
+  if (!p) return h;
+  const size_t n = size_t(std::max(0, B->Width())) * size_t(std::max(0, B->Height()));
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+}  // namespace
+
 void TQuarnCustomControl::NotifyChildren() {
+  // Outside its parent a control rebuilds its picture on every paint and on
+  // every ask of a child; telling the children each time would have them
+  // ask again for ever. Only a picture that differs from the last one they
+  // were told of is news.
+  const UInt64 stamp = PictureStamp(Buffer());
+  if (FChildrenTold && stamp == FToldStamp) return;
+  FChildrenTold = true;
+  FToldStamp = stamp;
   for (Integer i = 0; i < ControlCount(); ++i) {
     auto* c = dynamic_cast<TQuarnCustomControl*>(Controls(i));
     if (!c || !c->Visible() || !c->FTransparent || c->FParentBgPending || !c->HandleAllocated()) continue;

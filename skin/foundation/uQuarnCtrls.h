@@ -6,7 +6,8 @@
 // The protocol that keeps those pictures current: after a control rebuilt
 // its buffer it posts CWM_CHECKPARENTBG (0x0BD1) to its visible windowed
 // children that take their background from it, at most one pending message
-// per child; a child re-takes its background and repaints, and so on down.
+// per child, and only when the picture differs from the one they were last
+// told of; a child re-takes its background and repaints, and so on down.
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
@@ -91,6 +92,9 @@ class TQuarnCustomControl : public TCustomPaintBox32_qn, public IQnBackgroundPro
   bool FStopDrawBody = false;
   // A CWM_CHECKPARENTBG is on its way to this control.
   bool FParentBgPending = false;
+  // The children were told of the picture with this stamp.
+  bool FChildrenTold = false;
+  UInt64 FToldStamp = 0;
   TNotifyEvent FOnBackgroundChanging, FOnBackgroundChanged;
 
  private:

@@ -82,18 +82,18 @@ TEST(Platform_Component, FreeNotificationPartnerHearsBeforeTheComponentGoes) {
   EXPECT_TRUE(target->ComponentState().Contains(csFreeNotification));
   log.Lines.clear();
   delete target;
-  ASSERT_GE(log.Lines.size(), 2u);
-  // The partner hears first, while the component is still whole and marked
-  // csDestroying; only then does the destructor run and the owner tree hear.
-  EXPECT_EQ(log.Lines[0], "watcher rem TProbe:target dying");
-  EXPECT_EQ(log.Lines[1], "free target");
+  // The partner hears first, then the owner's tree, both while the component
+  // is still whole and marked csDestroying; only then does the destructor run.
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"watcher rem TProbe:target dying", "form rem TProbe:target dying",
+                                                 "target rem TProbe:target dying", "free target"}));
   EXPECT_EQ(watcher->Watched, nullptr);
   EXPECT_EQ(form->ComponentCount(), 0);
   // The partnership is gone on both sides: freeing the watcher tells no one.
   log.Lines.clear();
   delete watcher;
-  // The owner hears only after the destructors ran, so it sees a bare TComponent.
-  EXPECT_EQ(log.Lines, (std::vector<std::string>{"free watcher", "other rem TComponent dying"}));
+  // The owner's tree hears before the destructors run, so it sees the real class.
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"other rem TProbe:watcher dying", "watcher rem TProbe:watcher dying",
+                                                 "free watcher"}));
   delete other;
   delete form;
 }
@@ -345,8 +345,8 @@ TEST(Platform_Component, ComponentListForgetsComponentsFreedElsewhere) {
     EXPECT_EQ(list.Count(), 0);
   }
   log.Lines.clear();
-  delete b;  // the list let go of b: nothing but the owner hears
-  EXPECT_EQ(log.Lines, (std::vector<std::string>{"free b", "owner rem TComponent dying"}));
+  delete b;  // the list let go of b: nothing but the owner's tree hears
+  EXPECT_EQ(log.Lines, (std::vector<std::string>{"owner rem TProbe:b dying", "b rem TProbe:b dying", "free b"}));
   {
     TComponentList owning;
     owning.Add(new TProbe(nullptr, "x"));

@@ -5,9 +5,12 @@
 // what reaches the screen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/classes/Streams.h"
 #include "skin/extended/uQuarnHint.h"
 #include "skin/extended/uQuarnNCMessage.h"
+#include "skin/forms/uQnFormBorder.h"
 #include "tests/skin/extended/AlphaFormTestSupport.h"
 
 namespace t_u_quarn_ncmessage_test {
@@ -293,6 +296,75 @@ TEST_F(uQuarnNCMessage, OnAnAlphaFormEachStepRecomposes) {
                Near(ScreenAt(w.Left + m->DispX() + 8, w.Top + y), 0x408060, 30) &&
                Near(ScreenAt(w.Left + m->DispX() + 12, w.Top + y), 0x408060, 30));
   FAlpha->SetSaveBitmap(nullptr);
+}
+
+// Out-of-range values on a skinned form and what it carries: each row sets
+// one, goes on using the form and checks what it shows.
+TEST_F(uQuarnNCMessage, FormsTakeOutOfRangeValuesAndKeepWorking) {
+  using TRow = std::pair<const char*, std::function<void()>>;
+  const TRow rows[] = {
+      {"marquee at Pos.YValue -2^31, then a resize",
+       [this] {
+         auto* m = OnSkinnedForm(800);
+         Wait(300);
+         m->Pos()->SetYValue(-2147483647 - 1);
+         // An odd width: rows of an even one wrap back into the picture.
+         FForm->SetWidth(701);
+         Wait(300);
+         // Back in the title bar it draws again.
+         m->Pos()->SetYValue(5);
+         const Integer frames = m->FramesDrawn();
+         Wait(500);
+         EXPECT_GT(m->FramesDrawn(), frames);
+       }},
+      {"title gradient of the largest height",
+       [this] {
+         OnSkinnedForm(400);
+         FSkin->SetTitlerColor(TColor(0x00402010));
+         FSkin->SetColor(TColor(0x00F0F0F0));
+         FSkin->SetActiveGradient(true);
+         FSkin->SetGradientHeight(2147483647);
+         TBitmap32* pic = FSkin->Picture();
+         ASSERT_FALSE(pic->Empty());
+         // Two billion rows from the titler's colour to the form's: over
+         // the window's 300 it has not moved a step.
+         const TColor32 top = pic->GetPixel(200, 1) & 0xFFFFFFu;
+         EXPECT_EQ(pic->GetPixel(200, pic->Height() - 2) & 0xFFFFFFu, top);
+         FSkin->SetGradientHeight(300);
+         EXPECT_NE(FSkin->Picture()->GetPixel(200, 298) & 0xFFFFFFu, top);
+       }},
+      {"layered border moved, sized to 0 x 0 and made too wide",
+       [this] {
+         OnSkinnedForm(400);
+         auto* b = new TQnFormLayerBorder(FForm);
+         b->SetBorderWidth(20);
+         FSkin->SetImageBorder(b);
+         FSkin->PaintFrame();
+         for (Integer i = 1; i <= 3; ++i) {
+           FForm->SetLeft(50 + 40 * i);
+           usertest::Pump();
+         }
+         // Moved, not remade: the shadow lies beside the form's new place.
+         const TRect w = WindowRect(FForm);
+         EXPECT_EQ(WindowRect(FForm).Left, 170);
+         EXPECT_FALSE(Near(ScreenAt(w.Left - 2, w.Top + 100), alphatest::kDesktop >> 16, 8));
+         EXPECT_TRUE(Near(ScreenAt(w.Left - 60, w.Top + 100), alphatest::kDesktop >> 16, 0));
+         SetWindowPos(FForm->Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+         usertest::Pump();
+         // Wider than any window the desktop allows: refused.
+         b->SetBorderWidth(2147483647);
+         EXPECT_EQ(b->BorderWidth(), 20);
+         FForm->SetBounds(100, 100, 300, 200);
+         usertest::Pump();
+         for (HWND h : b->WindowsOf(FForm)) EXPECT_TRUE(IsWindowVisible(h));
+       }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.first);
+    row.second();
+    FForms.clear();
+    usertest::Pump();
+  }
 }
 
 // What a form file keeps of the three components comes back as it was.

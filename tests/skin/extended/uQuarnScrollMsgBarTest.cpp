@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "skin/controls/uQuarnPanel.h"
+#include "skin/extended/uQuarnImageSlider.h"
 #include "skin/extended/uQuarnScrollMsgBar.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
+#include "tests/skin/extended/SliderTestSupport.h"
 
 namespace t_u_quarn_scroll_msg_bar_test {
 
@@ -41,6 +44,12 @@ class TProbeBar : public TQuarnScrollMsgBar {
     if (OnStep) OnStep(this);
     TQuarnScrollMsgBar::SlideStepMessages();
   }
+};
+
+class TOpenBorderPanel : public TQuarnBorderPanel {
+ public:
+  using TQuarnBorderPanel::TQuarnBorderPanel;
+  using TQuarnBorderPanel::DrawBody;
 };
 
 class uQuarnScrollMsgBar : public skintest::RootTest {
@@ -376,5 +385,105 @@ TEST_F(uQuarnScrollMsgBar, TheBarFreedInItsOwnItemPaint) {
 }
 
 }  // namespace
+
+}  // namespace t_u_quarn_scroll_msg_bar_test
+
+namespace t_u_quarn_scroll_msg_bar_test {
+
+// Controls given values out of all proportion: each row sets one, uses the
+// control, and checks what it shows, in time and memory that follow what
+// is visible.
+TEST_F(uQuarnScrollMsgBar, ControlsTakeOutOfRangeValues) {
+  using TRow = std::pair<const char*, std::function<void()>>;
+  const TRow rows[] = {
+      {"message bar AnimateStep 2^31 - 1 with auto scroll",
+       [this] {
+         TProbeBar* B = Bar(2);
+         B->SetAnimateStep(2147483647);
+         B->SetAutoScroll(true);
+         Wait(400);
+         // One slide, of a step for each pixel of the way, brought the
+         // first item in.
+         EXPECT_EQ(B->Steps.size(), size_t(B->Height() + 1));
+         EXPECT_EQ(B->ItemIndex(), 0);
+       }},
+      {"message bar Margins.Top 2^31 - 1 with AlignWithMargins, and of the largest height",
+       [this] {
+         TProbeBar* B = Bar(2);
+         B->SetAlignWithMargins(true);
+         B->Margins()->SetTop(2147483647);
+         B->SetAlign(alTop);
+         Wait(700);
+         B->Margins()->SetTop(0);
+         B->SetAlign(alNone);
+         // Slides over billions of pixels place items past the integers.
+         B->SetBounds(20, 20, 350, 2147483647);
+         Wait(1000);
+         B->SetBounds(20, 20, 350, 36);
+         Wait(700);
+         B->Invalidate();
+         usertest::Pump();
+         TBitmap32* P = B->Buffer();
+         Integer Text = 0;
+         for (Integer x = 0; x < P->Width(); ++x) Text += (P->GetPixel(x, 18) & 0xFFFFFFu) != (P->GetPixel(0, 0) & 0xFFFFFFu);
+         EXPECT_GT(Text, 0);
+       }},
+      {"panel GradientSize 2^31 - 1 with a gradient fill",
+       [this] {
+         auto* P = Make<TQuarnPanel>(10, 10, 120, 60);
+         P->SetGradientStartColor(TColor(0x00000080));
+         P->SetGradientEndColor(TColor(0x00800000));
+         P->SetGradientAlign(gaLeft);
+         P->SetBackgroundFillType(TQnPngFillType::ftGradient);
+         P->SetGradientSize(2147483647);
+         TBitmap32* B = Picture(P);
+         // The gradient runs over two billion percent of the width: what
+         // shows is its very start.
+         EXPECT_EQ(B->GetPixel(3, 30) & 0xFFFFFFu, 0x800000u);
+         EXPECT_EQ(B->GetPixel(116, 30) & 0xFFFFFFu, 0x800000u);
+       }},
+      {"border panel Width 2^31 - 1",
+       [this] {
+         slidertest::TPictureSource Source;
+         Source.Add(u"Frame", 12, 12, 0xFF10C010u);
+         auto* P = new TOpenBorderPanel(FRoot.get());
+         P->SetBorderEffectNormal(u"Frame");
+         P->SetBounds(0, 0, 2147483647, 80);
+         TBitmap32 B;
+         B.SetSize(300, 80);
+         B.Clear(0xFF000000u);
+         P->DrawBody(&B);
+         // The two-pixel frame's left, top and bottom edges, and nothing
+         // inside it.
+         EXPECT_EQ(B.GetPixel(0, 40) & 0xFFFFFFu, 0x10C010u);
+         EXPECT_EQ(B.GetPixel(150, 1) & 0xFFFFFFu, 0x10C010u);
+         EXPECT_EQ(B.GetPixel(150, 78) & 0xFFFFFFu, 0x10C010u);
+         EXPECT_NE(B.GetPixel(150, 40) & 0xFFFFFFu, 0x10C010u);
+         delete P;
+       }},
+      {"image slider of many images at a large size",
+       [] {
+         slidertest::TPictureSource Source;
+         TSliderStrip Strip;
+         Strip.SetPageSize(1600, 1200);
+         for (Integer i = 0; i < 40; ++i) {
+           Source.Add(u"Big" + IntToStr(i), 16, 12, 0xFF000000u | TColor32(i * 0x050301));
+           Strip.SetPage(-1, u"Big" + IntToStr(i));
+         }
+         EXPECT_EQ(Strip.PagesMade(), 0);
+         TBitmap32 B;
+         B.SetSize(50, 50);
+         for (Integer i = 0; i < 40; ++i) {
+           Strip.DrawTo(&B, 0, 0, TRect(i * 1600 + 700, 600, i * 1600 + 750, 650));
+           ASSERT_EQ(B.GetPixel(25, 25), 0xFF000000u | TColor32(i * 0x050301)) << i;
+         }
+         EXPECT_LE(Strip.PagesMade(), 3);
+       }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.first);
+    row.second();
+  }
+}
 
 }  // namespace t_u_quarn_scroll_msg_bar_test

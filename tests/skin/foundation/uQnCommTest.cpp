@@ -2,8 +2,10 @@
 // DPI suffixes of image ids, and the method callbacks of uQnCBTM.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
+#include "gdiplus/Gdiplus_qn.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/gdi/Gdi.h"
 #include "skin/foundation/uQnCBTM.h"
@@ -196,6 +198,101 @@ TEST(uQnComm, EffectTextGlowsWithinItsStrength) {
   EXPECT_LE(s4.Farthest, 4 + 1);
   EXPECT_LE(s10.Farthest, 10 + 1);
   EXPECT_GE(s10.Farthest, 3);
+}
+
+// Text of any size at any place costs the pixels it shows: every row draws
+// an out-of-range case and a reference that shows the same, and the two
+// pictures must agree pixel for pixel (and show something, where the text
+// is in view).
+struct TTextCase {
+  const char* Name;
+  std::function<void(TBitmap32&)> Draw, Reference;
+  bool Shows;
+};
+
+void GdiText(TBitmap32& B, Integer Height, Integer Escapement, Integer X, Integer Y, const String& Text) {
+  HDC dc = B.Canvas()->Handle();
+  HFONT f = CreateFontW(Height, 0, Escapement, Escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                        ANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+  HGDIOBJ old = SelectObject(dc, f);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, 0x00FFFFFF);
+  TextOutW(dc, X, Y, Text.c_str(), Integer(Text.size()));
+  SelectObject(dc, old);
+  DeleteObject(f);
+}
+
+// The part (X, Y, W, H) of text drawn whole on a picture large enough for it.
+void CroppedFromWhole(TBitmap32& B, Integer Height, Integer Escapement, Integer X, Integer Y, const String& Text) {
+  TBitmap32 whole;
+  whole.SetSize(B.Width() + 2600, B.Height() + 2600);
+  whole.Clear(0xFF000000u);
+  GdiText(whole, Height, Escapement, X + 2600, Y + 2600, Text);
+  for (Integer y = 0; y < B.Height(); ++y)
+    for (Integer x = 0; x < B.Width(); ++x) B.SetPixel(x, y, whole.GetPixel(x + 2600, y + 2600));
+}
+
+void Glow(TBitmap32& B, const TRect& R, Cardinal Format, Integer Strength) {
+  B.Canvas()->Font()->SetName(u"DejaVu Sans");
+  B.Canvas()->Font()->SetHeight(-14);
+  DrawEffectText(B.Canvas(), R, u"Caption", Format, 0, 0x0000FFFF, Strength, false);
+}
+
+void GpText(TBitmap32& B, Single Em) {
+  TGpGraphics g(B.Canvas()->Handle());
+  TGpFont font(u"DejaVu Sans", Em, FontStyleRegular, UnitPixel);
+  TGpSolidBrush brush(0xFFFFFFFFu);
+  g.DrawString(u"I", &font, TGPRectF{-1000, -3000, 100000, 100000}, nullptr, &brush);
+}
+
+TEST(uQnComm, TextCostsWhatItShows) {
+  const TTextCase cases[] = {
+      // Glyphs too large to keep are rasterized only where the clip shows them.
+      {"huge glyphs partly in view",
+       [](TBitmap32& B) { GdiText(B, -1400, 0, -400, -900, u"Wg"); },
+       [](TBitmap32& B) { CroppedFromWhole(B, -1400, 0, -400, -900, u"Wg"); }, true},
+      {"huge turned glyphs partly in view",
+       [](TBitmap32& B) { GdiText(B, -1400, 300, -300, -500, u"Wg"); },
+       [](TBitmap32& B) { CroppedFromWhole(B, -1400, 300, -300, -500, u"Wg"); }, true},
+      // A page control's tab at Font.Height 4110: the engine's largest cell.
+      {"a cell height past the largest font",
+       [](TBitmap32& B) { GdiText(B, 4110, 0, -300, -2000, u"I"); },
+       [](TBitmap32& B) { GdiText(B, 4000, 0, -300, -2000, u"I"); }, true},
+      // A title-bar label at Pos.XValue 2^31 - 1: the pen lies far outside.
+      {"a turned pen at the end of the coordinates",
+       [](TBitmap32& B) { GdiText(B, -20, 450, 2147483647, -2147483647 - 1, u"Label"); },
+       [](TBitmap32&) {}, false},
+      // A group box caption 2^31 - 1 high with its light on.
+      {"glow in a rectangle of the largest height",
+       [](TBitmap32& B) { Glow(B, TRect(20, 10, 160, 2147483647), DT_SINGLELINE, 3); },
+       [](TBitmap32& B) { Glow(B, TRect(20, 10, 160, 400), DT_SINGLELINE, 3); }, true},
+      {"glow reaching past the bitmap on every side",
+       [](TBitmap32& B) { Glow(B, TRect(-2147483647 - 1, 10, 2147483647, 40), DT_SINGLELINE | DT_CENTER, 3); },
+       [](TBitmap32&) {}, false},
+      {"glow of the largest strength",
+       [](TBitmap32& B) { Glow(B, TRect(20, 10, 160, 40), DT_SINGLELINE, 2147483647); },
+       [](TBitmap32& B) { Glow(B, TRect(20, 10, 160, 40), DT_SINGLELINE, 64); }, true},
+      // A circle marker's text at Font.Height 2^31 - 1.
+      {"GDI+ text at the largest em",
+       [](TBitmap32& B) { GpText(B, 2147483647.0f); }, [](TBitmap32& B) { GpText(B, 4000.0f); }, true},
+  };
+  for (const TTextCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBitmap32 got, want;
+    for (TBitmap32* b : {&got, &want}) {
+      b->SetSize(200, 120);
+      b->Clear(0xFF000000u);
+    }
+    c.Draw(got);
+    c.Reference(want);
+    Integer differ = 0, shown = 0;
+    for (Integer i = 0; i < 200 * 120; ++i) {
+      differ += (got.Bits()[i] & 0xFFFFFFu) != (want.Bits()[i] & 0xFFFFFFu);
+      shown += (got.Bits()[i] & 0xFFFFFFu) != 0;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(shown > 0, c.Shows) << shown;
+  }
 }
 
 TEST(uQnComm, TextExtentsRectanglesAndMonitors) {

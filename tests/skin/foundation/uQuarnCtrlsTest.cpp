@@ -1,12 +1,18 @@
 // The skinned-control base: backgrounds taken from skinned parents, plain
 // platform parents and providers; the 0x0BD1 protocol; the delayed refresh
-// on the virtual clock; repaint rules and buffer sizes.
+// on the virtual clock; repaint rules and buffer sizes; and palette
+// components built on it surviving what a careless user does to them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
+#include "platform/classes/Collection.h"
+#include "platform/classes/PropInfo.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/Forms.h"
 #include "skin/foundation/uQuarnCtrls.h"
 #include "tests/platform/user/UserTestSupport.h"
 
@@ -286,6 +292,147 @@ TEST_F(uQuarnCtrls, AutoInvalidateMovesReTakeTheChildrensBackground) {
   root->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
   root->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
   EXPECT_EQ(Mismatches(inner->Buffer(), &ref, 24, 32), 0);
+}
+
+// Properties by path ("TreeOptions.MiscOptions"), values as a form file
+// would give them: the components are reached through the class registry.
+void SetProp(TObject* Instance, const String& Path, const TPropValue& Value) {
+  const size_t dot = Path.find(u'.');
+  if (dot != String::npos) {
+    TObject* sub = GetPropInfo(Instance, Path.substr(0, dot))->GetValue(Instance).Object;
+    SetProp(sub, Path.substr(dot + 1), Value);
+    return;
+  }
+  const TPropInfo* p = GetPropInfo(Instance, Path);
+  ASSERT_NE(p, nullptr) << ToUtf8(Path);
+  p->SetValue(Instance, Value);
+}
+TPropValue Ord(Int64 V) { return TPropValue::FromOrdinal(V); }
+TPropValue Str(const String& V) { return TPropValue::FromString(V); }
+TObject* GetObj(TObject* Instance, const String& Name) { return GetPropInfo(Instance, Name)->GetValue(Instance).Object; }
+
+// Messages dispatched until the queue runs dry, at most Limit.
+int Drain(int Limit) {
+  MSG m;
+  int n = 0;
+  while (n < Limit && Application->ProcessMessage(m)) ++n;
+  return n;
+}
+
+struct TSurvival {
+  const char* Name;
+  const Char* Subject;
+  const Char* Companion;
+  // Drives the pair on a shown form; may free the companion (and clears it).
+  std::function<void(TForm*, TComponent*, TComponent*&)> Drive;
+};
+
+// Each row was once a crash, an invalid free, a use of a dead object or an
+// endless repaint; the sanitizers judge the first three, the drained queue
+// the last. Every row ends with the form freed.
+TEST_F(uQuarnCtrls, PaletteComponentsSurviveWhatTheMonkeyFound) {
+  const TSurvival cases[] = {
+      {"a paint that hides the tags box's scroll bar", u"TQuarnTagsBox", nullptr,
+       [](TForm* F, TComponent* S, TComponent*&) {
+         auto* items = dynamic_cast<TCollection*>(GetObj(S, u"Items"));
+         for (int i = 0; i < 2000; ++i) items->Add();
+         SetProp(S, u"Align", Str(u"alTop"));
+         EXPECT_LT(Drain(5000), 5000);
+         F->SetWindowState(wsMinimized);
+         SetProp(S, u"HideScrollbar", Ord(1));
+         EXPECT_LT(Drain(5000), 5000);
+         F->SetWindowState(wsNormal);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a read-only string tree given another node data size", u"TQuarnLazyStringTree", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"RootNodeCount", Ord(10));
+         SetProp(S, u"TreeOptions.MiscOptions", Str(u"[toReadOnly]"));
+         SetProp(S, u"NodeDataSize", Ord(200));
+         EXPECT_EQ(GetPropInfo(S, u"RootNodeCount")->GetValue(S).Ordinal, 10);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a string tree asked for more nodes than memory holds", u"TQuarnLazyStringTree", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"RootNodeCount", Ord(3));
+         const Int64 size = GetPropInfo(S, u"NodeDataSize")->GetValue(S).Ordinal;
+         EXPECT_THROW(SetProp(S, u"RootNodeCount", Ord(INT32_MAX)), EOutOfMemory);
+         EXPECT_THROW(SetProp(S, u"NodeDataSize", Ord(INT32_MAX)), EOutOfMemory);
+         EXPECT_EQ(GetPropInfo(S, u"RootNodeCount")->GetValue(S).Ordinal, 3);
+         EXPECT_EQ(GetPropInfo(S, u"NodeDataSize")->GetValue(S).Ordinal, size);
+       }},
+      {"a calendar given a bound that is no date", u"TQuarnCalendar", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         const Extended min = GetPropInfo(S, u"MinDate")->GetValue(S).Float;
+         EXPECT_THROW(SetProp(S, u"MinDate", TPropValue::FromFloat(std::numeric_limits<Extended>::quiet_NaN())),
+                      EConvertError);
+         EXPECT_THROW(SetProp(S, u"MaxDate", TPropValue::FromFloat(1e300)), EConvertError);
+         EXPECT_EQ(GetPropInfo(S, u"MinDate")->GetValue(S).Float, min);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a progress bar and a scroll bar wider than a bitmap can be", u"TQuarnProgressBar", u"TQuarnScrollBar",
+       [](TForm*, TComponent* S, TComponent*& C) {
+         SetProp(S, u"Width", Ord(INT32_MAX));
+         SetProp(C, u"Width", Ord(INT32_MAX));
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a corner button with a border wider than itself", u"TQuarnCornerButton", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"BorderWidth", Ord(INT32_MAX));
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"an image list freed under a menu of the same form", u"TPopupMenu", u"TImageList",
+       [](TForm*, TComponent* S, TComponent*& C) {
+         SetProp(S, u"Images", TPropValue::FromObject(C));
+         delete C;
+         C = nullptr;
+         EXPECT_EQ(GetObj(S, u"Images"), nullptr);
+       }},
+      {"an image list freed under a list view of the same form", u"TQuarnListView", u"TImageList",
+       [](TForm*, TComponent* S, TComponent*& C) {
+         SetProp(S, u"LargeImages", TPropValue::FromObject(C));
+         EXPECT_LT(Drain(5000), 5000);
+         delete C;
+         C = nullptr;
+         EXPECT_EQ(GetObj(S, u"LargeImages"), nullptr);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a combo box left of its form", u"TQuarnComboBox", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"Left", Ord(-10));
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a combo box past the right edge of its form", u"TQuarnComboBox", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"Left", Ord(500));
+         SetProp(S, u"Top", Ord(36));
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+      {"a combo box on a minimized form", u"TQuarnComboBox", nullptr,
+       [](TForm* F, TComponent*, TComponent*&) {
+         F->SetWindowState(wsMinimized);
+         EXPECT_LT(Drain(5000), 5000);
+         InvalidateRect(F->Handle(), nullptr, true);
+         EXPECT_LT(Drain(5000), 5000);
+       }},
+  };
+  for (const TSurvival& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* form = new TForm(nullptr);
+    form->SetBounds(40, 40, 560, 420);
+    auto make = [form](const Char* Name) {
+      TComponent* x = CreateComponent(FindClass(Name), form);
+      if (auto* control = dynamic_cast<TControl*>(x)) control->SetParent(form);
+      return x;
+    };
+    TComponent* subject = make(c.Subject);
+    TComponent* companion = c.Companion ? make(c.Companion) : nullptr;
+    form->Show();
+    EXPECT_LT(Drain(5000), 5000);
+    c.Drive(form, subject, companion);
+    delete form;
+    Drain(5000);
+  }
 }
 
 }  // namespace
