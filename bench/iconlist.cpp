@@ -44,7 +44,7 @@ class TBenchList : public TQuarnIconButtonList {
   QN_CLASS(TBenchList, TQuarnIconButtonList)
  public:
   explicit TBenchList(TComponent* AOwner) : TQuarnIconButtonList(AOwner) {}
-  void Paint(TBitmap32* B) { DrawBody(B); }
+  void PaintBody(TBitmap32* B) { DrawBody(B); }
 };
 
 void RunOurs(benchmark::State& st, TGrid g) {
@@ -78,7 +78,7 @@ void RunOurs(benchmark::State& st, TGrid g) {
   buffer.SetSize(g.Width(), g.Height());
   for (auto _ : st) {
     buffer.Clear(0xFF6080A0u);
-    list.Paint(&buffer);
+    list.PaintBody(&buffer);
     benchmark::DoNotOptimize(buffer.Bits());
   }
   list.SetImages(nullptr);
