@@ -62,7 +62,10 @@ bool TQuarnCustomCountBar::ResetBar(Integer Value, bool) {
     // A step of nothing or less leaves no room to count number cells in.
     Int64 K = 0;
     if (step > 0) {
-      const Int64 L = Height() < Width() ? Width() : Height();
+      // Cells past the screen can never be seen: a bar wider than it lays out
+      // only what the screen could show, not millions of cells.
+      const Int64 screen = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+      const Int64 L = std::min<Int64>(Height() < Width() ? Width() : Height(), std::max<Int64>(screen, 1));
       Int64 N = (L - fixed - 2 * Int64(FMarginBorderSize)) / step;
       if (FMaxItems > 0 && FMaxItems < N) N = FMaxItems;
       K = N + 1;

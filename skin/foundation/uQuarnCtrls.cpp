@@ -80,13 +80,21 @@ void TQuarnCustomControl::NotifyChildren() {
   // every ask of a child; telling the children each time would have them
   // ask again for ever. Only a picture that differs from the last one they
   // were told of is news.
+  auto listener = [this](Integer I) -> TQuarnCustomControl* {
+    auto* c = dynamic_cast<TQuarnCustomControl*>(Controls(I));
+    return c && c->Visible() && c->FTransparent && !c->FParentBgPending && c->HandleAllocated() ? c : nullptr;
+  };
+  // Most controls have no one to tell: their pictures are not looked at.
+  Integer first = 0;
+  while (first < ControlCount() && !listener(first)) ++first;
+  if (first == ControlCount()) return;
   const UInt64 stamp = PictureStamp(Buffer());
   if (FChildrenTold && stamp == FToldStamp) return;
   FChildrenTold = true;
   FToldStamp = stamp;
-  for (Integer i = 0; i < ControlCount(); ++i) {
-    auto* c = dynamic_cast<TQuarnCustomControl*>(Controls(i));
-    if (!c || !c->Visible() || !c->FTransparent || c->FParentBgPending || !c->HandleAllocated()) continue;
+  for (Integer i = first; i < ControlCount(); ++i) {
+    TQuarnCustomControl* c = listener(i);
+    if (!c) continue;
     c->FParentBgPending = true;
     PostMessageW(c->Handle(), CWM_CHECKPARENTBG, 0, 0);
   }

@@ -381,6 +381,12 @@ TEST_F(uQuarnCtrls, PaletteComponentsSurviveWhatTheMonkeyFound) {
          SetProp(S, u"BorderWidth", Ord(INT32_MAX));
          EXPECT_LT(Drain(5000), 5000);
        }},
+      {"a count bar wider than the screen counting to 2^31", u"TQuarnCountBar", nullptr,
+       [](TForm*, TComponent* S, TComponent*&) {
+         SetProp(S, u"Width", Ord(INT32_MAX));
+         SetProp(S, u"NumCount", Ord(INT32_MAX));
+         EXPECT_LT(Drain(5000), 5000);
+       }},
       {"an image list freed under a menu of the same form", u"TPopupMenu", u"TImageList",
        [](TForm*, TComponent* S, TComponent*& C) {
          SetProp(S, u"Images", TPropValue::FromObject(C));
