@@ -88,10 +88,17 @@ void TQuarnCustomControl::NotifyChildren() {
   Integer first = 0;
   while (first < ControlCount() && !listener(first)) ++first;
   if (first == ControlCount()) return;
-  const UInt64 stamp = PictureStamp(Buffer());
-  if (FChildrenTold && stamp == FToldStamp) return;
-  FChildrenTold = true;
-  FToldStamp = stamp;
+  // Inside its parent a control rebuilds only when its picture was made
+  // invalid, which is news each time; only the rebuild on every ask needs
+  // the picture compared.
+  if (InsideParent()) {
+    FChildrenTold = false;
+  } else {
+    const UInt64 stamp = PictureStamp(Buffer());
+    if (FChildrenTold && stamp == FToldStamp) return;
+    FChildrenTold = true;
+    FToldStamp = stamp;
+  }
   for (Integer i = first; i < ControlCount(); ++i) {
     TQuarnCustomControl* c = listener(i);
     if (!c) continue;
