@@ -252,6 +252,10 @@ void TBaseLazyTree_qn::ExpandFromInit(PLazyNode Node) {
     if (FInitExpansions.empty()) return;
     TDeferredTotals walk(this, true);
     TDeferredError drain;
+    // The expansions that follow belong to the first: the tree stays in
+    // its toggle as it did while they were nested in it.
+    bool wasToggling = FStates.Contains(tsToggling);
+    if (!wasToggling) DoStateChange({tsToggling});
     drain.Run([&] {
       bool first = true;
       std::reverse(FInitExpansions.begin(), FInitExpansions.end());
@@ -271,6 +275,7 @@ void TBaseLazyTree_qn::ExpandFromInit(PLazyNode Node) {
     });
     FInitExpansions.clear();
     drain.Run([&] { walk.Finish(); });
+    if (!wasToggling) drain.Run([&] { DoStateChange({}, {tsToggling}); });
     drain.RaiseIfAny();
   });
   // After a failure the rest stays collapsed, as the failure would have
@@ -278,7 +283,7 @@ void TBaseLazyTree_qn::ExpandFromInit(PLazyNode Node) {
   FInitExpansions.clear();
   FQuietToggle = nullptr;
   --FInitExpanding;
-  if (FInitExpanding == 0 && FHeldViewWork) {
+  if (FHeldViewWork) {
     FHeldViewWork = false;
     err.Run([&] {
       InvalidateCache();
