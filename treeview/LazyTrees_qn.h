@@ -1476,6 +1476,8 @@ class TBaseLazyTree_qn : public TCustomControl {
   // base chunk and the children stand in the stream. An override of
   // WriteChunks calls the inherited one first and appends its own chunks.
   virtual void WriteNode(TStream* Stream, PLazyNode Node);
+  // WriteNode for each of Nodes, one after the other.
+  void WriteNodes(TStream* Stream, const TNodeArray& Nodes);
   virtual void WriteChunks(TStream* Stream, PLazyNode Node);
   virtual void FinishChunkHeader(TStream* Stream, Integer StartPos, Integer EndPos);
   virtual void ReadNode(TStream* Stream, Integer Version, PLazyNode Node);
@@ -2433,6 +2435,11 @@ class TBaseLazyTree_qn : public TCustomControl {
   // The node whose base chunk and children WriteNode has written already,
   // for WriteChunks to finish; nil outside one.
   struct TWrittenNode* FWrittenNode = nullptr;
+  // The memory stream WriteNodes writes node after node into: an empty
+  // user-data chunk left at its end is cut off once, after the last node,
+  // not after every one (a plain memory stream gives memory back whenever
+  // it is cut).
+  TStream* FChunkTailKeeper = nullptr;
   // Deleting a subtree level by level with its own stack instead of the
   // native one (LazyTrees_qn_Nodes.cpp).
   struct TNodeDeletion;

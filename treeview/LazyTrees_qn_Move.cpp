@@ -60,13 +60,15 @@ void WriteTransfer(TBaseLazyTree_qn* Tree, TMemoryStream* Stream, PLazyNode Sour
   // Room for the usual node up front: grown in the stream's small steps, a
   // large subtree would be moved in memory over and over.
   Stream->SetCapacity(Int64(Source->TotalCount) * 64);
+  TNodeArray nodes;
   if (!ChildrenOnly) {
-    Tree->WriteNode(Stream, Source);
+    nodes.push_back(Source);
   } else if (Reversed) {
-    for (PLazyNode c = Source->LastChild; c; c = c->PrevSibling) Tree->WriteNode(Stream, c);
+    for (PLazyNode c = Source->LastChild; c; c = c->PrevSibling) nodes.push_back(c);
   } else {
-    for (PLazyNode c = Source->FirstChild; c; c = c->NextSibling) Tree->WriteNode(Stream, c);
+    for (PLazyNode c = Source->FirstChild; c; c = c->NextSibling) nodes.push_back(c);
   }
+  Tree->WriteNodes(Stream, nodes);
   Stream->SetPosition(0);
 }
 }  // namespace

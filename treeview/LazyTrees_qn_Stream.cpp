@@ -84,14 +84,15 @@ class TNodeStreamBuffer : public TMemoryStream {
 };
 
 // The stream itself when it is a plain memory stream (or a save's own
-// buffer) standing at its end: the writer appends to it and patches the
-// chunk sizes in its memory. A descendant class may watch its own writes,
-// so it gets seeks and writes as any other stream.
-TMemoryStream* PlainMemoryStreamAtEnd(TStream* Stream) {
+// buffer) standing at its end, or already written into node after node
+// (Kept): the writer appends to it and patches the chunk sizes in its
+// memory. A descendant class may watch its own writes, so it gets seeks
+// and writes as any other stream.
+TMemoryStream* PlainMemoryStreamAtEnd(TStream* Stream, bool Kept = false) {
   const std::type_info& type = typeid(*Stream);
   if (type != typeid(TMemoryStream) && type != typeid(TNodeStreamBuffer)) return nullptr;
   auto* memory = static_cast<TMemoryStream*>(Stream);
-  return memory->Position() == memory->Size() ? memory : nullptr;
+  return Kept || memory->Position() == memory->Size() ? memory : nullptr;
 }
 
 // Room for at least Count more bytes after Position, grown by half the
@@ -156,13 +157,13 @@ void TBaseLazyTree_qn::SaveToStream(TStream* Stream, PLazyNode Node) {
   // user data) up front; what is not written is never touched.
   Int64 nodes = Node ? Node->TotalCount : FRoot->TotalCount - 1;
   chunks->SetCapacity(std::max(chunks->Capacity(), chunks->Position() + std::min<Int64>(nodes * 64, 1 << 28)));
+  TNodeArray top;
+  if (Node) top.push_back(Node);
+  else
+    for (PLazyNode run = FRoot->FirstChild; run; run = run->NextSibling) top.push_back(run);
   const Int64 chunksStart = chunks->Position();
   try {
-    if (!Node) {
-      for (PLazyNode run = FRoot->FirstChild; run; run = run->NextSibling) WriteNode(chunks, run);
-    } else {
-      WriteNode(chunks, Node);
-    }
+    WriteNodes(chunks, top);
   } catch (...) {
     // A save broken off leaves the header alone, as when the chunks wait in
     // the buffer.
@@ -178,6 +179,18 @@ void TBaseLazyTree_qn::SaveToStream(TStream* Stream, PLazyNode Node) {
     }
   }
   if (Assigned(OnSaveTree)) OnSaveTree(this, Stream);
+}
+
+void TBaseLazyTree_qn::WriteNodes(TStream* Stream, const TNodeArray& Nodes) {
+  TMemoryStream* direct = PlainMemoryStreamAtEnd(Stream);
+  TStream* keeper = std::exchange(FChunkTailKeeper, direct ? Stream : nullptr);
+  struct TRestore {
+    TStream*& Slot;
+    TStream* Value;
+    ~TRestore() { Slot = Value; }
+  } restore{FChunkTailKeeper, keeper};
+  for (PLazyNode node : Nodes) WriteNode(Stream, node);
+  if (direct && Stream->Size() > Stream->Position()) Stream->SetSize(Stream->Position());
 }
 
 void TBaseLazyTree_qn::SaveToFile(const String& FileName) {
@@ -228,7 +241,7 @@ void TBaseLazyTree_qn::WriteNode(TStream* Stream, PLazyNode Node) {
     TWrittenNode* Value;
     ~TRestore() { Slot = Value; }
   } restore{FWrittenNode, outer};
-  TMemoryStream* direct = PlainMemoryStreamAtEnd(Stream);
+  TMemoryStream* direct = PlainMemoryStreamAtEnd(Stream, Stream == FChunkTailKeeper);
   // Where the stream stands: counted along while this loop writes, read
   // back after each node's WriteChunks, which may add chunks of its own.
   Int64 pos = Stream->Position();
@@ -277,7 +290,7 @@ void TBaseLazyTree_qn::WriteNode(TStream* Stream, PLazyNode Node) {
   }
   // An empty user-data chunk at the very end is cut off only now (see
   // WriteChunks).
-  if (direct && Stream->Size() > pos) Stream->SetSize(pos);
+  if (direct && Stream != FChunkTailKeeper && Stream->Size() > pos) Stream->SetSize(pos);
 }
 
 void TBaseLazyTree_qn::FinishChunkHeader(TStream* Stream, Integer StartPos, Integer EndPos) {
