@@ -1,12 +1,14 @@
 // The lazy tree against a GtkTreeView in the same process, on the same
 // shapes: a million top-level rows made and shown, every row initialized and
 // read, ten thousand row look-ups by pixel position, and a full expand and
-// collapse of a thousand nodes with a thousand children each. GTK is used as
-// a new user would after trying it: rows are prepended (appending, or
-// attaching the model before the window is shown, turned its fill
-// quadratic), the model is attached after gtk_widget_show_all, and the view
-// runs in fixed-height mode with one fixed-width column inside an 800x600
-// scrolled window of an offscreen window. The paint case draws one 800x600
+// collapse of a thousand nodes with a thousand children each (and, on our
+// side alone, a chain of a million levels built with AddChild against as
+// many nodes added flat). GTK is used as a new user would after trying it:
+// rows are prepended (appending, or attaching the model before the window
+// is shown, turned its fill quadratic), the model is attached after
+// gtk_widget_show_all, and the view runs in fixed-height mode with one
+// fixed-width column inside an 800x600 scrolled window of an offscreen
+// window. The paint case draws one 800x600
 // screen of a million nodes (a thousand parents of 999 children each, all
 // expanded) scrolled to the middle, with tree lines, buttons and a caption
 // "Node n" per row: our string tree through PaintTree into a 32-bit bitmap,
@@ -482,6 +484,33 @@ void PeerPaint(benchmark::State& st) {
   GPeer->Detach();
 }
 
+// --- A chain a million levels deep, added node under node ----------------
+//
+// n = AddChild(n) a million times in one batch, against the same million
+// nodes added flat (AddChild of the root) in one batch: a deep tree must
+// be built about as fast as a flat one. No peer: the two are compared.
+
+double AddChildrenOnce(TBaseLazyTree_qn* T, bool Deep) {
+  auto a = TClock::now();
+  T->BeginUpdate();
+  PLazyNode n = nullptr;
+  for (Cardinal i = 0; i < kRows; ++i) {
+    PLazyNode added = T->AddChild(n);
+    if (Deep) n = added;
+  }
+  T->EndUpdate();
+  double seconds = Seconds(a, TClock::now());
+  T->Clear();
+  return seconds;
+}
+
+void ChainAddChild(benchmark::State& st, bool Deep) {
+  TBaseLazyTree_qn* t = GOurs->Tree;
+  for (auto _ : st) st.SetIterationTime(LowestOfFive([&] { return AddChildrenOnce(t, Deep); }));
+}
+void OursChainAddChild(benchmark::State& st) { ChainAddChild(st, true); }
+void FlatAddChild(benchmark::State& st) { ChainAddChild(st, false); }
+
 // --- Node stream: a million nodes with 16 bytes of user data each ---------
 //
 // Three levels (100 top-level nodes of 100 children of 99 children), every
@@ -788,7 +817,9 @@ int main(int argc, char** argv) {
   }
 
   const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
-      {"create/ours", OursCreate},        {"create/peer", PeerCreate},       {"validate/ours", OursValidate},
+      {"create/ours", OursCreate},        {"create/peer", PeerCreate},
+      {"chain-addchild/ours", OursChainAddChild}, {"chain-addchild/peer", FlatAddChild},
+      {"validate/ours", OursValidate},
       {"validate/peer", PeerValidate},    {"getnodeat/ours", OursNodeAt},    {"getnodeat/peer", PeerNodeAt},
       {"expandall/ours", OursExpandAll},  {"expandall/peer", PeerExpandAll}, {"collapseall/ours", OursCollapseAll},
       {"collapseall/peer", PeerCollapseAll}, {"sort/ours", OursSort},         {"sort/peer", PeerSort},
@@ -802,7 +833,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* name : {"create", "validate", "getnodeat", "expandall", "collapseall", "sort", "paint",
+  for (const char* name : {"create", "chain-addchild", "validate", "getnodeat", "expandall", "collapseall", "sort", "paint",
                            "stream-save", "stream-load", "export-html"}) {
     auto& s = reporter.seconds;
     std::string ours = std::string(name) + "/ours/iterations:3/manual_time";
@@ -814,7 +845,10 @@ int main(int argc, char** argv) {
     }
     const std::string n = name;
     std::printf("ratio %s: %.2f (%s)\n", name, o > 0 ? p / o : 0,
-                n == "sort" ? "std::stable_sort" : n == "export-html" ? "libxml2" : "GTK");
+                n == "sort"             ? "std::stable_sort"
+                : n == "export-html"    ? "libxml2"
+                : n == "chain-addchild" ? "the same nodes added flat"
+                                        : "GTK");
   }
   {
     auto& s = reporter.seconds;

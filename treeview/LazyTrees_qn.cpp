@@ -250,6 +250,8 @@ TBaseLazyTree_qn::~TBaseLazyTree_qn() {
     } catch (...) {
     }
   }
+  // A batch left open lets go of its path while its nodes still stand.
+  DropBatchTotals();
   // Nodes still linked (a handler raised during Clear) are freed without
   // events.
   if (FRoot) {

@@ -1476,6 +1476,8 @@ class TBaseLazyTree_qn : public TCustomControl {
   // base chunk and the children stand in the stream. An override of
   // WriteChunks calls the inherited one first and appends its own chunks.
   virtual void WriteNode(TStream* Stream, PLazyNode Node);
+  // WriteNode for each of Nodes, one after the other.
+  void WriteNodes(TStream* Stream, const TNodeArray& Nodes);
   virtual void WriteChunks(TStream* Stream, PLazyNode Node);
   virtual void FinishChunkHeader(TStream* Stream, Integer StartPos, Integer EndPos);
   virtual void ReadNode(TStream* Stream, Integer Version, PLazyNode Node);
@@ -1951,12 +1953,35 @@ class TBaseLazyTree_qn : public TCustomControl {
   virtual void InternalDisconnectNode(PLazyNode Node, bool KeepFocus, bool Reindex = true);
   void AdjustTotalCount(PLazyNode Node, Integer Value, bool Relative = false);
   void AdjustTotalHeight(PLazyNode Node, Integer Value, bool Relative = false);
-  // What a toggle does to the totals and asks of the view, cheaper while a
-  // full expand or collapse walks the tree (LazyTrees_qn_Toggle.cpp).
-  struct TDeferredHeights;
-  TDeferredHeights* FDeferredHeights = nullptr;
+  // Adds Difference to the count of every ancestor of Node, at once.
+  void AddCountToAncestors(PLazyNode Node, Integer Difference);
+  // What changes do to the ancestors' totals, held back while a walk (a
+  // full expand or collapse, the expansions initialization asks for) or a
+  // batch goes on (LazyTrees_qn_Internal.h). The innermost is in use; the
+  // one of a batch is made by the first change of counts inside it and
+  // settled by its EndUpdate.
+  struct TDeferredTotals;
+  TDeferredTotals* FDeferredTotals = nullptr;
+  TDeferredTotals* FBatchTotals = nullptr;
   void AdjustToggledHeight(PLazyNode Node, Integer Value, bool Relative);
   bool FullyVisibleInWalk(PLazyNode Node) const;
+  // Hands every held-back total to the ancestors.
+  void SettleDeferredTotals();
+  void DropBatchTotals();
+  // Node, or only what lies below it (Self False), is about to leave the
+  // tree or its place: what the levels below it hold goes up first.
+  void LeaveDeferredTotals(PLazyNode Node, bool Self);
+  // Expansions that initialization asks for while another one runs wait
+  // here for the outermost, which carries them out one after the other
+  // instead of one nested call per level.
+  void ExpandFromInit(PLazyNode Node);
+  std::vector<PLazyNode> FInitExpansions;
+  Cardinal FInitExpanding = 0;
+  PLazyNode FQuietToggle = nullptr;
+  bool FHeldViewWork = false;
+  // Repaints, ranges and the position cache wait for the end of the
+  // expansions initialization asked for.
+  bool HoldViewWork();
   void FixupTotalCount(PLazyNode Node);
   void FixupTotalHeight(PLazyNode Node);
   virtual Cardinal CountVisibleChildren(PLazyNode Node);
@@ -2410,6 +2435,11 @@ class TBaseLazyTree_qn : public TCustomControl {
   // The node whose base chunk and children WriteNode has written already,
   // for WriteChunks to finish; nil outside one.
   struct TWrittenNode* FWrittenNode = nullptr;
+  // The memory stream WriteNodes writes node after node into: an empty
+  // user-data chunk left at its end is cut off once, after the last node,
+  // not after every one (a plain memory stream gives memory back whenever
+  // it is cut).
+  TStream* FChunkTailKeeper = nullptr;
   // Deleting a subtree level by level with its own stack instead of the
   // native one (LazyTrees_qn_Nodes.cpp).
   struct TNodeDeletion;

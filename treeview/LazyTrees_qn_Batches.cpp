@@ -40,6 +40,7 @@ void TBaseLazyTree_qn::EndUpdate() {
   // switched back on and the batch really ends.
   TDeferredError err;
   if (FUpdateCount == 0 && FStates.Contains(tsUpdating)) {
+    DropBatchTotals();
     if (FStates.Contains(tsUpdateHiddenChildrenNeeded)) {
       DetermineHiddenChildrenFlagAllNodes();
       DoStateChange({}, {tsUpdateHiddenChildrenNeeded});

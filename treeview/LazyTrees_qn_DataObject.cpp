@@ -495,7 +495,7 @@ HRESULT TBaseLazyTree_qn::RenderOLEData(const TFormatEtc& FormatEtcIn, TStgMediu
   // Rendered completely before any OLE resource exists, so that a handler
   // raising on the way leaves nothing behind.
   TMemoryStream data;
-  for (PLazyNode node : ForClipboard ? GetSortedCutCopySet(true) : GetSortedSelection(true)) WriteNode(&data, node);
+  WriteNodes(&data, ForClipboard ? GetSortedCutCopySet(true) : GetSortedSelection(true));
   const Int64 n = data.Size();
   if (FormatEtcIn.tymed & TYMED_ISTREAM) {
     IStream* stream = nullptr;

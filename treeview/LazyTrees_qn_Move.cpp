@@ -60,13 +60,15 @@ void WriteTransfer(TBaseLazyTree_qn* Tree, TMemoryStream* Stream, PLazyNode Sour
   // Room for the usual node up front: grown in the stream's small steps, a
   // large subtree would be moved in memory over and over.
   Stream->SetCapacity(Int64(Source->TotalCount) * 64);
+  TNodeArray nodes;
   if (!ChildrenOnly) {
-    Tree->WriteNode(Stream, Source);
+    nodes.push_back(Source);
   } else if (Reversed) {
-    for (PLazyNode c = Source->LastChild; c; c = c->PrevSibling) Tree->WriteNode(Stream, c);
+    for (PLazyNode c = Source->LastChild; c; c = c->PrevSibling) nodes.push_back(c);
   } else {
-    for (PLazyNode c = Source->FirstChild; c; c = c->NextSibling) Tree->WriteNode(Stream, c);
+    for (PLazyNode c = Source->FirstChild; c; c = c->NextSibling) nodes.push_back(c);
   }
+  Tree->WriteNodes(Stream, nodes);
   Stream->SetPosition(0);
 }
 }  // namespace
@@ -414,20 +416,14 @@ void TBaseLazyTree_qn::Sort(PLazyNode Node, TColumnIndex Column, TSortDirection 
   if (Node->ChildCount > 1) {
     const size_t count = Node->ChildCount;
     // Two arrays for the children, the run being merged and its scratch,
-    // back to back. Small lists, the usual case when a whole tree is
-    // sorted, stay on the stack; the heap one is taken before anything
-    // changes, so running out of memory leaves the list as it was.
-    constexpr size_t kLocal = 64, kPad = kFetchAhead;
-    PLazyNode local[2 * kLocal + kPad];
-    std::unique_ptr<PLazyNode[]> heap;
-    PLazyNode* into = local;
-    if (count > kLocal) {
-      heap.reset(new PLazyNode[2 * count + kPad]());
-      into = heap.get();
-    }
-    // The merge fetches ahead past a run's end without looking: entries not
+    // back to back, on the heap: a sort may run inside the host's handlers
+    // of another, and its frame stays small. They are taken before anything
+    // changes, so running out of memory leaves the list as it was. The
+    // merge fetches ahead past a run's end without looking: entries not
     // written yet must hold a pointer, nil will do.
-    if (into == local) std::fill_n(local, 2 * count + kPad, nullptr);
+    constexpr size_t kPad = kFetchAhead;
+    std::unique_ptr<PLazyNode[]> heap(new PLazyNode[2 * count + kPad]());
+    PLazyNode* into = heap.get();
     PLazyNode* from = into + count;
 
     StartOperation(okSortNode);
@@ -456,7 +452,7 @@ void TBaseLazyTree_qn::Sort(PLazyNode Node, TColumnIndex Column, TSortDirection 
     InvalidateCache();
     EndOperation(okSortNode);
   }
-  if (FUpdateCount == 0) {
+  if (FUpdateCount == 0 && !HoldViewWork()) {
     ValidateCache();
     if (HandleAllocated()) Invalidate();
   }
@@ -465,6 +461,7 @@ void TBaseLazyTree_qn::Sort(PLazyNode Node, TColumnIndex Column, TSortDirection 
 }
 
 void TBaseLazyTree_qn::SortTree(TColumnIndex Column, TSortDirection Direction, bool DoInit) {
+  SettleDeferredTotals();
   if (FRoot->TotalCount <= 2) return;
   {
     TUpdateCountGuard batch(FUpdateCount);

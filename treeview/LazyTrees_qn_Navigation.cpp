@@ -654,6 +654,7 @@ bool TBaseLazyTree_qn::HasAsParent(PLazyNode Node, PLazyNode PotentialParent) co
 Cardinal TBaseLazyTree_qn::AbsoluteIndex(PLazyNode Node) {
   if (!Node || Node == FRoot) return 0;
   Touch<true>(Node);
+  SettleDeferredTotals();
   Cardinal result = 0;
   PLazyNode run = Node;
   for (;;) {

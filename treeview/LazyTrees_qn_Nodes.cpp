@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "treeview/LazyTrees_qn.h"
@@ -71,6 +72,9 @@ void TBaseLazyTree_qn::InitRootNode(Cardinal OldSize) {
   FRoot->NodeHeight = ClampHeight(FDefaultNodeHeight);
   FRoot->TotalHeight = FRoot->NodeHeight;
   FRoot->Align = 50;
+  // No node exists yet (see AllocateInternalDataArea): a path held back
+  // holds the root alone.
+  for (TDeferredTotals* d = FDeferredTotals; d; d = d->Outer) d->Path.front().Node = FRoot;
 }
 
 Cardinal TBaseLazyTree_qn::AllocateInternalDataArea(Cardinal Size) {
@@ -164,7 +168,7 @@ void TBaseLazyTree_qn::InitNode(PLazyNode Node) {
     }
   }
   if (Node->States.Contains(vsExpanded) != init.Contains(ivsExpanded)) {
-    if (init.Contains(ivsExpanded)) ToggleNode(Node);
+    if (init.Contains(ivsExpanded)) ExpandFromInit(Node);
     else if (Node->States.Contains(vsHasChildren)) InitChildren(Node);
   }
 }
@@ -346,7 +350,7 @@ void TBaseLazyTree_qn::SetChildCount(PLazyNode Node, Cardinal NewChildCount) {
   } else {
     while (Node->ChildCount > NewChildCount) DeleteNode(Node->LastChild, true);
   }
-  if (FUpdateCount == 0) {
+  if (FUpdateCount == 0 && !HoldViewWork()) {
     ValidateCache();
     UpdateScrollBars(true);
     if (HandleAllocated()) Invalidate();
@@ -503,6 +507,7 @@ void TBaseLazyTree_qn::InternalDisconnectNode(PLazyNode Node, bool KeepFocus, bo
     return;
   }
   Node->States.Exclude(vsChecking);
+  LeaveDeferredTotals(Node, true);
   // Measured before the parent may collapse below: a node seen until now
   // leaves the visible count even when it was its parent's last child.
   Cardinal seen = 0;
@@ -639,6 +644,8 @@ void TBaseLazyTree_qn::ClearReferencesTo(PLazyNode Node) {
   }
   for (Cardinal i = 0; i < FTempNodeCount; ++i)
     if (FTempNodeCache[i] == Node) FTempNodeCache[i] = nullptr;
+  if (!FInitExpansions.empty()) std::erase(FInitExpansions, Node);
+  if (FQuietToggle == Node) FQuietToggle = nullptr;
 }
 
 void TBaseLazyTree_qn::DoFreeNode(PLazyNode Node) {
@@ -660,6 +667,8 @@ bool TBaseLazyTree_qn::BeginChildDeletion(TChildDeletion& Frame, const TChildDel
     return false;
   }
   TreeAssert(!FStates.Contains(tsIterating), SDeleteWhileIterating);
+  // Below the first level everything goes with the first level's node.
+  if (!Outer) LeaveDeferredTotals(Node, false);
   ++FUpdateCount;
   Frame.Batched = true;
   try {
@@ -831,12 +840,36 @@ void TBaseLazyTree_qn::Clear() {
 // Totals
 
 void TBaseLazyTree_qn::AdjustTotalCount(PLazyNode Node, Integer Value, bool Relative) {
+  TDeferredTotals* held = FDeferredTotals;
+  // Inside a batch the ancestors get their counts when it ends: a chain
+  // built node under node would otherwise walk up the whole chain for each.
+  if (!held && FStates.Contains(tsUpdating)) held = FBatchTotals = new TDeferredTotals(this, false);
+  // With the path ending at Node, its own count is exact.
+  if (held) held->Reach(Node);
   Integer difference = Relative ? Value : Value - Integer(Node->TotalCount);
   if (difference == 0) return;
-  for (PLazyNode run = Node;; run = run->Parent) {
-    run->TotalCount += Cardinal(difference);
-    if (run == FRoot) break;
+  Node->TotalCount += Cardinal(difference);
+  if (held) held->Path.back().PendingCount += difference;
+  else AddCountToAncestors(Node, difference);
+}
+
+void TBaseLazyTree_qn::AddCountToAncestors(PLazyNode Node, Integer Difference) {
+  for (PLazyNode run = Node; run != FRoot;) {
+    run = run->Parent;
+    run->TotalCount += Cardinal(Difference);
   }
+}
+
+void TBaseLazyTree_qn::SettleDeferredTotals() {
+  for (TDeferredTotals* d = FDeferredTotals; d; d = d->Outer) d->Settle();
+}
+
+void TBaseLazyTree_qn::LeaveDeferredTotals(PLazyNode Node, bool Self) {
+  for (TDeferredTotals* d = FDeferredTotals; d; d = d->Outer) d->Leave(Node, Self);
+}
+
+void TBaseLazyTree_qn::DropBatchTotals() {
+  delete std::exchange(FBatchTotals, nullptr);
 }
 
 void TBaseLazyTree_qn::AdjustTotalHeight(PLazyNode Node, Integer Value, bool Relative) {
@@ -893,6 +926,7 @@ Cardinal TBaseLazyTree_qn::GetTotalCount() {
     TUpdateCountGuard batch(FUpdateCount);
     ValidateNode(FRoot, true);
   }
+  SettleDeferredTotals();
   return FRoot->TotalCount - 1;
 }
 

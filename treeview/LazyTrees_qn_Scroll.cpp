@@ -187,8 +187,10 @@ Integer TBaseLazyTree_qn::RangeX() const {
 
 void TBaseLazyTree_qn::UpdateVerticalRange() {
   if (!FRoot) return;
-  if (FRoot->TotalHeight < FDefaultNodeHeight) FRoot->TotalHeight = FDefaultNodeHeight;
-  FRangeY = Integer(FRoot->TotalHeight) - Integer(FRoot->NodeHeight) + Integer(FBottomSpace);
+  // While totals are held back the root's may lag below its own row for a
+  // while; what is still to come must not be cut off.
+  if (!FDeferredTotals && FRoot->TotalHeight < FDefaultNodeHeight) FRoot->TotalHeight = FDefaultNodeHeight;
+  FRangeY = std::max(Integer(FRoot->TotalHeight) - Integer(FRoot->NodeHeight), 0) + Integer(FBottomSpace);
 }
 
 void TBaseLazyTree_qn::UpdateScrollBars(bool DoRepaint) {

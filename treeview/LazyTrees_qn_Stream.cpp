@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,34 @@ class TNodeStreamBuffer : public TMemoryStream {
   }
 };
 
+// The stream itself when it is a plain memory stream (or a save's own
+// buffer) standing at its end, or already written into node after node
+// (Kept): the writer appends to it and patches the chunk sizes in its
+// memory. A descendant class may watch its own writes, so it gets seeks
+// and writes as any other stream.
+TMemoryStream* PlainMemoryStreamAtEnd(TStream* Stream, bool Kept = false) {
+  const std::type_info& type = typeid(*Stream);
+  if (type != typeid(TMemoryStream) && type != typeid(TNodeStreamBuffer)) return nullptr;
+  auto* memory = static_cast<TMemoryStream*>(Stream);
+  return Kept || memory->Position() == memory->Size() ? memory : nullptr;
+}
+
+// Room for at least Count more bytes after Position, grown by half the
+// stream at a time (the plain stream's own steps are small), with space
+// besides for what a host's handler writes for a node.
+void ReserveChunkSpace(TMemoryStream* Stream, Int64 Position, Int64 Count) {
+  constexpr Int64 kSpare = 0x10000;
+  Int64 capacity = Stream->Capacity();
+  if (Position + Count + kSpare > capacity)
+    Stream->SetCapacity(std::max(Position + Count + kSpare, capacity + capacity / 2));
+}
+
+// Sets the size field of the chunk header at Start for a chunk ending at End.
+void PatchChunkSize(TMemoryStream* Stream, Int64 Start, Int64 End) {
+  Integer size = Integer(End - Start - Int64(ChunkHeaderSize));
+  std::memcpy(static_cast<Byte*>(Stream->Memory()) + Start + 4, &size, 4);
+}
+
 }  // namespace
 
 // What the iterative reader and the base chunk reader hand each other: the
@@ -91,10 +120,14 @@ struct TNodeStreamReader {
 };
 
 // What WriteNode hands WriteChunks: the node whose base chunk starts at
-// BaseStart and is followed by its children already.
+// BaseStart and is followed by its children already, up to End. Into a
+// plain memory stream the chunks go at its end, their sizes patched in
+// its memory (Direct) instead of through seeks.
 struct TWrittenNode {
   PLazyNode Node;
-  Integer BaseStart;
+  Int64 BaseStart;
+  Int64 End;
+  TMemoryStream* Direct;
 };
 
 // ---------------------------------------------------------------------------
@@ -113,23 +146,51 @@ void TBaseLazyTree_qn::DoLoadUserData(PLazyNode Node, TStream* Stream) {
 
 void TBaseLazyTree_qn::SaveToStream(TStream* Stream, PLazyNode Node) {
   Stream->Write(MagicUnits, Integer(sizeof(MagicUnits)));
-  TNodeStreamBuffer chunks;
-  if (!Node) {
-    Cardinal count = FRoot->ChildCount;
-    Stream->WriteBufferData(count);
-    for (PLazyNode run = FRoot->FirstChild; run; run = run->NextSibling) WriteNode(&chunks, run);
-  } else {
-    Cardinal one = 1;
-    Stream->WriteBufferData(one);
-    WriteNode(&chunks, Node);
+  Cardinal count = Node ? 1 : FRoot->ChildCount;
+  Stream->WriteBufferData(count);
+  // A plain memory stream takes the chunks itself; any other gets them from
+  // a buffer in one write once they are complete.
+  TMemoryStream* direct = PlainMemoryStreamAtEnd(Stream);
+  TNodeStreamBuffer buffer;
+  TMemoryStream* chunks = direct ? direct : &buffer;
+  // Room for the usual node (the headers, the base chunk and a few bytes of
+  // user data) up front; what is not written is never touched.
+  Int64 nodes = Node ? Node->TotalCount : FRoot->TotalCount - 1;
+  chunks->SetCapacity(std::max(chunks->Capacity(), chunks->Position() + std::min<Int64>(nodes * 64, 1 << 28)));
+  TNodeArray top;
+  if (Node) top.push_back(Node);
+  else
+    for (PLazyNode run = FRoot->FirstChild; run; run = run->NextSibling) top.push_back(run);
+  const Int64 chunksStart = chunks->Position();
+  try {
+    WriteNodes(chunks, top);
+  } catch (...) {
+    // A save broken off leaves the header alone, as when the chunks wait in
+    // the buffer.
+    if (direct) direct->SetSize(chunksStart);
+    throw;
   }
-  const Byte* data = static_cast<const Byte*>(chunks.Memory());
-  for (Int64 done = 0, size = chunks.Size(); done < size;) {
-    Integer piece = Integer(std::min<Int64>(size - done, 1 << 30));
-    Stream->Write(data + done, piece);
-    done += piece;
+  if (!direct) {
+    const Byte* data = static_cast<const Byte*>(buffer.Memory());
+    for (Int64 done = 0, size = buffer.Size(); done < size;) {
+      Integer piece = Integer(std::min<Int64>(size - done, 1 << 30));
+      Stream->Write(data + done, piece);
+      done += piece;
+    }
   }
   if (Assigned(OnSaveTree)) OnSaveTree(this, Stream);
+}
+
+void TBaseLazyTree_qn::WriteNodes(TStream* Stream, const TNodeArray& Nodes) {
+  TMemoryStream* direct = PlainMemoryStreamAtEnd(Stream);
+  TStream* keeper = std::exchange(FChunkTailKeeper, direct ? Stream : nullptr);
+  struct TRestore {
+    TStream*& Slot;
+    TStream* Value;
+    ~TRestore() { Slot = Value; }
+  } restore{FChunkTailKeeper, keeper};
+  for (PLazyNode node : Nodes) WriteNode(Stream, node);
+  if (direct && Stream->Size() > Stream->Position()) Stream->SetSize(Stream->Position());
 }
 
 void TBaseLazyTree_qn::SaveToFile(const String& FileName) {
@@ -141,11 +202,10 @@ namespace {
 // The base chunk of a node: its structure and looks, the size still that of
 // the body alone. Children are written whenever the node has them, whether
 // or not it was initialized, so that the count says what follows.
-void WriteBaseChunk(TStream* Stream, PLazyNode Node) {
-  Byte block[ChunkHeaderSize + BaseBodySize] = {};
+void FillBaseChunk(Byte* Block, PLazyNode Node) {
   TChunkHeader header{BaseChunk, Integer(BaseBodySize)};
-  std::memcpy(block, &header, sizeof(header));
-  Byte* body = block + ChunkHeaderSize;
+  std::memcpy(Block, &header, sizeof(header));
+  Byte* body = Block + ChunkHeaderSize;
   PutCardinal(body, Node->ChildCount);
   PutCardinal(body + 4, Node->NodeHeight);
   Word states = Word(Node->States.Load() & SavedStateMask);
@@ -153,6 +213,12 @@ void WriteBaseChunk(TStream* Stream, PLazyNode Node) {
   body[10] = Node->Align;
   body[11] = Byte(Node->CheckState);
   body[12] = Byte(Node->CheckType);
+  std::memset(body + 13, 0, BaseBodySize - 13);
+}
+
+void WriteBaseChunk(TStream* Stream, PLazyNode Node) {
+  Byte block[ChunkHeaderSize + BaseBodySize];
+  FillBaseChunk(block, Node);
   Stream->Write(block, Integer(sizeof(block)));
 }
 }  // namespace
@@ -167,8 +233,7 @@ void TBaseLazyTree_qn::WriteNode(TStream* Stream, PLazyNode Node) {
     PLazyNode Node;
     // The child written last, nil before the first.
     PLazyNode Last;
-    Integer Start;
-    Integer BaseStart;
+    Int64 Start;
   };
   TWrittenNode* outer = FWrittenNode;
   struct TRestore {
@@ -176,12 +241,18 @@ void TBaseLazyTree_qn::WriteNode(TStream* Stream, PLazyNode Node) {
     TWrittenNode* Value;
     ~TRestore() { Slot = Value; }
   } restore{FWrittenNode, outer};
-  auto finish = [&](PLazyNode N, Integer Start, Integer BaseStart) {
-    TWrittenNode written{N, BaseStart};
+  TMemoryStream* direct = PlainMemoryStreamAtEnd(Stream, Stream == FChunkTailKeeper);
+  // Where the stream stands: counted along while this loop writes, read
+  // back after each node's WriteChunks, which may add chunks of its own.
+  Int64 pos = Stream->Position();
+  auto finish = [&](PLazyNode N, Int64 Start) {
+    TWrittenNode written{N, Start + Int64(ChunkHeaderSize), pos, direct};
     FWrittenNode = &written;
     WriteChunks(Stream, N);
     FWrittenNode = outer;
-    FinishChunkHeader(Stream, Start, Integer(Stream->Position()));
+    pos = Stream->Position();
+    if (direct) PatchChunkSize(direct, Start, pos);
+    else FinishChunkHeader(Stream, Integer(Start), Integer(pos));
   };
   std::vector<TFrame> stack;
   // Writes N's chunk up to its children; a node without any (most are
@@ -191,13 +262,17 @@ void TBaseLazyTree_qn::WriteNode(TStream* Stream, PLazyNode Node) {
       if (!N->States.Contains(vsInitialized)) InitNode(N);
       if (N->States.Contains(vsHasChildren) && N->ChildCount == 0) InitChildren(N);
     }
-    Integer start = Integer(Stream->Position());
+    // The node's chunk header and its base chunk in one write.
+    Byte block[2 * ChunkHeaderSize + BaseBodySize];
     TChunkHeader header{NodeChunk, 0};
-    Stream->Write(&header, Integer(sizeof(header)));
-    Integer baseStart = Integer(Stream->Position());
-    WriteBaseChunk(Stream, N);
-    if (N->FirstChild) stack.push_back(TFrame{N, nullptr, start, baseStart});
-    else finish(N, start, baseStart);
+    std::memcpy(block, &header, sizeof(header));
+    FillBaseChunk(block + ChunkHeaderSize, N);
+    if (direct) ReserveChunkSpace(direct, pos, Int64(sizeof(block)));
+    Int64 start = pos;
+    Stream->Write(block, Integer(sizeof(block)));
+    pos = direct ? pos + Int64(sizeof(block)) : Stream->Position();
+    if (N->FirstChild) stack.push_back(TFrame{N, nullptr, start});
+    else finish(N, start);
   };
 
   open(Node);
@@ -211,8 +286,11 @@ void TBaseLazyTree_qn::WriteNode(TStream* Stream, PLazyNode Node) {
     }
     TFrame done = f;
     stack.pop_back();
-    finish(done.Node, done.Start, done.BaseStart);
+    finish(done.Node, done.Start);
   }
+  // An empty user-data chunk at the very end is cut off only now (see
+  // WriteChunks).
+  if (direct && Stream != FChunkTailKeeper && Stream->Size() > pos) Stream->SetSize(pos);
 }
 
 void TBaseLazyTree_qn::FinishChunkHeader(TStream* Stream, Integer StartPos, Integer EndPos) {
@@ -223,27 +301,38 @@ void TBaseLazyTree_qn::FinishChunkHeader(TStream* Stream, Integer StartPos, Inte
 }
 
 void TBaseLazyTree_qn::WriteChunks(TStream* Stream, PLazyNode Node) {
+  TMemoryStream* direct = nullptr;
+  Int64 userStart;
   if (FWrittenNode && FWrittenNode->Node == Node) {
     // Called from WriteNode: the base chunk and the children stand.
-    Integer start = FWrittenNode->BaseStart;
+    const TWrittenNode written = *FWrittenNode;
     FWrittenNode = nullptr;
-    FinishChunkHeader(Stream, start, Integer(Stream->Position()));
+    direct = written.Direct;
+    userStart = written.End;
+    if (direct) PatchChunkSize(direct, written.BaseStart, userStart);
+    else FinishChunkHeader(Stream, Integer(written.BaseStart), Integer(userStart));
   } else {
     Integer start = Integer(Stream->Position());
     WriteBaseChunk(Stream, Node);
     for (PLazyNode child = Node->FirstChild; child; child = child->NextSibling) WriteNode(Stream, child);
     FinishChunkHeader(Stream, start, Integer(Stream->Position()));
+    userStart = Stream->Position();
   }
 
-  Int64 userStart = Stream->Position();
   TChunkHeader header{UserChunk, 0};
+  if (direct) ReserveChunkSpace(direct, userStart, Int64(ChunkHeaderSize));
   Stream->Write(&header, Integer(sizeof(header)));
   DoSaveUserData(Node, Stream);
   Int64 end = Stream->Position();
   if (end == userStart + Int64(ChunkHeaderSize)) {
-    // Nothing written: the empty chunk goes again.
+    // Nothing written: the empty chunk goes again. A memory stream written
+    // into directly keeps its size until the next chunk overwrites the
+    // header or WriteNode ends: cutting it would give its memory back
+    // for every node without user data.
     Stream->Seek(userStart, soBeginning);
-    if (Stream->Size() == end) Stream->SetSize(userStart);
+    if (!direct && Stream->Size() == end) Stream->SetSize(userStart);
+  } else if (direct) {
+    PatchChunkSize(direct, userStart, end);
   } else {
     FinishChunkHeader(Stream, Integer(userStart), Integer(end));
   }

@@ -3,6 +3,8 @@
 // afterwards lets the view follow; FullExpand and FullCollapse walk a
 // subtree inside one batch. A toggle in view may be animated first
 // (LazyTrees_qn_Animation.cpp).
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "treeview/LazyTrees_qn.h"
@@ -38,97 +40,32 @@ void TBaseLazyTree_qn::DoCollapsed(PLazyNode Node) {
 // A toggle changes the total height of the node and of every ancestor it
 // shows in, and asks whether the node is in view by looking at every
 // ancestor: one walk to the root per toggle, so expanding or collapsing all
-// of a chain a million deep took a million times a million steps. While the
+// of a chain a million deep took a million times a million steps. While a
 // full walk runs, the path from the root to the node being walked is kept
-// here instead: a toggle changes its own node's total at once and leaves the
-// rest with the node, which hands it to its parent when the walk leaves it.
-// The sums reach every ancestor once and end as they would have; only the
-// ancestors of the node being walked lag behind until the walk passes them.
-
-struct TBaseLazyTree_qn::TDeferredHeights {
-  struct TLevel {
-    PLazyNode Node;
-    Integer Pending;     // added to Node already, not yet to its ancestors
-    bool FullyVisible;   // Node and every ancestor shown (read on entry)
-  };
-  TBaseLazyTree_qn* Tree;
-  TDeferredHeights* Outer;
-  std::vector<TLevel> Path;
-
-  explicit TDeferredHeights(TBaseLazyTree_qn* T) : Tree(T), Outer(T->FDeferredHeights) {
-    Path.push_back({T->FRoot, 0, true});
-    T->FDeferredHeights = this;
-  }
-  ~TDeferredHeights() { Tree->FDeferredHeights = Outer; }
-
-  void Push(PLazyNode Node) {
-    const TLevel& top = Path.back();
-    bool shown = Node->States.Contains(vsVisible) && top.FullyVisible &&
-                 (top.Node == Tree->FRoot || top.Node->States.Contains(vsExpanded));
-    Path.push_back({Node, 0, shown});
-  }
-  void Pop() {
-    TLevel left = Path.back();
-    Path.pop_back();
-    PLazyNode n = left.Node;
-    if (left.Pending == 0 || !n->States.Contains(vsVisible) || !n->Parent->States.Contains(vsExpanded)) return;
-    if (Path.back().Node == n->Parent) {
-      n->Parent->TotalHeight += Cardinal(left.Pending);
-      Path.back().Pending += left.Pending;
-    } else {
-      // The host moved the node while it was walked: its parent of now.
-      Tree->AdjustTotalHeight(n->Parent, left.Pending, true);
-    }
-  }
-  // Makes the path end at Node, built from the root down: when the walk
-  // starts, and when a host changed the structure under it.
-  void Rebuild(PLazyNode Node) {
-    while (Path.size() > 1) Pop();
-    std::vector<PLazyNode> chain;
-    for (PLazyNode run = Node; run != Tree->FRoot; run = run->Parent) chain.push_back(run);
-    for (size_t i = chain.size(); i-- > 0;) Push(chain[i]);
-  }
-  // The walk went on in pre-order from the path's end to Next: to a child,
-  // or to the next sibling of the end or of one of its ancestors.
-  void Forward(PLazyNode Next) {
-    while (Path.size() > 1 && Path.back().Node != Next->Parent) Pop();
-    if (Path.back().Node == Next->Parent) Push(Next);
-    else Rebuild(Next);
-  }
-  // The walk went back in pre-order from the path's end to Previous: to the
-  // parent, or to the last node of an earlier sibling's subtree.
-  void Backward(PLazyNode Previous) {
-    PLazyNode from = Path.back().Node;
-    if (Path.size() > 1) Pop();
-    if (Previous == from->Parent && Path.back().Node == Previous) return;
-    std::vector<PLazyNode> chain;
-    PLazyNode run = Previous;
-    for (; run != Tree->FRoot && run != Path.back().Node; run = run->Parent) chain.push_back(run);
-    if (run != Path.back().Node) {
-      Rebuild(Previous);
-      return;
-    }
-    for (size_t i = chain.size(); i-- > 0;) Push(chain[i]);
-  }
-  void Finish() {
-    while (Path.size() > 1) Pop();
-    Tree->UpdateVerticalRange();
-  }
-};
+// instead (TDeferredTotals): a toggle changes its own node's total at once
+// and leaves the rest with the node, which hands it to its parent when the
+// walk leaves it. The sums reach every ancestor once and end as they would
+// have; only the ancestors of the node being walked lag behind until the
+// walk passes them.
 
 bool TBaseLazyTree_qn::FullyVisibleInWalk(PLazyNode Node) const {
-  if (FDeferredHeights && FDeferredHeights->Path.back().Node == Node) return FDeferredHeights->Path.back().FullyVisible;
+  const TDeferredTotals* walk = FDeferredTotals;
+  if (walk && walk->Walk && walk->Path.back().Node == Node) return walk->Path.back().FullyVisible;
   return GetFullyVisible(Node);
 }
 
 void TBaseLazyTree_qn::AdjustToggledHeight(PLazyNode Node, Integer Value, bool Relative) {
-  if (!FDeferredHeights || FDeferredHeights->Path.back().Node != Node) {
+  TDeferredTotals* walk = FDeferredTotals;
+  if (walk && walk->Walk) walk->Leave(Node, false);
+  if (!walk || !walk->Walk || walk->Path.back().Node != Node) {
     AdjustTotalHeight(Node, Value, Relative);
     return;
   }
   Integer difference = Relative ? Value : Value - Integer(Node->TotalHeight);
   Node->TotalHeight += Cardinal(difference);
-  FDeferredHeights->Path.back().Pending += difference;
+  // What the direct walk would hand no further stays with the node.
+  if (Node->States.Contains(vsVisible) && Node != FRoot && Node->Parent->States.Contains(vsExpanded))
+    walk->Path.back().PendingHeight += difference;
 }
 
 void TBaseLazyTree_qn::ToggleCollapse(PLazyNode Node, bool& NeedUpdate, Integer& HeightDelta,
@@ -195,6 +132,10 @@ void TBaseLazyTree_qn::ToggleExpand(PLazyNode Node, bool& NeedUpdate, Integer& H
 
 void TBaseLazyTree_qn::ToggleNode(PLazyNode Node) {
   TreeAssert(Node != nullptr, SNodeMustNotBeNil);
+  // An expansion initialization asked for, carried out after the one that
+  // asked: no animation, and the view follows once they all are done.
+  bool quiet = FQuietToggle == Node;
+  FQuietToggle = nullptr;
   if (Node->States.Contains(vsToggling) || Node->States.Contains(vsDeleting)) return;
   bool wasToggling = FStates.Contains(tsToggling);
   DoStateChange({tsToggling});
@@ -214,7 +155,7 @@ void TBaseLazyTree_qn::ToggleNode(PLazyNode Node) {
   bool expanding = !Node->States.Contains(vsExpanded);
   // Where the node sat before the change decides how the view follows.
   TToggleView view;
-  view.Shown = FUpdateCount == 0 && HandleAllocated() && Node != FRoot && GetFullyVisible(Node);
+  view.Shown = !quiet && FUpdateCount == 0 && HandleAllocated() && Node != FRoot && GetFullyVisible(Node);
   if (view.Shown) {
     view.ClientHeight = ClientHeight();
     Integer top = 0;
@@ -227,12 +168,13 @@ void TBaseLazyTree_qn::ToggleNode(PLazyNode Node) {
   if (!needUpdate) return;
 
   InvalidateCache();
-  if (FUpdateCount > 0) {
+  if (quiet) FHeldViewWork = true;
+  if (FUpdateCount > 0 || quiet) {
     // A full expand or collapse toggles every node; measuring the rows in
     // view for the width after each one made expanding a million nodes take
     // seconds. The width is measured once when the walk ends (or when it is
     // asked for before then).
-    if (FStates.Contains(tsExpanding) || FStates.Contains(tsCollapsing)) {
+    if (quiet || FStates.Contains(tsExpanding) || FStates.Contains(tsCollapsing)) {
       UpdateVerticalRange();
       FRangeXPending = true;
     } else {
@@ -284,30 +226,116 @@ PLazyNode TBaseLazyTree_qn::NextSiblingOfSubtree(PLazyNode Node) const {
   return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+// Expansions asked for by initialization
+//
+// A host that starts nodes expanded has every expansion initialize the
+// children (to sort them, or to measure them), and so ask for their
+// expansions in turn: one nested call per level, which no stack holds for a
+// deep tree. Only the outermost request is carried out at once; the others
+// wait, and are carried out after it, depth first: a node's own requests
+// before those of its later siblings, siblings in the order they asked. The
+// walk keeps the path from the root like a full expand, so the totals reach
+// each ancestor once, and the view is settled once at the end.
+
+void TBaseLazyTree_qn::ExpandFromInit(PLazyNode Node) {
+  if (FInitExpanding > 0) {
+    FInitExpansions.push_back(Node);
+    return;
+  }
+  ++FInitExpanding;
+  TDeferredError err;
+  err.Run([&] {
+    // Inside a full expand the node is the walk's next one.
+    if (FDeferredTotals && FDeferredTotals->Walk) FDeferredTotals->Forward(Node);
+    ToggleNode(Node);
+    if (FInitExpansions.empty()) return;
+    TDeferredTotals walk(this, true);
+    TDeferredError drain;
+    // The expansions that follow belong to the first: the tree stays in
+    // its toggle as it did while they were nested in it.
+    bool wasToggling = FStates.Contains(tsToggling);
+    if (!wasToggling) DoStateChange({tsToggling});
+    drain.Run([&] {
+      bool first = true;
+      std::reverse(FInitExpansions.begin(), FInitExpansions.end());
+      while (!FInitExpansions.empty()) {
+        PLazyNode run = FInitExpansions.back();
+        FInitExpansions.pop_back();
+        // The host may have expanded it meanwhile.
+        if (run->States.Contains(vsExpanded)) continue;
+        size_t asked = FInitExpansions.size();
+        if (first) walk.Rebuild(run);
+        else walk.Forward(run);
+        first = false;
+        FQuietToggle = run;
+        ToggleNode(run);
+        std::reverse(FInitExpansions.begin() + std::ptrdiff_t(asked), FInitExpansions.end());
+      }
+    });
+    FInitExpansions.clear();
+    drain.Run([&] { walk.Finish(); });
+    if (!wasToggling) drain.Run([&] { DoStateChange({}, {tsToggling}); });
+    drain.RaiseIfAny();
+  });
+  // After a failure the rest stays collapsed, as the failure would have
+  // left the nested calls.
+  FInitExpansions.clear();
+  FQuietToggle = nullptr;
+  --FInitExpanding;
+  if (FHeldViewWork) {
+    FHeldViewWork = false;
+    err.Run([&] {
+      InvalidateCache();
+      if (FUpdateCount > 0) {
+        UpdateVerticalRange();
+        FRangeXPending = true;
+        return;
+      }
+      ValidateCache();
+      UpdateRanges();
+      UpdateScrollBars(true);
+      if (HandleAllocated()) Invalidate();
+    });
+  }
+  err.RaiseIfAny();
+}
+
+bool TBaseLazyTree_qn::HoldViewWork() {
+  if (FInitExpanding == 0) return false;
+  FHeldViewWork = true;
+  return true;
+}
+
 void TBaseLazyTree_qn::FullExpand(PLazyNode Node) {
+  SettleDeferredTotals();
   if (FRoot->TotalCount < 2) return;
   DoStateChange({tsExpanding});
   BeginUpdate();
   TDeferredError err;
-  TDeferredHeights heights(this);
-  err.Run([&] {
-    PLazyNode stop = nullptr;
-    PLazyNode run;
-    if (Node && Node != FRoot) {
-      stop = NextSiblingOfSubtree(Node);
-      run = Node;
-    } else {
-      run = FRoot->FirstChild;
-    }
-    if (run && !run->States.Contains(vsInitialized)) InitNode(run);
-    if (run) heights.Rebuild(run);
-    while (run && run != stop) {
-      if (!run->States.Contains(vsExpanded)) ToggleNode(run);
-      run = GetNext(run);
-      if (run && run != stop) heights.Forward(run);
-    }
-  });
-  err.Run([&] { heights.Finish(); });
+  {
+    TDeferredTotals heights(this, true);
+    err.Run([&] {
+      PLazyNode stop = nullptr;
+      PLazyNode run;
+      if (Node && Node != FRoot) {
+        stop = NextSiblingOfSubtree(Node);
+        run = Node;
+      } else {
+        run = FRoot->FirstChild;
+      }
+      if (run && !run->States.Contains(vsInitialized)) InitNode(run);
+      if (run) heights.Rebuild(run);
+      while (run && run != stop) {
+        if (!run->States.Contains(vsExpanded)) ToggleNode(run);
+        run = GetNext(run);
+        if (run && run != stop) heights.Forward(run);
+      }
+    });
+    err.Run([&] { heights.Finish(); });
+  }
+  // Measuring the rows in view may initialize (and expand) nodes: after the
+  // walk, whose path no longer moves.
   err.Run([&] { SettleRangeX(); });
   err.Run([&] { EndUpdate(); });
   DoStateChange({}, {tsExpanding});
@@ -315,23 +343,26 @@ void TBaseLazyTree_qn::FullExpand(PLazyNode Node) {
 }
 
 void TBaseLazyTree_qn::FullCollapse(PLazyNode Node) {
+  SettleDeferredTotals();
   if (FRoot->TotalCount < 2) return;
   PLazyNode stop = (!Node || Node == FRoot) ? nullptr : Node;
   DoStateChange({tsCollapsing});
   BeginUpdate();
   TDeferredError err;
-  TDeferredHeights heights(this);
-  err.Run([&] {
-    PLazyNode run = GetLastVisibleNoInit(stop, false, true);
-    if (run) heights.Rebuild(run);
-    while (run && run != stop) {
-      if (run->States.Contains(vsExpanded) && run->States.Contains(vsHasChildren)) ToggleNode(run);
-      run = GetPreviousNoInit(run);
-      if (run) heights.Backward(run);
-    }
-    if (stop && stop->States.Contains(vsExpanded) && stop->States.Contains(vsHasChildren)) ToggleNode(stop);
-  });
-  err.Run([&] { heights.Finish(); });
+  {
+    TDeferredTotals heights(this, true);
+    err.Run([&] {
+      PLazyNode run = GetLastVisibleNoInit(stop, false, true);
+      if (run) heights.Rebuild(run);
+      while (run && run != stop) {
+        if (run->States.Contains(vsExpanded) && run->States.Contains(vsHasChildren)) ToggleNode(run);
+        run = GetPreviousNoInit(run);
+        if (run) heights.Backward(run);
+      }
+      if (stop && stop->States.Contains(vsExpanded) && stop->States.Contains(vsHasChildren)) ToggleNode(stop);
+    });
+    err.Run([&] { heights.Finish(); });
+  }
   err.Run([&] { SettleRangeX(); });
   err.Run([&] { EndUpdate(); });
   DoStateChange({}, {tsCollapsing});

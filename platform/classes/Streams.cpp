@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -309,6 +310,26 @@ TMemoryStream::~TMemoryStream() {
   FMemory = nullptr;
 }
 
+namespace {
+// A stream of many megabytes (a saved tree, a document) is written once from
+// start to end into fresh memory, and every 4 KB page of it faulted in on
+// its own costs more than the writing: such blocks ask for 2 MB pages where
+// the system gives them on request. Only whole aligned 2 MB stretches
+// inside the block qualify.
+void AdviseLargePages(void* Block, Int64 Size) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLarge = uintptr_t(1) << 21;
+  if (Size < Int64(2 * kLarge)) return;
+  uintptr_t first = (reinterpret_cast<uintptr_t>(Block) + kLarge - 1) & ~(kLarge - 1);
+  uintptr_t last = (reinterpret_cast<uintptr_t>(Block) + static_cast<uintptr_t>(Size)) & ~(kLarge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)Block;
+  (void)Size;
+#endif
+}
+}  // namespace
+
 void* TMemoryStream::Realloc(Int64& NewCapacity) {
   constexpr Int64 kDelta = 0x2000;
   if (NewCapacity > 0 && NewCapacity != FSize) NewCapacity = (NewCapacity + (kDelta - 1)) & ~(kDelta - 1);
@@ -322,6 +343,7 @@ void* TMemoryStream::Realloc(Int64& NewCapacity) {
   void* p = std::realloc(FHeapBlock ? FMemory : nullptr, static_cast<size_t>(NewCapacity));
   if (!p) throw EOutOfMemory(u"Out of memory while expanding memory stream");
   FHeapBlock = true;
+  AdviseLargePages(p, NewCapacity);
   return p;
 }
 

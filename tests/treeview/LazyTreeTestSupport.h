@@ -155,9 +155,11 @@ inline bool Shown(TBaseLazyTree_qn* Tree, PLazyNode N) {
 }
 
 // Recomputes what the tree keeps incrementally and reports every
-// difference. Hidden-children flags are settled only outside batches.
+// difference. Hidden-children flags, and the counts of ancestors of nodes
+// added inside a batch, are settled only outside batches.
 inline void ExpectConsistent(TBaseLazyTree_qn* Tree, const std::string& Where) {
   PLazyNode root = Tree->RootNode();
+  const bool batch = Tree->TreeStates().Contains(tsUpdating);
   Cardinal visible = 0;
   std::function<void(PLazyNode)> check = [&](PLazyNode n) {
     Cardinal count = 0, total = 1;
@@ -177,7 +179,7 @@ inline void ExpectConsistent(TBaseLazyTree_qn* Tree, const std::string& Where) {
     }
     EXPECT_EQ(n->LastChild, prev) << Where;
     EXPECT_EQ(n->ChildCount, count) << Where;
-    EXPECT_EQ(n->TotalCount, total) << Where;
+    if (!batch) EXPECT_EQ(n->TotalCount, total) << Where;
     EXPECT_EQ(n->TotalHeight, height) << Where;
     if (n != root) {
       if (Shown(Tree, n) && !EffectivelyFiltered(Tree, n)) ++visible;
@@ -271,17 +273,11 @@ inline void RunOnSmallStack(const std::function<void()>& F, size_t StackSize = s
 }
 
 // A chain of Depth nodes, each the only child of the one before, under the
-// root; returns its top node. It grows from the bottom up, each new node
-// taking the chain so far as its child, since adding at the bottom would
-// walk up the whole chain for every node.
+// root, added node under node in one batch; returns its top node.
 inline PLazyNode BuildChain(TBaseLazyTree_qn* Tree, size_t Depth) {
   Tree->BeginUpdate();
-  PLazyNode top = nullptr;
-  for (size_t i = 0; i < Depth; ++i) {
-    PLazyNode n = Tree->AddChild(nullptr);
-    if (top) Tree->MoveTo(top, n, amAddChildFirst, false);
-    top = n;
-  }
+  PLazyNode top = Depth > 0 ? Tree->AddChild(nullptr) : nullptr;
+  for (PLazyNode n = top; Depth-- > 1;) n = Tree->AddChild(n);
   Tree->EndUpdate();
   return top;
 }

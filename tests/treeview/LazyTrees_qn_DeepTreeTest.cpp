@@ -214,6 +214,129 @@ TEST(LazyTrees_qn_DeepWalkChecks, ARaisingHandlerLeavesEveryLevel) {
 }
 
 // ---------------------------------------------------------------------------
+// A host whose nodes start expanded
+
+// A comb Depth levels deep: each level's node has two children, the next
+// level's node and a leaf, and the default automatic sort puts the leaf
+// first. Every node that has children starts expanded, so initializing the
+// first one asks for all of the comb to be expanded.
+struct TCombHost {
+  struct TData {
+    Integer Level;
+    bool Leaf;
+  };
+  Cardinal Depth;
+  bool Variable;
+  std::string Log;
+
+  void Wire(TBaseLazyTree_qn* T) {
+    T->SetNodeDataSize(Integer(sizeof(TData)));
+    if (Variable)
+      T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TVTMiscOptions{toVariableNodeHeight});
+    auto name = [](TBaseLazyTree_qn* S, PLazyNode N) {
+      const TData& d = *S->GetNodeData<TData>(N);
+      return std::to_string(d.Level) + (d.Leaf ? "l" : "");
+    };
+    T->OnInitNode = [this, name](TBaseLazyTree_qn* S, PLazyNode Parent, PLazyNode N, TLazyNodeInitStates& States) {
+      TData& d = *S->GetNodeData<TData>(N);
+      d.Level = Parent ? S->GetNodeData<TData>(Parent)->Level + 1 : 0;
+      d.Leaf = N->Index == 1;
+      if (!d.Leaf && Cardinal(d.Level) + 1 < Depth) {
+        States.Include(ivsHasChildren);
+        States.Include(ivsExpanded);
+      }
+      Log += "I" + name(S, N) + " ";
+    };
+    T->OnInitChildren = [this](TBaseLazyTree_qn* S, PLazyNode N, Cardinal& Count) {
+      Count = 2;
+      Log += "C" + std::to_string(S->GetNodeData<TData>(N)->Level) + " ";
+    };
+    T->OnExpanding = [this, name](TBaseLazyTree_qn* S, PLazyNode N, bool&) { Log += "X?" + name(S, N) + " "; };
+    T->OnExpanded = [this, name](TBaseLazyTree_qn* S, PLazyNode N) { Log += "X" + name(S, N) + " "; };
+    T->OnCompareNodes = [this](TBaseLazyTree_qn* S, PLazyNode A, PLazyNode B, TColumnIndex, Integer& R) {
+      R = Integer(S->GetNodeData<TData>(B)->Leaf) - Integer(S->GetNodeData<TData>(A)->Leaf);
+      Log += "cmp" + std::to_string(S->GetNodeData<TData>(A)->Level) + " ";
+    };
+    T->OnMeasureItem = [this, name](TBaseLazyTree_qn* S, TCanvas*, PLazyNode N, Integer& H) {
+      H = 18 + S->GetNodeData<TData>(N)->Level % 3;
+      Log += "M" + name(S, N) + " ";
+    };
+    T->SetRootNodeCount(1);
+  }
+  // The order the host meets on any depth: each level asked to expand
+  // after the one above it has expanded, its two children initialized and
+  // sorted, (with variable heights) measured, and sorted again as the
+  // expansion sorts, before it is expanded. The first expansion alone lets
+  // the view follow, which measures the top row.
+  std::string Expected() const {
+    std::string r = "I0 ";
+    for (Cardinal k = 0; k + 1 < Depth; ++k) {
+      std::string c = std::to_string(k + 1);
+      r += "X?" + std::to_string(k) + " C" + std::to_string(k) + " I" + c + " I" + c + "l cmp" + c + " ";
+      if (Variable) r += "M" + c + "l M" + c + " ";
+      r += "cmp" + c + " X" + std::to_string(k) + " ";
+      if (Variable && k == 0) r += "M0 ";
+    }
+    return r;
+  }
+};
+
+struct TCombCase {
+  const char* Name;
+  Cardinal Depth;
+  bool Variable;
+  const char* Expected;  // spelled out for the shallow combs
+};
+
+const TCombCase kCombCases[] = {
+    {"Shallow", 3, false, "I0 X?0 C0 I1 I1l cmp1 cmp1 X0 X?1 C1 I2 I2l cmp2 cmp2 X1 "},
+    {"ShallowVariable", 3, true, "I0 X?0 C0 I1 I1l cmp1 M1l M1 cmp1 X0 M0 X?1 C1 I2 I2l cmp2 M2l M2 cmp2 X1 "},
+    {"Deep", 100000, false, nullptr},
+    {"DeepVariable", 100000, true, nullptr},
+};
+
+void PrintTo(const TCombCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class LazyTrees_qn_DeepInitExpand : public ::testing::TestWithParam<TCombCase> {};
+
+// One GetFirst initializes and expands the whole comb, without a call per
+// level; the walk down then finds every node, and the totals hold.
+TEST_P(LazyTrees_qn_DeepInitExpand, ExpandedOneAfterAnotherInTheShallowOrder) {
+  const TCombCase& c = GetParam();
+  treetest::RunOnSmallStack([&] {
+    TCombHost host{c.Depth, c.Variable, {}};
+    auto owned = std::make_unique<TBaseLazyTree_qn>(nullptr);
+    TBaseLazyTree_qn& tree = *owned;
+    host.Wire(&tree);
+    Cardinal walked = 0;
+    for (PLazyNode n = tree.GetFirst(); n; n = tree.GetNext(n)) ++walked;
+    EXPECT_EQ(walked, 2 * c.Depth - 1);
+    if (c.Expected) EXPECT_EQ(host.Log, c.Expected);
+    EXPECT_TRUE(host.Log == host.Expected()) << host.Log.substr(0, 300);
+    // The totals from the links, bottom up.
+    std::vector<PLazyNode> spine;
+    for (PLazyNode n = tree.GetFirstNoInit(); n; n = n->LastChild) spine.push_back(n);
+    ASSERT_EQ(spine.size(), c.Depth);
+    Cardinal count = 0, height = 0, bad = 0;
+    for (size_t k = spine.size(); k-- > 0;) {
+      PLazyNode n = spine[k];
+      Cardinal own = c.Variable ? 18 + Cardinal(k % 3) : 18;
+      Cardinal leaf = k + 1 < spine.size() ? (c.Variable ? 18 + Cardinal((k + 1) % 3) : 18) : 0;
+      count += 1 + (leaf ? 1 : 0);
+      height += own + leaf;
+      if (n->TotalCount != count || n->TotalHeight != height || n->NodeHeight != own) ++bad;
+    }
+    EXPECT_EQ(bad, 0u);
+    EXPECT_EQ(tree.RootNode()->TotalCount, count + 1);
+    EXPECT_EQ(tree.RootNode()->TotalHeight, height + 18);
+    EXPECT_EQ(tree.VisibleCount(), 2 * c.Depth - 1);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Combs, LazyTrees_qn_DeepInitExpand, ::testing::ValuesIn(kCombCases),
+                         [](const ::testing::TestParamInfo<TCombCase>& I) { return std::string(I.param.Name); });
+
+// ---------------------------------------------------------------------------
 // A chain a million levels deep
 
 constexpr Cardinal kDepth = 1000000;
@@ -251,10 +374,14 @@ struct TStopwatch {
 // Shown nodes are shown.
 void ExpectChain(TBaseLazyTree_qn* T, Cardinal Depth, Cardinal Shown, TCheckState State, const char* Where) {
   PLazyNode run = T->GetFirstNoInit();
+  PLazyNode parent = T->RootNode();
   Cardinal level = 0, bad = 0;
   for (; run; run = run->FirstChild, ++level) {
     Cardinal below = level + 1 < Shown ? Shown - level - 1 : 0;
     if (run->TotalHeight != 18 * (below + 1) || run->TotalCount != Depth - level || run->CheckState != State) ++bad;
+    if (run->Parent != parent || run->Index != 0 || run->LastChild != run->FirstChild) ++bad;
+    if (parent->ChildCount != 1 || parent->FirstChild != run) ++bad;
+    parent = run;
     if (!run->FirstChild) break;
   }
   EXPECT_EQ(level + 1, Depth) << Where;
