@@ -85,6 +85,20 @@ TEST_F(Platform_FormText, TextBinaryTextIsByteIdentical) {
   EXPECT_EQ(BinaryToText(bin), text);
   // And the binary form survives the text form unchanged.
   EXPECT_EQ(TextToBinary(BinaryToText(bin)), bin);
+
+  // Identifiers as a designer's binary form holds them come out as they are
+  // and read back to the same bytes, with the resource header too.
+  std::string refs = Lines({"object W1: TWidget", "  PopupMenu = .Owner", "  Buddy = Frame1..Edit.", "end"});
+  std::string refsBin = TextToBinary(refs);
+  EXPECT_NE(refsBin.find(".Owner"), std::string::npos);
+  EXPECT_EQ(BinaryToText(refsBin), refs);
+  TMemoryStream in, res;
+  in.WriteBuffer(refs.data(), static_cast<Integer>(refs.size()));
+  in.SetPosition(0);
+  ObjectTextToResource(&in, &res);
+  std::string resBytes(static_cast<const char*>(res.Memory()), static_cast<size_t>(res.Size()));
+  EXPECT_EQ(resBytes.substr(resBytes.size() - refsBin.size()), refsBin);
+  EXPECT_EQ(BinaryToText(resBytes), refs);
 }
 
 TEST_F(Platform_FormText, ComponentsReadFromTextWriteTheSameText) {
