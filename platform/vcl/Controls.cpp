@@ -1143,6 +1143,9 @@ void TControl::Loaded() {
 
 void TControl::DefineProperties(TFiler* Filer) {
   inherited::DefineProperties(Filer);
+  Filer->DefineProperty(
+      u"IsControl", [this](TReader* Reader) { FIsControl = Reader->ReadBoolean(); },
+      [this](TWriter* Writer) { Writer->WriteBoolean(FIsControl); }, FIsControl);
   static const char16_t* const kNames[4] = {u"ExplicitLeft", u"ExplicitTop", u"ExplicitWidth", u"ExplicitHeight"};
   const Integer bounds[4] = {FLeft, FTop, FWidth, FHeight};
   for (int i = 0; i < 4; ++i) {
@@ -1406,5 +1409,6 @@ void DoneControls() {
 }  // namespace vcl
 
 QN_PUBLISHED_IMPL(vcl::TMargins)
+QN_PUBLISHED_IMPL(vcl::TPadding)
 QN_PUBLISHED_IMPL(vcl::TSizeConstraints)
 QN_PUBLISHED_IMPL(vcl::TControl)

@@ -153,6 +153,36 @@ using enum TMouseActivate;
 using TCaption = String;
 using TTabOrder = SmallInt;
 
+enum class TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
+QN_ENUM_NAMES(TAlignment, taLeftJustify, taRightJustify, taCenter)
+using enum TAlignment;
+
+enum class TVerticalAlignment : Byte { taAlignTop, taAlignBottom, taVerticalCenter };
+QN_ENUM_NAMES(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter)
+using enum TVerticalAlignment;
+
+// What a style would paint of a control; the host has no styles, so these
+// are kept only.
+enum class TStyleElement : Byte { seFont, seClient, seBorder };
+QN_ENUM_NAMES(TStyleElement, seFont, seClient, seBorder)
+using enum TStyleElement;
+using TStyleElements = TSet<TStyleElement>;
+QN_TYPE_NAME(TStyleElements)
+inline constexpr TStyleElements AllStyleElements{seFont, seClient, seBorder};
+
+// Room a container would leave inside its edges for aligned children; kept
+// only (aligned children fill the client area as it is).
+class TPadding : public TKeptPersistent {
+  QN_CLASS(TPadding, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TPadding) {
+    QN_KEPT(Integer, Left).Default(0);
+    QN_KEPT(Integer, Top).Default(0);
+    QN_KEPT(Integer, Right).Default(0);
+    QN_KEPT(Integer, Bottom).Default(0);
+  }
+};
+
 // MK_* flags and key data to shift states.
 TShiftState KeysToShiftState(Word Keys);
 TShiftState KeyDataToShiftState(Integer KeyData);
@@ -174,6 +204,7 @@ using TConstrainedResizeEvent =
 using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TAlignPosition = TEvent<void(TWinControl* Sender, TControl* Control, Integer& NewLeft, Integer& NewTop,
                                    Integer& NewWidth, Integer& NewHeight, TRect& AlignRect)>;
+using TAlignInsertBeforeEvent = TEvent<bool(TWinControl* Sender, TControl* C1, TControl* C2)>;
 
 // Drag sources are the dragged control (for a control's own drag object)
 // or the drag object itself.
@@ -537,6 +568,10 @@ class TControl : public TComponent {
   void Loaded() override;
   // Takes the reader's parent as its own before reading its properties.
   void ReadState(TReader* Reader) override;
+  // A designer's mark that a form edits its controls as one control
+  // ("IsControl" in the form file, where set); nothing else follows it.
+  bool IsControl() const { return FIsControl; }
+  void SetIsControl(bool Value) { FIsControl = Value; }
   // "ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight": the
   // bounds a designer kept from before alignment moved the control, read
   // and written back where they differ from the bounds.
@@ -554,6 +589,9 @@ class TControl : public TComponent {
     QN_PROP(Height).NoDefault();
     P.Property(u"Cursor", &TControl::Cursor, &TControl::SetCursor).TypeName(u"TCursor").Default(crDefault);
     QN_PROP(Hint).TypeName(u"TCaption");
+    QN_PROP(HelpType).Default(htContext);
+    QN_PROP(HelpKeyword);
+    QN_PROP(HelpContext).Default(0);
     QN_PROP(AlignWithMargins).Default(false);
     QN_PROP(Margins);
   }
@@ -658,6 +696,7 @@ class TControl : public TComponent {
   // Explicit bounds read from a form file (Left, Top, Width, Height); an
   // entry not read is INT32_MIN.
   Integer FExplicit[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  bool FIsControl = false;
   std::unique_ptr<TSizeConstraints> FConstraints;
   bool FAutoSize = false;
   std::unique_ptr<TFont> FFont;

@@ -56,6 +56,19 @@ using TAdvancedMenuDrawItemEvent =
     TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 using TMenuMeasureItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
 
+// Automatic accelerators and separator clean-up, column breaks, the opening
+// animation and the change event of a menu have nothing behind them on this
+// host: a form's values are kept.
+enum class TMenuItemAutoFlag : Byte { maAutomatic, maManual, maParent };
+QN_ENUM_NAMES(TMenuItemAutoFlag, maAutomatic, maManual, maParent)
+enum class TMenuBreak : Byte { mbNone, mbBreak, mbBarBreak };
+QN_ENUM_NAMES(TMenuBreak, mbNone, mbBreak, mbBarBreak)
+enum class TMenuAnimations : Byte { maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone };
+QN_ENUM_NAMES(TMenuAnimations, maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone)
+using TMenuAnimation = TSet<TMenuAnimations>;
+QN_TYPE_NAME(TMenuAnimation)
+using TMenuChangeEvent = TEvent<void(TObject* Sender, TMenuItem* Source, bool Rebuild)>;
+
 enum class TFindItemKind : Byte { fkCommand, fkHandle, fkShortCut };
 using enum TFindItemKind;
 
@@ -194,7 +207,12 @@ class TMenuItem : public TComponent {
   const TNotifyEvent& GetOnClick() const { return FOnClick; }
 
   QN_PUBLISHED_DECL(TMenuItem) {
+    QN_PROP(Action);
     QN_PROP(AutoCheck).Default(false);
+    QN_KEPT(TMenuItemAutoFlag, AutoHotkeys).Default(TMenuItemAutoFlag::maParent);
+    QN_KEPT(TMenuItemAutoFlag, AutoLineReduction).Default(TMenuItemAutoFlag::maParent);
+    QN_KEPT_OBJECT(TBitmap, Bitmap);
+    QN_KEPT(TMenuBreak, Break).Default(TMenuBreak::mbNone);
     QN_PROP(Caption).TypeName(u"TCaption");
     QN_PROP(Checked).Default(false);
     QN_PROP(Default).Default(false);
@@ -203,10 +221,15 @@ class TMenuItem : public TComponent {
     QN_PROP(HelpContext).Default(0);
     QN_PROP(Hint);
     QN_PROP(ImageIndex).Default(-1);
+    QN_KEPT(String, ImageName);
     QN_PROP(RadioItem).Default(false);
     P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).TypeName(u"TShortCut").Default(0);
+    QN_KEPT(TCustomImageList*, SubMenuImages);
     QN_PROP(Visible).Default(true);
+    QN_PROP(OnAdvancedDrawItem);
     P.Property(u"OnClick", &TMenuItem::GetOnClick, &TMenuItem::SetOnClick);
+    QN_PROP(OnDrawItem);
+    QN_PROP(OnMeasureItem);
   }
 
  protected:
@@ -321,10 +344,18 @@ class TPopupMenu : public TMenu {
 
   QN_PUBLISHED_DECL(TPopupMenu) {
     QN_PROP(Alignment).Default(paLeft);
+    QN_KEPT(TMenuItemAutoFlag, AutoHotkeys).Default(TMenuItemAutoFlag::maAutomatic);
+    QN_KEPT(TMenuItemAutoFlag, AutoLineReduction).Default(TMenuItemAutoFlag::maAutomatic);
     QN_PROP(AutoPopup).Default(true);
+    QN_KEPT(TBiDiMode, BiDiMode).Default(bdLeftToRight);
+    QN_KEPT(THelpContext, HelpContext).Default(0);
     QN_PROP(Images);
+    QN_KEPT(TMenuAnimation, MenuAnimation).Default(TMenuAnimation());
     QN_PROP(OwnerDraw).Default(false);
+    QN_KEPT(bool, ParentBiDiMode).Default(true);
+    QN_KEPT(String, StyleName);
     QN_PROP(TrackButton).Default(tbRightButton);
+    QN_KEPT(TMenuChangeEvent, OnChange);
     QN_PROP(OnPopup);
   }
 
