@@ -167,7 +167,8 @@ class TCustomTabControl : public TWinControl {
   P.Property(u"Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);                                  \
   P.Property(u"MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false);          \
   P.Property(u"OwnerDraw", &TCustomTabControl::OwnerDraw, &TCustomTabControl::SetOwnerDraw).Default(false);          \
-  P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(false); \
+  P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)                 \
+      .Stored(&TWinControl::IsParentBackgroundStored);                                                               \
   P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);              \
   QN_KEPT(bool, ParentCustomHint).Default(true);                                                                     \
   QN_KEPT(bool, ParentDoubleBuffered).Default(true);                                                                 \
@@ -271,7 +272,8 @@ class TTabSheet : public TWinControl {
     QN_PROP(ImageIndex).Default(0);
     QN_KEPT(String, ImageName);
     QN_KEPT_OBJECT(TPadding, Padding);
-    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(true);
+    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+        .Stored(&TWinControl::IsParentBackgroundStored);
     QN_KEPT(bool, ParentCustomHint).Default(true);
     QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);

@@ -1045,6 +1045,9 @@ class TWinControl : public TControl {
   void SetDoubleBuffered(bool Value);
   bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
   void SetParentBackground(bool Value);
+  // Written only once set (by a form file or code): the initial value is the
+  // class's own.
+  bool IsParentBackgroundStored() const { return FParentBackgroundSet; }
   void Invalidate() override;
   void Repaint() override;
   void Update() override;
@@ -1221,6 +1224,7 @@ class TWinControl : public TControl {
   TPoint FDesignSize;
   bool FTabStop = false;
   bool FDoubleBuffered = false;
+  bool FParentBackgroundSet = false;
   Integer FAlignLevel = 0;
   bool FAlignPending = false;
   std::vector<TControl*> FControls;        // windowless children, z-order bottom first

@@ -1079,6 +1079,7 @@ void TWinControl::SetDoubleBuffered(bool Value) {
 }
 
 void TWinControl::SetParentBackground(bool Value) {
+  FParentBackgroundSet = true;
   if (ParentBackground() == Value) return;
   if (Value) FControlStyle.Include(csParentBackground);
   else FControlStyle.Exclude(csParentBackground);

@@ -133,7 +133,8 @@ class TPanel : public TCustomPanel {
     QN_KEPT(bool, FullRepaint).Default(true);
     QN_KEPT(bool, Locked).Default(false);
     QN_KEPT_OBJECT(TPadding, Padding);
-    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(true);
+    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+        .Stored(&TWinControl::IsParentBackgroundStored);
     P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
     P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);

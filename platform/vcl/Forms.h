@@ -610,6 +610,13 @@ class TCustomForm : public TWinControl {
   // is read, whatever this says.
   bool OldCreateOrder() const { return FOldCreateOrder; }
   void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+  // Controls placed beyond the client area bring up the window's scroll
+  // bars, which move the controls over the client area. Aligned controls
+  // and those anchored to the far edge follow the client area instead.
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value);
+  // How far the controls are scrolled now.
+  TPoint ScrollOffset() const { return FScrollOffset; }
 
   // The client area as it would show now, painted into a new bitmap the
   // caller frees.
@@ -671,8 +678,11 @@ class TCustomForm : public TWinControl {
   // What ShowModal does each time ModalResult turns non-zero: asks
   // CloseQuery/OnClose, and keeps the loop going for caNone.
   void CloseModal();
+  void AlignControls(TControl* AControl, TRect& Rect) override;
 
  private:
+  void UpdateScrollRange();
+  void WMScroll(TMessage& Message);
   void CMShowingChanged(TMessage& Message);
   void CMDialogKey(TMessage& Message);
   void CMActionExecuteUpdate(TMessage& Message);
@@ -706,6 +716,9 @@ class TCustomForm : public TWinControl {
   bool FScaled = true;
   Integer FPixelsPerInch = 96;
   bool FOldCreateOrder = false;
+  bool FAutoScroll = true;
+  bool FUpdatingScroll = false;
+  TPoint FScrollOffset{0, 0};
   Integer FTextHeight = 0;
   std::unique_ptr<TControlCanvas> FCanvas;
   TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate, FOnPaint;
@@ -728,7 +741,7 @@ class TForm : public TCustomForm {
     P.Property(u"AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend).Default(false);
     P.Property(u"AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue).Default(255);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
-    QN_KEPT(bool, AutoScroll).Default(true);
+    P.Property(u"AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(true);
     P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     P.Property(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)

@@ -1302,7 +1302,8 @@ class TGroupBox : public TCustomGroupBox {
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_KEPT_OBJECT(TFont, HeaderFont);
     QN_KEPT_OBJECT(TPadding, Padding);
-    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground).Default(true);
+    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+        .Stored(&TWinControl::IsParentBackgroundStored);
     P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
     P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);

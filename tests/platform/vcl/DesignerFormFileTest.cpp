@@ -567,7 +567,8 @@ TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
 }
 
 // Where the host has the machinery, what a form file gives acts as on the
-// platform: size constraints, action links, cue text and border widths.
+// platform: size constraints, action links, cue text, border widths and
+// scrolling.
 const char* const kActing =
     "object Form1: TPublishedForm\n"
     "  Width = 400\n"
@@ -628,7 +629,7 @@ int Ink(TWinControl* c, int right = 0) {
   return n;
 }
 
-TEST_F(Platform_DesignerFormFile, ConstraintsActionsCueTextAndBorderWidthActAsRead) {
+TEST_F(Platform_DesignerFormFile, ConstraintsActionsCueTextBorderWidthAndScrollingActAsRead) {
   RegisterClasses({TPublishedForm::StaticClass(), TButton::StaticClass(), TEdit::StaticClass(),
                    TComboBox::StaticClass(), TActionList::StaticClass(), TAction::StaticClass(),
                    TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
@@ -674,6 +675,26 @@ TEST_F(Platform_DesignerFormFile, ConstraintsActionsCueTextAndBorderWidthActAsRe
   form->SetBounds(0, 0, 400, 300);
   EXPECT_EQ(plain.ClientWidth() - form->ClientWidth(), 16);
   EXPECT_EQ(plain.ClientHeight() - form->ClientHeight(), 16);
+
+  // A control beyond the client area brings up the scroll bar that moves it
+  // in; without AutoScroll it stays where it was put.
+  auto* far = new TButton(&plain);
+  far->SetParent(&plain);
+  far->SetBounds(10, 500, 80, 25);
+  plain.Show();
+  auto style = [&] { return DWORD(GetWindowLongW(plain.Handle(), GWL_STYLE)); };
+  EXPECT_TRUE(style() & WS_VSCROLL);
+  EXPECT_FALSE(style() & WS_HSCROLL);
+  SendMessageW(plain.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(far->Top() + far->Height(), plain.ClientHeight());
+  SendMessageW(plain.Handle(), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(far->Top(), 500);
+  SendMessageW(plain.Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(far->Top(), 500 - plain.ClientHeight());
+  plain.SetAutoScroll(false);
+  EXPECT_FALSE(style() & WS_VSCROLL);
+  EXPECT_EQ(far->Top(), 500);
+  plain.Hide();
 
   // Cue text shows while the edit is empty and unfocused, and in a list
   // combo box while nothing is chosen.
