@@ -1410,5 +1410,6 @@ void DoneControls() {
 
 QN_PUBLISHED_IMPL(vcl::TMargins)
 QN_PUBLISHED_IMPL(vcl::TPadding)
+QN_PUBLISHED_IMPL(vcl::TTouchManager)
 QN_PUBLISHED_IMPL(vcl::TSizeConstraints)
 QN_PUBLISHED_IMPL(vcl::TControl)

@@ -170,6 +170,58 @@ using TStyleElements = TSet<TStyleElement>;
 QN_TYPE_NAME(TStyleElements)
 inline constexpr TStyleElements AllStyleElements{seFont, seClient, seBorder};
 
+// Touch input: the host has none, so what a form file sets is kept only, and
+// nothing raises OnGesture.
+enum class TInteractiveGesture : Byte { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
+QN_ENUM_NAMES(TInteractiveGesture, igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap)
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+QN_TYPE_NAME(TInteractiveGestures)
+enum class TInteractiveGestureOption : Byte {
+  igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia, igoPanGutter, igoParentPassthrough
+};
+QN_ENUM_NAMES(TInteractiveGestureOption, igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia,
+              igoPanGutter, igoParentPassthrough)
+using TInteractiveGestureOptions = TSet<TInteractiveGestureOption>;
+QN_TYPE_NAME(TInteractiveGestureOptions)
+enum class TTabletOption : Byte {
+  toPressAndHold, toPenTapFeedback, toPenBarrelFeedback, toTouchUIForceOn, toTouchUIForceOff, toTouchSwitch,
+  toFlicks, toSmoothScrolling, toFlickFallbackKeys
+};
+QN_ENUM_NAMES(TTabletOption, toPressAndHold, toPenTapFeedback, toPenBarrelFeedback, toTouchUIForceOn,
+              toTouchUIForceOff, toTouchSwitch, toFlicks, toSmoothScrolling, toFlickFallbackKeys)
+using TTabletOptions = TSet<TTabletOption>;
+QN_TYPE_NAME(TTabletOptions)
+struct TGestureEventInfo {
+  Integer GestureID = 0;
+  TPoint Location;
+  Integer Flags = 0;
+  Double Angle = 0;
+  Integer Distance = 0;
+  TPoint TapLocation;
+};
+using TGestureEvent = TEvent<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
+
+class TTouchManager : public TKeptPersistent {
+  QN_CLASS(TTouchManager, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TTouchManager) {
+    QN_KEPT(TComponent*, GestureManager);
+    QN_KEPT(TInteractiveGestures, InteractiveGestures)
+        .Default(TInteractiveGestures{TInteractiveGesture::igPan, TInteractiveGesture::igPressAndTap});
+    QN_KEPT(TInteractiveGestureOptions, InteractiveGestureOptions)
+        .Default(TInteractiveGestureOptions{
+            TInteractiveGestureOption::igoPanSingleFingerHorizontal, TInteractiveGestureOption::igoPanSingleFingerVertical,
+            TInteractiveGestureOption::igoPanInertia, TInteractiveGestureOption::igoPanGutter,
+            TInteractiveGestureOption::igoParentPassthrough});
+    QN_KEPT(bool, ParentTabletOptions).Default(true);
+    QN_KEPT(TTabletOptions, TabletOptions)
+        .Default(TTabletOptions{TTabletOption::toPressAndHold, TTabletOption::toPenTapFeedback,
+                                TTabletOption::toPenBarrelFeedback, TTabletOption::toTouchSwitch,
+                                TTabletOption::toFlicks, TTabletOption::toSmoothScrolling,
+                                TTabletOption::toFlickFallbackKeys});
+  }
+};
+
 // Room a container would leave inside its edges for aligned children; kept
 // only (aligned children fill the client area as it is).
 class TPadding : public TKeptPersistent {

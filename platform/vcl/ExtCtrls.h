@@ -149,6 +149,7 @@ class TPanel : public TCustomPanel {
     QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager).Default(false);
     QN_KEPT(TVerticalAlignment, VerticalAlignment).Default(taVerticalCenter);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
@@ -167,6 +168,7 @@ class TPanel : public TCustomPanel {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
@@ -229,6 +231,7 @@ class TImage : public TGraphicControl {
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
     QN_PROP(Stretch).Default(false);
     QN_KEPT(String, StyleName);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     QN_PROP(Transparent).Default(false);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
@@ -238,6 +241,7 @@ class TImage : public TGraphicControl {
     P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
     P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
     P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);

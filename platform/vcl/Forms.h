@@ -789,6 +789,7 @@ class TForm : public TCustomForm {
     QN_KEPT(Integer, SnapBuffer).Default(10);
     QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
     QN_KEPT(String, StyleName);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"TransparentColor", &TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor)
         .Default(false);
     P.Property(u"TransparentColorValue", &TCustomForm::TransparentColorValue,
@@ -820,6 +821,7 @@ class TForm : public TCustomForm {
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
     P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
     P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
     QN_KEPT(THelpEvent, OnHelp);
     P.Property(u"OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide);

@@ -116,6 +116,7 @@ class TButton : public TCustomControl {
     QN_KEPT(String, StylusHotImageName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_KEPT(bool, WordWrap).Default(false);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
@@ -128,6 +129,7 @@ class TButton : public TCustomControl {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -319,6 +321,7 @@ class TEdit : public TCustomEdit {
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
     QN_PROP(TextHint);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_PROP(OnChange);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
@@ -330,6 +333,7 @@ class TEdit : public TCustomEdit {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -459,6 +463,7 @@ class TMemo : public TCustomMemo {
     QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_PROP(WantReturns).Default(true);
     QN_PROP(WantTabs).Default(false);
@@ -473,6 +478,7 @@ class TMemo : public TCustomMemo {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -689,6 +695,7 @@ class TListBox : public TCustomListBox {
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     QN_PROP(TabWidth).Default(0);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
@@ -703,6 +710,7 @@ class TListBox : public TCustomListBox {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -906,6 +914,7 @@ class TComboBox : public TCustomComboBox {
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
     QN_PROP(TextHint);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_PROP(OnChange);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
@@ -920,6 +929,7 @@ class TComboBox : public TCustomComboBox {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -1025,6 +1035,7 @@ class TLabel : public TCustomLabel {
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
     QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
     QN_KEPT(String, StyleName);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     QN_PROP(Transparent).Default(false);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_PROP(WordWrap).Default(false);
@@ -1035,6 +1046,7 @@ class TLabel : public TCustomLabel {
     P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
     P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
     P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
@@ -1166,6 +1178,7 @@ class TCheckBox : public TCustomCheckBox {
     QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_PROP(WordWrap).Default(false);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
@@ -1177,6 +1190,7 @@ class TCheckBox : public TCustomCheckBox {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -1231,6 +1245,7 @@ class TRadioButton : public TButtonControl {
     QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_PROP(WordWrap).Default(false);
     P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
@@ -1242,6 +1257,7 @@ class TRadioButton : public TButtonControl {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
@@ -1317,6 +1333,7 @@ class TGroupBox : public TCustomGroupBox {
     QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     QN_KEPT(TAlignInsertBeforeEvent, OnAlignInsertBefore);
     P.Property(u"OnAlignPosition", &TWinControl::OnAlignPosition, &TWinControl::SetOnAlignPosition);
@@ -1331,6 +1348,7 @@ class TGroupBox : public TCustomGroupBox {
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);

@@ -192,6 +192,7 @@ class TPublishedForm : public TForm {
   void GotMenuAdvancedDrawItem(TObject*, TCanvas*, TRect, TOwnerDrawState) {}
   void GotMenuMeasureItem(TObject*, TCanvas*, Integer&, Integer&) {}
   void GotAction(TBasicAction*, bool&) {}
+  void GotGesture(TObject*, const TGestureEventInfo&, bool&) {}
   void GotClose(TObject*, TCloseAction&) {}
   void GotMouseWheel(TObject*, TShiftState, Integer, TPoint, bool&) {}
   void GotMouseWheelUpDown(TObject*, TShiftState, TPoint, bool&) {}
@@ -233,6 +234,7 @@ class TPublishedForm : public TForm {
     QN_METHOD(GotMenuAdvancedDrawItem);
     QN_METHOD(GotMenuMeasureItem);
     QN_METHOD(GotAction);
+    QN_METHOD(GotGesture);
     QN_METHOD(GotClose);
     QN_METHOD(GotMouseWheel);
     QN_METHOD(GotMouseWheelUpDown);
@@ -252,13 +254,13 @@ struct TFamily {
 };
 
 const char* const kControlEvents =
-    " OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnKeyDown"
+    " OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnEndDrag OnEnter OnExit OnGesture OnKeyDown"
     " OnKeyPress OnKeyUp OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
     " OnStartDock OnStartDrag";
 const char* const kWinControl =
     " Align Anchors BiDiMode Constraints CustomHint DoubleBuffered DragCursor DragKind DragMode Enabled Font"
     " ParentBiDiMode ParentCustomHint ParentDoubleBuffered ParentFont ParentShowHint PopupMenu ShowHint TabOrder"
-    " TabStop Visible StyleElements StyleName";
+    " TabStop Touch Visible StyleElements StyleName";
 const char* const kBevels = " BevelEdges BevelInner BevelKind BevelOuter BevelWidth";
 
 // Values shared by every family that has the property.
@@ -274,6 +276,7 @@ const std::map<std::string, std::string> kCommonValues = {
     {"Padding", ".Left = 4"},
     {"ParentFont", "!False"},
     {"TabOrder", "0"},
+    {"Touch", ".InteractiveGestures = [igZoom]"},
     {"Text", "'Ann'"},
 };
 
@@ -313,7 +316,7 @@ std::vector<TFamily> Families() {
       {"TLabel", list(" Align Alignment Anchors AutoSize BiDiMode Caption Color Constraints CustomHint DragCursor"
                       " DragKind DragMode EllipsisPosition Enabled FocusControl Font GlowSize Layout ParentBiDiMode"
                       " ParentColor ParentCustomHint ParentFont ParentShowHint PopupMenu ShowAccelChar ShowHint"
-                      " Transparent Visible WordWrap StyleElements StyleName OnClick OnContextPopup OnDblClick"
+                      " Touch Transparent Visible WordWrap StyleElements StyleName OnClick OnContextPopup OnDblClick OnGesture"
                       " OnDragDrop OnDragOver OnEndDock OnEndDrag OnMouseActivate OnMouseDown OnMouseEnter"
                       " OnMouseLeave OnMouseMove OnMouseUp OnStartDock OnStartDrag"),
        {{"FocusControl", "Edit1"}}},
@@ -328,14 +331,14 @@ std::vector<TFamily> Families() {
        {{"BorderStyle", "bsSingle"}}},
       {"TImage", list(" Align Anchors AutoSize Center Constraints CustomHint DragCursor DragKind DragMode Enabled"
                       " IncrementalDisplay ParentCustomHint ParentShowHint PopupMenu Proportional ShowHint Stretch"
-                      " Transparent Visible StyleName OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock"
+                      " Touch Transparent Visible StyleName OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnGesture"
                       " OnEndDrag OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
                       " OnStartDock OnStartDrag"),
        {}},
       {"TTabControl", list(win + " DockSite HotTrack Images MultiLine OwnerDraw ParentBackground RaggedRight"
                                  " ScrollOpposite Style TabHeight TabIndex TabPosition Tabs TabWidth OnChange"
                                  " OnChanging OnClick OnContextPopup OnDockDrop OnDockOver OnDragDrop OnDragOver"
-                                 " OnDrawTab OnEndDock OnEndDrag OnEnter OnExit OnGetImageIndex OnGetSiteInfo"
+                                 " OnDrawTab OnEndDock OnEndDrag OnEnter OnExit OnGesture OnGetImageIndex OnGetSiteInfo"
                                  " OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
                                  " OnResize OnStartDock OnStartDrag OnUnDock"),
        {{"Tabs", ".Strings = (\n  'one')"}, {"TabIndex", "0"}, {"Style", "tsButtons"}}},
@@ -360,13 +363,13 @@ std::vector<TFamily> Families() {
       {"TPageControl", list(win + " ActivePage DockSite HotTrack Images MultiLine OwnerDraw ParentBackground"
                                   " RaggedRight ScrollOpposite Style TabHeight TabPosition TabWidth OnChange OnChanging"
                                   " OnClick OnContextPopup OnDockDrop OnDockOver OnDragDrop OnDragOver OnDrawTab"
-                                  " OnEndDock OnEndDrag OnEnter OnExit OnGetImageIndex OnGetSiteInfo OnMouseActivate"
+                                  " OnEndDock OnEndDrag OnEnter OnExit OnGesture OnGetImageIndex OnGetSiteInfo OnMouseActivate"
                                   " OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnResize OnStartDock"
                                   " OnStartDrag OnUnDock"),
        {{"ActivePage", ""}, {"Style", "tsButtons"}}},
       {"TTabSheet", list(" BorderWidth Caption Constraints CustomHint DoubleBuffered DragMode Enabled Font Highlighted"
                          " ImageIndex ImageName Padding ParentBackground ParentCustomHint ParentDoubleBuffered ParentFont"
-                         " ParentShowHint PopupMenu ShowHint StyleElements StyleName TabVisible OnContextPopup"
+                         " ParentShowHint PopupMenu ShowHint StyleElements StyleName TabVisible Touch OnContextPopup OnGesture"
                          " OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnHide OnMouseActivate OnMouseDown"
                          " OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnResize OnShow OnStartDrag"),
        {}, "TPageControl"},
@@ -385,10 +388,10 @@ std::vector<TFamily> Families() {
             " DefaultMonitor DockSite DoubleBuffered DragKind DragMode Enabled Font FormStyle GlassFrame HelpFile"
             " HorzScrollBar Icon KeyPreview Menu ObjectMenuItem OldCreateOrder Padding ParentBiDiMode ParentCustomHint"
             " ParentFont PixelsPerInch PopupMenu PopupMode PopupParent Position PrintScale Scaled ScreenSnap ShowHint"
-            " SnapBuffer StyleElements StyleName TransparentColor TransparentColorValue UseDockManager VertScrollBar"
+            " SnapBuffer StyleElements StyleName Touch TransparentColor TransparentColorValue UseDockManager VertScrollBar"
             " Visible WindowMenu WindowState OnActivate OnAfterMonitorDpiChanged OnAlignInsertBefore OnAlignPosition"
             " OnBeforeMonitorDpiChanged OnCanResize OnClick OnClose OnCloseQuery OnConstrainedResize OnContextPopup"
-            " OnCreate OnDblClick OnDeactivate OnDestroy OnDockDrop OnDockOver OnDragDrop OnDragOver OnEndDock"
+            " OnCreate OnDblClick OnDeactivate OnDestroy OnDockDrop OnDockOver OnDragDrop OnDragOver OnEndDock OnGesture"
             " OnGetSiteInfo OnHelp OnHide OnKeyDown OnKeyPress OnKeyUp OnMouseActivate OnMouseDown OnMouseEnter"
             " OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnPaint OnResize"
             " OnShortCut OnShow OnStartDock OnUnDock"),
@@ -473,7 +476,7 @@ TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
   for (const char* m : {"GotNotify", "GotMouse", "GotMouseMove", "GotMouseActivate", "GotKey", "GotKeyPress",
                         "GotContextPopup", "GotDragDrop", "GotDragOver", "GotEndDrag", "GotStartDrag", "GotStartDock",
                         "GotAlignInsertBefore", "GotMenuChange", "GotActionHint", "GotDpiChanged", "GotShortCut",
-                        "GotHelp", "GotDrawItem", "GotMeasureItem", "GotData", "GotDataObject", "GotDataFind", "GotTabChanging", "GotDrawTab", "GotTabImage", "GotCanResize", "GotConstrainedResize", "GotAlignPosition", "GotDockDrop", "GotDockOver", "GotUnDock", "GotSiteInfo", "GotMenuDrawItem", "GotMenuAdvancedDrawItem", "GotMenuMeasureItem", "GotAction", "GotClose", "GotMouseWheel", "GotMouseWheelUpDown"})
+                        "GotHelp", "GotDrawItem", "GotMeasureItem", "GotData", "GotDataObject", "GotDataFind", "GotTabChanging", "GotDrawTab", "GotTabImage", "GotCanResize", "GotConstrainedResize", "GotAlignPosition", "GotDockDrop", "GotDockOver", "GotUnDock", "GotSiteInfo", "GotMenuDrawItem", "GotMenuAdvancedDrawItem", "GotMenuMeasureItem", "GotAction", "GotGesture", "GotClose", "GotMouseWheel", "GotMouseWheelUpDown"})
     handlers.emplace(MethodAddress(&methods, FromUtf8(m))->EventType(), m);
 
   for (const TFamily& f : Families()) {
