@@ -71,7 +71,7 @@ object Order: TOrderForm
     end
   end
   object Bar: TPanel
-    Left = 4
+    Left = 0
     Top = 180
     Width = 320
     Height = 40

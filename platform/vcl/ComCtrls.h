@@ -151,71 +151,71 @@ class TCustomTabControl : public TWinControl {
 };
 
 #define QN_TAB_CONTROL_PROPS(C)                                                                              \
-  P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                     \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});              \
-  P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);        \
-  P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                   \
-  QN_KEPT(TComponent*, CustomHint);                                                                                \
-  P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);                       \
-  P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);     \
-  P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag); \
-  P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);                            \
-  P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);                          \
-  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);                                 \
-  P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                        \
-  P.Property(u"HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack).Default(false);           \
-  P.Property(u"Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);                                \
-  P.Property(u"MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false);        \
-  P.Property(u"OwnerDraw", &TCustomTabControl::OwnerDraw, &TCustomTabControl::SetOwnerDraw).Default(false);        \
-  P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)               \
-      .Stored(&TWinControl::IsParentBackgroundStored);                                                             \
-  P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);            \
-  QN_KEPT(bool, ParentCustomHint).Default(true);                                                                   \
-  QN_KEPT(bool, ParentDoubleBuffered).Default(true);                                                               \
-  P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);                        \
-  P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);            \
-  P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);                             \
-  P.Property(u"RaggedRight", &TCustomTabControl::RaggedRight, &TCustomTabControl::SetRaggedRight)                  \
-      .Default(false);                                                                                             \
-  P.Property(u"ScrollOpposite", &TCustomTabControl::ScrollOpposite, &TCustomTabControl::SetScrollOpposite)         \
-      .Default(false);                                                                                             \
-  P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);        \
-  P.Property(u"Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs);                   \
-  QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);                                                \
-  QN_KEPT(String, StyleName);                                                                                      \
-  P.Property(u"TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight).Default(0);            \
-  P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                          \
-  P.Property(u"TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)                  \
-      .Default(tpTop);                                                                                             \
-  P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                           \
-  P.Property(u"TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth).Default(0);               \
-  QN_KEPT_OBJECT(TTouchManager, Touch);                                                                            \
-  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);                                 \
-  P.Property(u"OnChange", &TCustomTabControl::OnChange, &TCustomTabControl::SetOnChange);                          \
-  P.Property(u"OnChanging", &TCustomTabControl::OnChanging, &TCustomTabControl::SetOnChanging);                    \
-  P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);                                               \
-  P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);                          \
-  P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);                                \
-  P.Property(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver);                                \
-  P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);                                      \
-  P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);                                      \
-  P.Property(u"OnDrawTab", &TCustomTabControl::OnDrawTab, &TCustomTabControl::SetOnDrawTab);                       \
-  P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);                                         \
-  P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);                                         \
-  P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);                                         \
-  P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);                                            \
-  QN_KEPT(TGestureEvent, OnGesture);                                                                               \
-  P.Property(u"OnGetImageIndex", &TCustomTabControl::OnGetImageIndex, &TCustomTabControl::SetOnGetImageIndex);     \
-  P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);                       \
-  P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);                       \
-  P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);                                   \
-  P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);                                \
-  P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);                                \
-  P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);                                   \
-  P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);                                         \
-  P.Property(u"OnResize", &TControl::OnResize, &TControl::SetOnResize);                                            \
-  P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);                                   \
-  P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);                                   \
+  P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                        \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});                 \
+  P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);           \
+  P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                      \
+  QN_KEPT(TComponent*, CustomHint);                                                                                   \
+  P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);                          \
+  P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);        \
+  P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);    \
+  P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);                               \
+  P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);                             \
+  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored); \
+  P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                           \
+  P.Property(u"HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack).Default(false);              \
+  P.Property(u"Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);                                   \
+  P.Property(u"MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false);           \
+  P.Property(u"OwnerDraw", &TCustomTabControl::OwnerDraw, &TCustomTabControl::SetOwnerDraw).Default(false);           \
+  P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)                  \
+      .Stored(&TWinControl::IsParentBackgroundStored);                                                                \
+  P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);               \
+  QN_KEPT(bool, ParentCustomHint).Default(true);                                                                      \
+  QN_KEPT(bool, ParentDoubleBuffered).Default(true);                                                                  \
+  P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);                           \
+  P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);               \
+  P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);                                \
+  P.Property(u"RaggedRight", &TCustomTabControl::RaggedRight, &TCustomTabControl::SetRaggedRight)                     \
+      .Default(false);                                                                                                \
+  P.Property(u"ScrollOpposite", &TCustomTabControl::ScrollOpposite, &TCustomTabControl::SetScrollOpposite)            \
+      .Default(false);                                                                                                \
+  P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);           \
+  P.Property(u"Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs);                      \
+  QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);                                                   \
+  QN_KEPT(String, StyleName);                                                                                         \
+  P.Property(u"TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight).Default(0);               \
+  P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                             \
+  P.Property(u"TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)                     \
+      .Default(tpTop);                                                                                                \
+  P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                              \
+  P.Property(u"TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth).Default(0);                  \
+  QN_KEPT_OBJECT(TTouchManager, Touch);                                                                               \
+  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored); \
+  P.Property(u"OnChange", &TCustomTabControl::OnChange, &TCustomTabControl::SetOnChange);                             \
+  P.Property(u"OnChanging", &TCustomTabControl::OnChanging, &TCustomTabControl::SetOnChanging);                       \
+  P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);               \
+  P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);                             \
+  P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);                                   \
+  P.Property(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver);                                   \
+  P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);                                         \
+  P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);                                         \
+  P.Property(u"OnDrawTab", &TCustomTabControl::OnDrawTab, &TCustomTabControl::SetOnDrawTab);                          \
+  P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);                                            \
+  P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);                                            \
+  P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);                                            \
+  P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);                                               \
+  QN_KEPT(TGestureEvent, OnGesture);                                                                                  \
+  P.Property(u"OnGetImageIndex", &TCustomTabControl::OnGetImageIndex, &TCustomTabControl::SetOnGetImageIndex);        \
+  P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);                          \
+  P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);                          \
+  P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);                                      \
+  P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);                                   \
+  P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);                                   \
+  P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);                                      \
+  P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);                                            \
+  P.Property(u"OnResize", &TControl::OnResize, &TControl::SetOnResize);                                               \
+  P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);                                      \
+  P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);                                      \
   P.Property(u"OnUnDock", &TWinControl::OnUnDock, &TWinControl::SetOnUnDock);
 
 class TTabControl : public TCustomTabControl {
@@ -263,12 +263,12 @@ class TTabSheet : public TWinControl {
 
   QN_PUBLISHED_DECL(TTabSheet) {
     P.Property(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_PROP(Highlighted).Default(false);
     QN_PROP(ImageIndex).Default(0);
@@ -877,13 +877,13 @@ class TCustomListView : public TWinControl {
   P.Property(u"Columns", &TCustomListView::Columns, &TCustomListView::SetColumns);                                                    \
   P.Property(u"ColumnClick", &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick).Default(true);                          \
   P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                                      \
-  P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);                                                    \
+  P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);                              \
   QN_KEPT(TComponent*, CustomHint);                                                                                                   \
   P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);                        \
   P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);                    \
   P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);                                               \
   P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);                                             \
-  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);                                                    \
+  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);                 \
   P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                                           \
   P.Property(u"FlatScrollBars", &TCustomListView::FlatScrollBars, &TCustomListView::SetFlatScrollBars)                                \
       .Default(false);                                                                                                                \
@@ -924,7 +924,7 @@ class TCustomListView : public TWinControl {
   P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                                              \
   QN_KEPT_OBJECT(TTouchManager, Touch);                                                                                               \
   P.Property(u"ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon);                              \
-  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);                                                    \
+  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);                 \
   P.Property(u"OnAdvancedCustomDraw", &TCustomListView::OnAdvancedCustomDraw,                                                         \
       &TCustomListView::SetOnAdvancedCustomDraw);                                                                                     \
   P.Property(u"OnAdvancedCustomDrawItem", &TCustomListView::OnAdvancedCustomDrawItem,                                                 \
@@ -933,7 +933,7 @@ class TCustomListView : public TWinControl {
       &TCustomListView::SetOnAdvancedCustomDrawSubItem);                                                                              \
   P.Property(u"OnChange", &TCustomListView::OnChange, &TCustomListView::SetOnChange);                                                 \
   P.Property(u"OnChanging", &TCustomListView::OnChanging, &TCustomListView::SetOnChanging);                                           \
-  P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);                                                                  \
+  P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);                               \
   P.Property(u"OnColumnClick", &TCustomListView::OnColumnClick, &TCustomListView::SetOnColumnClick);                                  \
   P.Property(u"OnColumnDragged", &TCustomListView::OnColumnDragged, &TCustomListView::SetOnColumnDragged);                            \
   P.Property(u"OnColumnRightClick", &TCustomListView::OnColumnRightClick, &TCustomListView::SetOnColumnRightClick);                   \

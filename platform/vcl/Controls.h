@@ -484,6 +484,12 @@ class TControl : public TComponent {
   bool IsColorStored() const { return !FParentColor; }
   bool IsShowHintStored() const { return !FParentShowHint; }
   bool IsBiDiModeStored() const { return !FParentBiDiMode; }
+  // What an action link gives the control is the action's to store.
+  bool IsCaptionStored() const;
+  bool IsEnabledStored() const;
+  bool IsHintStored() const;
+  bool IsVisibleStored() const;
+  bool IsOnClickStored() const;
   void SetParentFont(bool Value);
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
@@ -640,7 +646,7 @@ class TControl : public TComponent {
     QN_PROP(Width).NoDefault();
     QN_PROP(Height).NoDefault();
     P.Property(u"Cursor", &TControl::Cursor, &TControl::SetCursor).TypeName(u"TCursor").Default(crDefault);
-    QN_PROP(Hint).TypeName(u"TCaption");
+    QN_PROP(Hint).TypeName(u"TCaption").Stored(&TControl::IsHintStored);
     QN_PROP(HelpType).Default(htContext);
     QN_PROP(HelpKeyword);
     QN_PROP(HelpContext).Default(0);
@@ -1144,6 +1150,7 @@ class TWinControl : public TControl {
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool Value);
   bool ParentCtl3D() const { return FParentCtl3D; }
+  bool IsCtl3DStored() const { return !FParentCtl3D; }
   void SetParentCtl3D(bool Value);
   TImeMode ImeMode() const { return FImeMode; }
   void SetImeMode(TImeMode Value) { FImeMode = Value; }

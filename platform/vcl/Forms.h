@@ -443,8 +443,11 @@ enum class TPopupMode : Byte { pmNone, pmAuto, pmExplicit };
 QN_ENUM_NAMES(TPopupMode, pmNone, pmAuto, pmExplicit)
 enum class TPrintScale : Byte { poNone, poProportional, poPrintToFit };
 QN_ENUM_NAMES(TPrintScale, poNone, poProportional, poPrintToFit)
+// Apart from the tree's scroll-bar style of the same name.
+namespace forms {
 enum class TScrollBarStyle : Byte { ssRegular, ssFlat, ssHotTrack };
 QN_ENUM_NAMES(TScrollBarStyle, ssRegular, ssFlat, ssHotTrack)
+}  // namespace forms
 using TMonitorDpiChangedEvent = TEvent<void(TObject* Sender, Integer OldDPI, Integer NewDPI)>;
 using TShortCutEvent = TEvent<void(TWMKey& Msg, bool& Handled)>;
 
@@ -461,7 +464,7 @@ class TControlScrollBar : public TKeptPersistent {
     QN_KEPT(Integer, Range).Default(0);
     QN_KEPT(bool, Smooth).Default(false);
     QN_KEPT(Integer, Size).Default(0);
-    QN_KEPT(TScrollBarStyle, Style).Default(TScrollBarStyle::ssRegular);
+    QN_KEPT(forms::TScrollBarStyle, Style).Default(forms::TScrollBarStyle::ssRegular);
     QN_KEPT(Integer, ThumbSize).Default(0);
     QN_KEPT(bool, Tracking).Default(false);
     QN_KEPT(bool, Visible).Default(true);
@@ -748,12 +751,12 @@ class TForm : public TCustomForm {
         .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
     P.Property(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
     P.Property(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight).Stored(false);
     P.Property(u"ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth).Stored(false);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
     QN_KEPT(TComponent*, CustomHint);
     QN_KEPT_OBJECT(TTitleBar, CustomTitleBar);
     P.Property(u"DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor)
@@ -762,7 +765,7 @@ class TForm : public TCustomForm {
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
     QN_KEPT_OBJECT(TGlassFrame, GlassFrame);
@@ -798,7 +801,7 @@ class TForm : public TCustomForm {
         .Default(0);
     P.Property(u"UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager).Default(false);
     QN_KEPT_OBJECT(TControlScrollBar, VertScrollBar);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(false);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(false).Stored(&TControl::IsVisibleStored);
     QN_KEPT(TComponent*, WindowMenu);
     P.Property(u"WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
     P.Property(u"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate);
@@ -807,7 +810,7 @@ class TForm : public TCustomForm {
     P.Property(u"OnAlignPosition", &TWinControl::OnAlignPosition, &TWinControl::SetOnAlignPosition);
     QN_KEPT(TMonitorDpiChangedEvent, OnBeforeMonitorDpiChanged);
     P.Property(u"OnCanResize", &TControl::OnCanResize, &TControl::SetOnCanResize);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
     P.Property(u"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery);
     P.Property(u"OnConstrainedResize", &TControl::OnConstrainedResize, &TControl::SetOnConstrainedResize);

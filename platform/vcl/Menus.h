@@ -206,28 +206,45 @@ class TMenuItem : public TComponent {
   void ReadState(TReader* Reader) override;
   const TNotifyEvent& GetOnClick() const { return FOnClick; }
 
+  // What the action link gives the item is the action's to store.
+#define QN_MENU_LINKED(Name) \
+  bool Is##Name##Stored() const { return !FActionLink || !FActionLink->Is##Name##Linked(); }
+  QN_MENU_LINKED(AutoCheck)
+  QN_MENU_LINKED(Caption)
+  QN_MENU_LINKED(Checked)
+  QN_MENU_LINKED(Enabled)
+  QN_MENU_LINKED(GroupIndex)
+  QN_MENU_LINKED(HelpContext)
+  QN_MENU_LINKED(Hint)
+  QN_MENU_LINKED(ImageIndex)
+  QN_MENU_LINKED(ShortCut)
+  QN_MENU_LINKED(Visible)
+#undef QN_MENU_LINKED
+  bool IsOnClickStored() const { return !FActionLink || !FActionLink->IsOnExecuteLinked(); }
+
   QN_PUBLISHED_DECL(TMenuItem) {
     QN_PROP(Action);
-    QN_PROP(AutoCheck).Default(false);
+    QN_PROP(AutoCheck).Default(false).Stored(&TMenuItem::IsAutoCheckStored);
     QN_KEPT(TMenuItemAutoFlag, AutoHotkeys).Default(TMenuItemAutoFlag::maParent);
     QN_KEPT(TMenuItemAutoFlag, AutoLineReduction).Default(TMenuItemAutoFlag::maParent);
     QN_KEPT_OBJECT(TBitmap, Bitmap);
     QN_KEPT(TMenuBreak, Break).Default(TMenuBreak::mbNone);
-    QN_PROP(Caption).TypeName(u"TCaption");
-    QN_PROP(Checked).Default(false);
+    QN_PROP(Caption).TypeName(u"TCaption").Stored(&TMenuItem::IsCaptionStored);
+    QN_PROP(Checked).Default(false).Stored(&TMenuItem::IsCheckedStored);
     QN_PROP(Default).Default(false);
-    QN_PROP(Enabled).Default(true);
-    QN_PROP(GroupIndex).Default(0);
-    QN_PROP(HelpContext).Default(0);
-    QN_PROP(Hint);
-    QN_PROP(ImageIndex).Default(-1);
+    QN_PROP(Enabled).Default(true).Stored(&TMenuItem::IsEnabledStored);
+    QN_PROP(GroupIndex).Default(0).Stored(&TMenuItem::IsGroupIndexStored);
+    QN_PROP(HelpContext).Default(0).Stored(&TMenuItem::IsHelpContextStored);
+    QN_PROP(Hint).Stored(&TMenuItem::IsHintStored);
+    QN_PROP(ImageIndex).Default(-1).Stored(&TMenuItem::IsImageIndexStored);
     QN_KEPT(String, ImageName);
     QN_PROP(RadioItem).Default(false);
-    P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).TypeName(u"TShortCut").Default(0);
+    P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).TypeName(u"TShortCut").Default(0)
+        .Stored(&TMenuItem::IsShortCutStored);
     QN_KEPT(TCustomImageList*, SubMenuImages);
-    QN_PROP(Visible).Default(true);
+    QN_PROP(Visible).Default(true).Stored(&TMenuItem::IsVisibleStored);
     QN_PROP(OnAdvancedDrawItem);
-    P.Property(u"OnClick", &TMenuItem::GetOnClick, &TMenuItem::SetOnClick);
+    P.Property(u"OnClick", &TMenuItem::GetOnClick, &TMenuItem::SetOnClick).Stored(&TMenuItem::IsOnClickStored);
     QN_PROP(OnDrawItem);
     QN_PROP(OnMeasureItem);
   }

@@ -74,7 +74,7 @@ class TButton : public TCustomControl {
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     QN_PROP(Cancel).Default(false);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     QN_KEPT(String, CommandLinkHint);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     QN_KEPT(TComponent*, CustomHint);
@@ -88,7 +88,7 @@ class TButton : public TCustomControl {
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
     QN_KEPT(TPopupMenu*, DropDownMenu);
     QN_KEPT(bool, ElevationRequired).Default(false);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_KEPT(TImageIndex, HotImageIndex).Default(-1);
     QN_KEPT(String, HotImageName);
@@ -117,9 +117,9 @@ class TButton : public TCustomControl {
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_KEPT(bool, WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
@@ -296,7 +296,7 @@ class TEdit : public TCustomEdit {
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_PROP(HideSelection).Default(true);
     P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
@@ -322,9 +322,9 @@ class TEdit : public TCustomEdit {
     P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
     QN_PROP(TextHint);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(OnChange);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
@@ -440,7 +440,7 @@ class TMemo : public TCustomMemo {
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_PROP(HideSelection).Default(true);
     P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
@@ -464,12 +464,12 @@ class TMemo : public TCustomMemo {
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WantReturns).Default(true);
     QN_PROP(WantTabs).Default(false);
     QN_PROP(WordWrap).Default(true);
     QN_PROP(OnChange);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
@@ -663,13 +663,13 @@ class TListBox : public TCustomListBox {
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);
     QN_PROP(Columns).Default(0);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
     QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     QN_PROP(ExtendedSelect).Default(true);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
@@ -696,8 +696,8 @@ class TListBox : public TCustomListBox {
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     QN_PROP(TabWidth).Default(0);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     QN_PROP(OnData);
@@ -880,7 +880,7 @@ class TComboBox : public TCustomComboBox {
     QN_PROP(CharCase).Default(ecNormal);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
     QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
@@ -888,7 +888,7 @@ class TComboBox : public TCustomComboBox {
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
     QN_PROP(DropDownCount).Default(8);
     QN_KEPT(Integer, DropDownWidth).Default(0);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     QN_KEPT(bool, ExtendedUI).Default(false);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
@@ -915,9 +915,9 @@ class TComboBox : public TCustomComboBox {
     P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
     QN_PROP(TextHint);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(OnChange);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     QN_PROP(OnCloseUp);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
@@ -949,9 +949,12 @@ class TComboBox : public TCustomComboBox {
 // ---------------------------------------------------------------------------
 // Label
 
+// The skinned label has an ellipsis position of its own, so the host's stays
+// apart.
+namespace stdctrls {
 enum class TEllipsisPosition : Byte { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
 QN_ENUM_NAMES(TEllipsisPosition, epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis)
-using enum TEllipsisPosition;
+}  // namespace stdctrls
 
 enum class TTextLayout : Byte { tlTop, tlCenter, tlBottom };
 QN_ENUM_NAMES(TTextLayout, tlTop, tlCenter, tlBottom)
@@ -1012,15 +1015,15 @@ class TLabel : public TCustomLabel {
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"AutoSize", &TControl::AutoSize, &TCustomLabel::SetAutoSize).Default(true);
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    QN_KEPT(TEllipsisPosition, EllipsisPosition).Default(epNone);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    QN_KEPT(stdctrls::TEllipsisPosition, EllipsisPosition).Default(stdctrls::TEllipsisPosition::epNone);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     QN_PROP(FocusControl);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_KEPT(Integer, GlowSize).Default(0);
@@ -1037,9 +1040,9 @@ class TLabel : public TCustomLabel {
     QN_KEPT(String, StyleName);
     QN_KEPT_OBJECT(TTouchManager, Touch);
     QN_PROP(Transparent).Default(false);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
@@ -1152,17 +1155,17 @@ class TCheckBox : public TCustomCheckBox {
     QN_PROP(AllowGrayed).Default(false);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked).Default(false);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
     QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
@@ -1179,9 +1182,9 @@ class TCheckBox : public TCustomCheckBox {
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
@@ -1220,17 +1223,17 @@ class TRadioButton : public TButtonControl {
     QN_PROP(Alignment).Default(taRightJustify);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
     QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
@@ -1246,9 +1249,9 @@ class TRadioButton : public TButtonControl {
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
@@ -1298,15 +1301,17 @@ class TGroupBox : public TCustomGroupBox {
   QN_CLASS_CREATE(TGroupBox, TCustomGroupBox, TComponent)
  public:
   explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+  // The header font is the box's own only without DefaultHeaderFont.
+  bool IsHeaderFontStored() const;
 
   QN_PUBLISHED_DECL(TGroupBox) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
     QN_KEPT(TComponent*, CustomHint);
     QN_KEPT(bool, DefaultHeaderFont).Default(true);
     P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);
@@ -1314,9 +1319,9 @@ class TGroupBox : public TCustomGroupBox {
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
-    QN_KEPT_OBJECT(TFont, HeaderFont);
+    QN_KEPT_OBJECT(TFont, HeaderFont).Stored(&TGroupBox::IsHeaderFontStored);
     QN_KEPT_OBJECT(TPadding, Padding);
     P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
         .Stored(&TWinControl::IsParentBackgroundStored);
@@ -1334,10 +1339,10 @@ class TGroupBox : public TCustomGroupBox {
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
     QN_KEPT_OBJECT(TTouchManager, Touch);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_KEPT(TAlignInsertBeforeEvent, OnAlignInsertBefore);
     P.Property(u"OnAlignPosition", &TWinControl::OnAlignPosition, &TWinControl::SetOnAlignPosition);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);

@@ -537,4 +537,8 @@ void RegisterStdCtrlsClasses() {
 QN_PUBLISHED_IMPL(vcl::TLabel)
 QN_PUBLISHED_IMPL(vcl::TCheckBox)
 QN_PUBLISHED_IMPL(vcl::TRadioButton)
+bool vcl::TGroupBox::IsHeaderFontStored() const {
+  return GetOrdProp(const_cast<TGroupBox*>(this), u"DefaultHeaderFont") == 0;
+}
+
 QN_PUBLISHED_IMPL(vcl::TGroupBox)

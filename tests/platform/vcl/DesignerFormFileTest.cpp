@@ -4,11 +4,10 @@
 // and come back out when the form is written again.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
 #include <typeindex>
 #include <vector>
 
@@ -282,123 +281,181 @@ const std::map<std::string, std::string> kCommonValues = {
 
 std::vector<TFamily> Families() {
   const std::string ev = kControlEvents, win = kWinControl, bev = kBevels;
-  auto list = [](std::string s) { return s; };
   return {
-      {"TButton", list(win + " Action Cancel Caption CommandLinkHint Default DisabledImageIndex DisabledImageName"
-                             " DisabledImages DropDownMenu ElevationRequired HotImageIndex HotImageName"
-                             " ImageAlignment ImageIndex ImageMargins ImageName Images ModalResult"
-                             " PressedImageIndex PressedImageName SelectedImageIndex SelectedImageName Style"
-                             " StylusHotImageIndex StylusHotImageName WordWrap OnDropDownClick" + ev),
+      {"TButton",
+       std::string(win +
+                   " Action Cancel Caption CommandLinkHint Default DisabledImageIndex DisabledImageName"
+                   " DisabledImages DropDownMenu ElevationRequired HotImageIndex HotImageName"
+                   " ImageAlignment ImageIndex ImageMargins ImageName Images ModalResult"
+                   " PressedImageIndex PressedImageName SelectedImageIndex SelectedImageName Style"
+                   " StylusHotImageIndex StylusHotImageName WordWrap OnDropDownClick" +
+                   ev),
        {{"Action", "Action1"}, {"Caption", "'Act'"}, {"ImageMargins", ".Top = 2"}}},
-      {"TCheckBox", list(win + " Action Alignment AllowGrayed Caption Checked Color Ctl3D ParentColor ParentCtl3D"
-                               " State WordWrap" + ev),
+      {"TCheckBox",
+       std::string(win +
+                   " Action Alignment AllowGrayed Caption Checked Color Ctl3D ParentColor ParentCtl3D"
+                   " State WordWrap" +
+                   ev),
        {{"Alignment", "taLeftJustify"}, {"Checked", "True"}, {"State", "cbChecked"}}},
-      {"TRadioButton", list(win + " Action Alignment Caption Checked Color Ctl3D ParentColor ParentCtl3D WordWrap" + ev),
+      {"TRadioButton",
+       std::string(win + " Action Alignment Caption Checked Color Ctl3D ParentColor ParentCtl3D WordWrap" + ev),
        {{"Alignment", "taLeftJustify"}}},
-      {"TEdit", list(win + bev + " Alignment AutoSelect AutoSize BorderStyle CharCase Color Ctl3D HideSelection ImeMode"
-                                 " ImeName MaxLength NumbersOnly OEMConvert ParentColor ParentCtl3D PasswordChar"
-                                 " ReadOnly Text TextHint OnChange" + ev),
+      {"TEdit",
+       std::string(win + bev +
+                   " Alignment AutoSelect AutoSize BorderStyle CharCase Color Ctl3D HideSelection ImeMode"
+                   " ImeName MaxLength NumbersOnly OEMConvert ParentColor ParentCtl3D PasswordChar"
+                   " ReadOnly Text TextHint OnChange" +
+                   ev),
        {{"PasswordChar", "'*'"}}},
-      {"TMemo", list(win + bev + " Alignment BorderStyle CharCase Color Ctl3D HideSelection ImeMode ImeName Lines"
-                                 " MaxLength OEMConvert ParentColor ParentCtl3D ReadOnly ScrollBars WantReturns"
-                                 " WantTabs WordWrap OnChange" + ev),
+      {"TMemo",
+       std::string(win + bev +
+                   " Alignment BorderStyle CharCase Color Ctl3D HideSelection ImeMode ImeName Lines"
+                   " MaxLength OEMConvert ParentColor ParentCtl3D ReadOnly ScrollBars WantReturns"
+                   " WantTabs WordWrap OnChange" +
+                   ev),
        {{"Lines", ".Strings = (\n  'one')"}}},
-      {"TListBox", list(win + bev + " AutoComplete AutoCompleteDelay BorderStyle Color Columns Ctl3D ExtendedSelect"
-                                    " ImeMode ImeName IntegralHeight ItemHeight Items MultiSelect ParentColor ParentCtl3D"
-                                    " ScrollWidth Sorted Style TabWidth OnData OnDataFind OnDataObject OnDrawItem"
-                                    " OnMeasureItem" + ev),
+      {"TListBox",
+       std::string(win + bev +
+                   " AutoComplete AutoCompleteDelay BorderStyle Color Columns Ctl3D ExtendedSelect"
+                   " ImeMode ImeName IntegralHeight ItemHeight Items MultiSelect ParentColor ParentCtl3D"
+                   " ScrollWidth Sorted Style TabWidth OnData OnDataFind OnDataObject OnDrawItem"
+                   " OnMeasureItem" +
+                   ev),
        {{"Items", ".Strings = (\n  'one')"}}},
-      {"TComboBox", list(win + bev + " AutoCloseUp AutoComplete AutoCompleteDelay AutoDropDown AutoDropDownWidth"
-                                     " CharCase Color Ctl3D DropDownCount DropDownWidth ExtendedUI ImeMode ImeName"
-                                     " ItemHeight ItemIndex Items MaxLength ParentColor ParentCtl3D Sorted Style Text"
-                                     " TextHint OnChange OnCloseUp OnDrawItem OnDropDown OnMeasureItem OnSelect" + ev),
+      {"TComboBox",
+       std::string(win + bev +
+                   " AutoCloseUp AutoComplete AutoCompleteDelay AutoDropDown AutoDropDownWidth"
+                   " CharCase Color Ctl3D DropDownCount DropDownWidth ExtendedUI ImeMode ImeName"
+                   " ItemHeight ItemIndex Items MaxLength ParentColor ParentCtl3D Sorted Style Text"
+                   " TextHint OnChange OnCloseUp OnDrawItem OnDropDown OnMeasureItem OnSelect" +
+                   ev),
        {{"Items", ".Strings = (\n  'one')"}, {"ItemIndex", "0"}, {"Text", "'one'"}, {"Style", "csDropDownList"}}},
-      {"TLabel", list(" Align Alignment Anchors AutoSize BiDiMode Caption Color Constraints CustomHint DragCursor"
-                      " DragKind DragMode EllipsisPosition Enabled FocusControl Font GlowSize Layout ParentBiDiMode"
-                      " ParentColor ParentCustomHint ParentFont ParentShowHint PopupMenu ShowAccelChar ShowHint"
-                      " Touch Transparent Visible WordWrap StyleElements StyleName OnClick OnContextPopup OnDblClick OnGesture"
-                      " OnDragDrop OnDragOver OnEndDock OnEndDrag OnMouseActivate OnMouseDown OnMouseEnter"
-                      " OnMouseLeave OnMouseMove OnMouseUp OnStartDock OnStartDrag"),
+      {"TLabel",
+       std::string(
+           " Align Alignment Anchors AutoSize BiDiMode Caption Color Constraints CustomHint DragCursor"
+           " DragKind DragMode EllipsisPosition Enabled FocusControl Font GlowSize Layout ParentBiDiMode"
+           " ParentColor ParentCustomHint ParentFont ParentShowHint PopupMenu ShowAccelChar ShowHint"
+           " Touch Transparent Visible WordWrap StyleElements StyleName OnClick OnContextPopup OnDblClick OnGesture"
+           " OnDragDrop OnDragOver OnEndDock OnEndDrag OnMouseActivate OnMouseDown OnMouseEnter"
+           " OnMouseLeave OnMouseMove OnMouseUp OnStartDock OnStartDrag"),
        {{"FocusControl", "Edit1"}}},
-      {"TGroupBox", list(win + " Caption Color Ctl3D DefaultHeaderFont DockSite HeaderFont Padding ParentBackground"
-                               " ParentColor ParentCtl3D OnAlignInsertBefore OnAlignPosition OnDockDrop OnDockOver"
-                               " OnGetSiteInfo OnUnDock" + ev),
+      {"TGroupBox",
+       std::string(win +
+                   " Caption Color Ctl3D DefaultHeaderFont DockSite HeaderFont Padding ParentBackground"
+                   " ParentColor ParentCtl3D OnAlignInsertBefore OnAlignPosition OnDockDrop OnDockOver"
+                   " OnGetSiteInfo OnUnDock" +
+                   ev),
        {{"HeaderFont", ".Charset = DEFAULT_CHARSET\n.Color = clRed\n.Height = -11\n.Name = 'Tahoma'\n.Style = []"}}},
-      {"TPanel", list(win + bev + " Alignment AutoSize BorderStyle BorderWidth Caption Color Ctl3D DockSite FullRepaint"
-                                  " Locked Padding ParentBackground ParentColor ParentCtl3D ShowCaption UseDockManager"
-                                  " VerticalAlignment OnAlignInsertBefore OnAlignPosition OnCanResize OnConstrainedResize"
-                                  " OnDockDrop OnDockOver OnGetSiteInfo OnResize OnUnDock" + ev),
+      {"TPanel",
+       std::string(win + bev +
+                   " Alignment AutoSize BorderStyle BorderWidth Caption Color Ctl3D DockSite FullRepaint"
+                   " Locked Padding ParentBackground ParentColor ParentCtl3D ShowCaption UseDockManager"
+                   " VerticalAlignment OnAlignInsertBefore OnAlignPosition OnCanResize OnConstrainedResize"
+                   " OnDockDrop OnDockOver OnGetSiteInfo OnResize OnUnDock" +
+                   ev),
        {{"BorderStyle", "bsSingle"}}},
-      {"TImage", list(" Align Anchors AutoSize Center Constraints CustomHint DragCursor DragKind DragMode Enabled"
-                      " IncrementalDisplay ParentCustomHint ParentShowHint PopupMenu Proportional ShowHint Stretch"
-                      " Touch Transparent Visible StyleName OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock OnGesture"
-                      " OnEndDrag OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
-                      " OnStartDock OnStartDrag"),
+      {"TImage",
+       std::string(
+           " Align Anchors AutoSize Center Constraints CustomHint DragCursor DragKind DragMode Enabled"
+           " IncrementalDisplay ParentCustomHint ParentShowHint PopupMenu Proportional ShowHint Stretch"
+           " Touch Transparent Visible StyleName OnClick OnContextPopup OnDblClick OnDragDrop OnDragOver OnEndDock "
+           "OnGesture"
+           " OnEndDrag OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
+           " OnStartDock OnStartDrag"),
        {}},
-      {"TTabControl", list(win + " DockSite HotTrack Images MultiLine OwnerDraw ParentBackground RaggedRight"
-                                 " ScrollOpposite Style TabHeight TabIndex TabPosition Tabs TabWidth OnChange"
-                                 " OnChanging OnClick OnContextPopup OnDockDrop OnDockOver OnDragDrop OnDragOver"
-                                 " OnDrawTab OnEndDock OnEndDrag OnEnter OnExit OnGesture OnGetImageIndex OnGetSiteInfo"
-                                 " OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
-                                 " OnResize OnStartDock OnStartDrag OnUnDock"),
+      {"TTabControl",
+       std::string(win + " DockSite HotTrack Images MultiLine OwnerDraw ParentBackground RaggedRight"
+                         " ScrollOpposite Style TabHeight TabIndex TabPosition Tabs TabWidth OnChange"
+                         " OnChanging OnClick OnContextPopup OnDockDrop OnDockOver OnDragDrop OnDragOver"
+                         " OnDrawTab OnEndDock OnEndDrag OnEnter OnExit OnGesture OnGetImageIndex OnGetSiteInfo"
+                         " OnMouseActivate OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp"
+                         " OnResize OnStartDock OnStartDrag OnUnDock"),
        {{"Tabs", ".Strings = (\n  'one')"}, {"TabIndex", "0"}, {"Style", "tsButtons"}}},
-      {"TListView", list(win + bev + " Action AllocBy BorderStyle BorderWidth Checkboxes Color ColumnClick Ctl3D"
-                                     " FlatScrollBars FullDrag GridLines GroupHeaderImages GroupView HideSelection"
-                                     " HotTrack HoverTime IconOptions LargeImages MultiSelect OwnerData OwnerDraw"
-                                     " ParentColor ParentCtl3D ReadOnly RowSelect ShowColumnHeaders ShowWorkAreas"
-                                     " SmallImages SortType StateImages ViewStyle" + ev),
+      {"TListView",
+       std::string(win + bev +
+                   " Action AllocBy BorderStyle BorderWidth Checkboxes Color ColumnClick Ctl3D"
+                   " FlatScrollBars FullDrag GridLines GroupHeaderImages GroupView HideSelection"
+                   " HotTrack HoverTime IconOptions LargeImages MultiSelect OwnerData OwnerDraw"
+                   " ParentColor ParentCtl3D ReadOnly RowSelect ShowColumnHeaders ShowWorkAreas"
+                   " SmallImages SortType StateImages ViewStyle" +
+                   ev),
        {{"IconOptions", ".AutoArrange = True"}, {"Action", "Action1"}}},
-      {"TTimer", list(" Enabled Interval OnTimer"), {}},
-      {"TPopupMenu", list(" Alignment AutoHotkeys AutoLineReduction AutoPopup BiDiMode HelpContext Images MenuAnimation"
-                          " OwnerDraw ParentBiDiMode TrackButton StyleName OnChange OnPopup"),
+      {"TTimer", std::string(" Enabled Interval OnTimer"), {}},
+      {"TPopupMenu",
+       std::string(" Alignment AutoHotkeys AutoLineReduction AutoPopup BiDiMode HelpContext Images MenuAnimation"
+                   " OwnerDraw ParentBiDiMode TrackButton StyleName OnChange OnPopup"),
        {}},
-      {"TImageList", list(" AllocBy BlendColor BkColor ColorDepth DrawingStyle GrayscaleFactor Height ImageType Masked"
-                          " Scaled ShareImages Width OnChange"),
+      {"TImageList",
+       std::string(" AllocBy BlendColor BkColor ColorDepth DrawingStyle GrayscaleFactor Height ImageType Masked"
+                   " Scaled ShareImages Width OnChange"),
        {}},
-      {"TOpenDialog", list(" DefaultExt FileName Filter FilterIndex HelpContext InitialDir Options OptionsEx Title"
-                           " OnCanClose OnClose OnFolderChange OnSelectionChange OnShow OnTypeChange"),
+      {"TOpenDialog",
+       std::string(" DefaultExt FileName Filter FilterIndex HelpContext InitialDir Options OptionsEx Title"
+                   " OnCanClose OnClose OnFolderChange OnSelectionChange OnShow OnTypeChange"),
        {}},
-      {"TColorDialog", list(" Color Ctl3D CustomColors HelpContext Options OnClose OnShow"),
+      {"TColorDialog",
+       std::string(" Color Ctl3D CustomColors HelpContext Options OnClose OnShow"),
        {{"CustomColors", ".Strings = (\n  'ColorA=FFFFFF')"}}},
-      {"TPageControl", list(win + " ActivePage DockSite HotTrack Images MultiLine OwnerDraw ParentBackground"
-                                  " RaggedRight ScrollOpposite Style TabHeight TabPosition TabWidth OnChange OnChanging"
-                                  " OnClick OnContextPopup OnDockDrop OnDockOver OnDragDrop OnDragOver OnDrawTab"
-                                  " OnEndDock OnEndDrag OnEnter OnExit OnGesture OnGetImageIndex OnGetSiteInfo OnMouseActivate"
-                                  " OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnResize OnStartDock"
-                                  " OnStartDrag OnUnDock"),
+      {"TPageControl",
+       std::string(win + " ActivePage DockSite HotTrack Images MultiLine OwnerDraw ParentBackground"
+                         " RaggedRight ScrollOpposite Style TabHeight TabPosition TabWidth OnChange OnChanging"
+                         " OnClick OnContextPopup OnDockDrop OnDockOver OnDragDrop OnDragOver OnDrawTab"
+                         " OnEndDock OnEndDrag OnEnter OnExit OnGesture OnGetImageIndex OnGetSiteInfo OnMouseActivate"
+                         " OnMouseDown OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnResize OnStartDock"
+                         " OnStartDrag OnUnDock"),
        {{"ActivePage", ""}, {"Style", "tsButtons"}}},
-      {"TTabSheet", list(" BorderWidth Caption Constraints CustomHint DoubleBuffered DragMode Enabled Font Highlighted"
-                         " ImageIndex ImageName Padding ParentBackground ParentCustomHint ParentDoubleBuffered ParentFont"
-                         " ParentShowHint PopupMenu ShowHint StyleElements StyleName TabVisible Touch OnContextPopup OnGesture"
-                         " OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnHide OnMouseActivate OnMouseDown"
-                         " OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnResize OnShow OnStartDrag"),
-       {}, "TPageControl"},
-      {"TMenuItem", list(" Action AutoCheck AutoHotkeys AutoLineReduction Bitmap Break Caption Checked Default Enabled"
-                         " GroupIndex HelpContext Hint ImageIndex ImageName RadioItem ShortCut SubMenuImages Visible"
-                         " OnAdvancedDrawItem OnClick OnDrawItem OnMeasureItem"),
-       {{"Bitmap", ""}}, "TPopupMenu"},
-      {"TAction", list(" AutoCheck Caption Category Checked DisableIfNoHandler Enabled GroupIndex HelpContext"
-                       " HelpKeyword HelpType Hint ImageIndex ImageName SecondaryShortCuts ShortCut Visible OnExecute"
-                       " OnHint OnUpdate"),
-       {{"SecondaryShortCuts", ".Strings = (\n  'Ctrl+S')"}}, "TActionList"},
-      {"TActionList", list(" Images State OnChange OnExecute OnStateChange OnUpdate"), {}},
+      {"TTabSheet",
+       std::string(
+           " BorderWidth Caption Constraints CustomHint DoubleBuffered DragMode Enabled Font Highlighted"
+           " ImageIndex ImageName Padding ParentBackground ParentCustomHint ParentDoubleBuffered ParentFont"
+           " ParentShowHint PopupMenu ShowHint StyleElements StyleName TabVisible Touch OnContextPopup OnGesture"
+           " OnDragDrop OnDragOver OnEndDrag OnEnter OnExit OnHide OnMouseActivate OnMouseDown"
+           " OnMouseEnter OnMouseLeave OnMouseMove OnMouseUp OnResize OnShow OnStartDrag"),
+       {},
+       "TPageControl"},
+      {"TMenuItem",
+       std::string(" Action AutoCheck AutoHotkeys AutoLineReduction Bitmap Break Caption Checked Default Enabled"
+                   " GroupIndex HelpContext Hint ImageIndex ImageName RadioItem ShortCut SubMenuImages Visible"
+                   " OnAdvancedDrawItem OnClick OnDrawItem OnMeasureItem"),
+       {{"Bitmap", ""}},
+       "TPopupMenu"},
+      {"TAction",
+       std::string(" AutoCheck Caption Category Checked DisableIfNoHandler Enabled GroupIndex HelpContext"
+                   " HelpKeyword HelpType Hint ImageIndex ImageName SecondaryShortCuts ShortCut Visible OnExecute"
+                   " OnHint OnUpdate"),
+       {{"SecondaryShortCuts", ".Strings = (\n  'Ctrl+S')"}},
+       "TActionList"},
+      {"TActionList", std::string(" Images State OnChange OnExecute OnStateChange OnUpdate"), {}},
       {"TPublishedForm",
-       list(" Action ActiveControl Align AlphaBlend AlphaBlendValue Anchors AutoScroll AutoSize BiDiMode BorderIcons"
-            " BorderStyle BorderWidth Caption ClientHeight ClientWidth Color Constraints Ctl3D CustomHint CustomTitleBar"
-            " DefaultMonitor DockSite DoubleBuffered DragKind DragMode Enabled Font FormStyle GlassFrame HelpFile"
-            " HorzScrollBar Icon KeyPreview Menu ObjectMenuItem OldCreateOrder Padding ParentBiDiMode ParentCustomHint"
-            " ParentFont PixelsPerInch PopupMenu PopupMode PopupParent Position PrintScale Scaled ScreenSnap ShowHint"
-            " SnapBuffer StyleElements StyleName Touch TransparentColor TransparentColorValue UseDockManager VertScrollBar"
-            " Visible WindowMenu WindowState OnActivate OnAfterMonitorDpiChanged OnAlignInsertBefore OnAlignPosition"
-            " OnBeforeMonitorDpiChanged OnCanResize OnClick OnClose OnCloseQuery OnConstrainedResize OnContextPopup"
-            " OnCreate OnDblClick OnDeactivate OnDestroy OnDockDrop OnDockOver OnDragDrop OnDragOver OnEndDock OnGesture"
-            " OnGetSiteInfo OnHelp OnHide OnKeyDown OnKeyPress OnKeyUp OnMouseActivate OnMouseDown OnMouseEnter"
-            " OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnPaint OnResize"
-            " OnShortCut OnShow OnStartDock OnUnDock"),
-       {{"ActiveControl", "Edit1"}, {"Align", ""}, {"AutoSize", ""}, {"ClientHeight", ""}, {"ClientWidth", ""},
-        {"CustomTitleBar", ".Height = 40"}, {"FormStyle", "fsStayOnTop"}, {"GlassFrame", ".Enabled = True"},
-        {"HorzScrollBar", ".Range = 600"}, {"Icon", ""}, {"PopupParent", ""}, {"VertScrollBar", ".Visible = False"},
-        {"Visible", ""}, {"WindowState", ""}, {"PixelsPerInch", "120"}},
+       std::string(
+           " Action ActiveControl Align AlphaBlend AlphaBlendValue Anchors AutoScroll AutoSize BiDiMode BorderIcons"
+           " BorderStyle BorderWidth Caption ClientHeight ClientWidth Color Constraints Ctl3D CustomHint CustomTitleBar"
+           " DefaultMonitor DockSite DoubleBuffered DragKind DragMode Enabled Font FormStyle GlassFrame HelpFile"
+           " HorzScrollBar Icon KeyPreview Menu ObjectMenuItem OldCreateOrder Padding ParentBiDiMode ParentCustomHint"
+           " ParentFont PixelsPerInch PopupMenu PopupMode PopupParent Position PrintScale Scaled ScreenSnap ShowHint"
+           " SnapBuffer StyleElements StyleName Touch TransparentColor TransparentColorValue UseDockManager "
+           "VertScrollBar"
+           " Visible WindowMenu WindowState OnActivate OnAfterMonitorDpiChanged OnAlignInsertBefore OnAlignPosition"
+           " OnBeforeMonitorDpiChanged OnCanResize OnClick OnClose OnCloseQuery OnConstrainedResize OnContextPopup"
+           " OnCreate OnDblClick OnDeactivate OnDestroy OnDockDrop OnDockOver OnDragDrop OnDragOver OnEndDock OnGesture"
+           " OnGetSiteInfo OnHelp OnHide OnKeyDown OnKeyPress OnKeyUp OnMouseActivate OnMouseDown OnMouseEnter"
+           " OnMouseLeave OnMouseMove OnMouseUp OnMouseWheel OnMouseWheelDown OnMouseWheelUp OnPaint OnResize"
+           " OnShortCut OnShow OnStartDock OnUnDock"),
+       {{"ActiveControl", "Edit1"},
+        {"Align", ""},
+        {"AutoSize", ""},
+        {"ClientHeight", ""},
+        {"ClientWidth", ""},
+        {"CustomTitleBar", ".Height = 40"},
+        {"FormStyle", "fsStayOnTop"},
+        {"GlassFrame", ".Enabled = True"},
+        {"HorzScrollBar", ".Range = 600"},
+        {"Icon", ""},
+        {"PopupParent", ""},
+        {"VertScrollBar", ".Visible = False"},
+        {"Visible", ""},
+        {"WindowState", ""},
+        {"PixelsPerInch", "120"}},
        "^"},
   };
 }
@@ -418,12 +475,16 @@ std::string AutoValue(const TPropInfo& p) {
       for (size_t at = 0; (at = r.find(',', at)) != std::string::npos; at += 2) r.insert(at + 1, " ");
       return r;
     }
-    case tkInteger: case tkInt64:
+    case tkInteger:
+    case tkInt64:
       if (t.Name == u"TColor") return d == clRed ? "clBlue" : "clRed";
       if (t.Name == u"TCursor") return "crHandPoint";
       return std::to_string(d + 3 > t.MaxValue || d + 3 < t.MinValue ? d - 3 : d + 3);
-    case tkChar: case tkWChar: return "'x'";
-    default: return "'x'";
+    case tkChar:
+    case tkWChar:
+      return "'x'";
+    default:
+      return "'x'";
   }
 }
 
@@ -464,19 +525,57 @@ std::vector<std::string> ObjectLines(const std::string& text, const std::string&
 }
 
 TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
-  RegisterClasses({TPublishedForm::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(),
-                   TRadioButton::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(), TListBox::StaticClass(),
-                   TComboBox::StaticClass(), TLabel::StaticClass(), TGroupBox::StaticClass(), TPanel::StaticClass(),
-                   TImage::StaticClass(), TTabControl::StaticClass(), TListView::StaticClass(), TTimer::StaticClass(),
-                   TPopupMenu::StaticClass(), TMenuItem::StaticClass(), TImageList::StaticClass(),
-                   TActionList::StaticClass(), TAction::StaticClass(), TOpenDialog::StaticClass(),
-                   TColorDialog::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass()});
+  RegisterClasses({TPublishedForm::StaticClass(), TButton::StaticClass(),      TCheckBox::StaticClass(),
+                   TRadioButton::StaticClass(),   TEdit::StaticClass(),        TMemo::StaticClass(),
+                   TListBox::StaticClass(),       TComboBox::StaticClass(),    TLabel::StaticClass(),
+                   TGroupBox::StaticClass(),      TPanel::StaticClass(),       TImage::StaticClass(),
+                   TTabControl::StaticClass(),    TListView::StaticClass(),    TTimer::StaticClass(),
+                   TPopupMenu::StaticClass(),     TMenuItem::StaticClass(),    TImageList::StaticClass(),
+                   TActionList::StaticClass(),    TAction::StaticClass(),      TOpenDialog::StaticClass(),
+                   TColorDialog::StaticClass(),   TPageControl::StaticClass(), TTabSheet::StaticClass()});
   TPublishedForm methods(nullptr);
   std::map<std::type_index, std::string> handlers;
-  for (const char* m : {"GotNotify", "GotMouse", "GotMouseMove", "GotMouseActivate", "GotKey", "GotKeyPress",
-                        "GotContextPopup", "GotDragDrop", "GotDragOver", "GotEndDrag", "GotStartDrag", "GotStartDock",
-                        "GotAlignInsertBefore", "GotMenuChange", "GotActionHint", "GotDpiChanged", "GotShortCut",
-                        "GotHelp", "GotDrawItem", "GotMeasureItem", "GotData", "GotDataObject", "GotDataFind", "GotTabChanging", "GotDrawTab", "GotTabImage", "GotCanResize", "GotConstrainedResize", "GotAlignPosition", "GotDockDrop", "GotDockOver", "GotUnDock", "GotSiteInfo", "GotMenuDrawItem", "GotMenuAdvancedDrawItem", "GotMenuMeasureItem", "GotAction", "GotGesture", "GotClose", "GotMouseWheel", "GotMouseWheelUpDown"})
+  for (const char* m : {"GotNotify",
+                        "GotMouse",
+                        "GotMouseMove",
+                        "GotMouseActivate",
+                        "GotKey",
+                        "GotKeyPress",
+                        "GotContextPopup",
+                        "GotDragDrop",
+                        "GotDragOver",
+                        "GotEndDrag",
+                        "GotStartDrag",
+                        "GotStartDock",
+                        "GotAlignInsertBefore",
+                        "GotMenuChange",
+                        "GotActionHint",
+                        "GotDpiChanged",
+                        "GotShortCut",
+                        "GotHelp",
+                        "GotDrawItem",
+                        "GotMeasureItem",
+                        "GotData",
+                        "GotDataObject",
+                        "GotDataFind",
+                        "GotTabChanging",
+                        "GotDrawTab",
+                        "GotTabImage",
+                        "GotCanResize",
+                        "GotConstrainedResize",
+                        "GotAlignPosition",
+                        "GotDockDrop",
+                        "GotDockOver",
+                        "GotUnDock",
+                        "GotSiteInfo",
+                        "GotMenuDrawItem",
+                        "GotMenuAdvancedDrawItem",
+                        "GotMenuMeasureItem",
+                        "GotAction",
+                        "GotGesture",
+                        "GotClose",
+                        "GotMouseWheel",
+                        "GotMouseWheelUpDown"})
     handlers.emplace(MethodAddress(&methods, FromUtf8(m))->EventType(), m);
 
   for (const TFamily& f : Families()) {
@@ -498,17 +597,22 @@ TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
     for (const std::string& n : names) {
       const TPropInfo* p = GetPropInfo(probe.get(), FromUtf8(n));
       ASSERT_NE(p, nullptr) << n << " is not published";
+      // What a fresh object holds is what it does not write.
+      if (p->HasDefault() && p->IsStored(probe.get()))
+        EXPECT_TRUE(p->IsDefaultValue(probe.get())) << n << " of a new object is not its default";
       std::string v;
-      if (auto it = f.Values.find(n); it != f.Values.end()) v = it->second;
-      else if (auto c = kCommonValues.find(n); c != kCommonValues.end()) v = c->second;
+      if (auto it = f.Values.find(n); it != f.Values.end())
+        v = it->second;
+      else if (auto c = kCommonValues.find(n); c != kCommonValues.end())
+        v = c->second;
       else if (p->Kind() == tkMethod) {
         auto h = handlers.find(std::type_index(*p->PropType().MethodType));
         ASSERT_NE(h, handlers.end()) << "no handler for " << n;
         v = h->second;
-      }
-      else if (p->Kind() == tkClass && p->PropType().ClassType->InheritsFrom(TComponent::StaticClass()))
+      } else if (p->Kind() == tkClass && p->PropType().ClassType->InheritsFrom(TComponent::StaticClass()))
         v = ReferenceTo(p->PropType().ClassType);
-      else v = AutoValue(*p);
+      else
+        v = AutoValue(*p);
       // "!v": v, unless that is the default (then it follows from another
       // property of the list, such as a colour of its own).
       if (v.empty()) continue;  // listed, but not written (it follows from others)
@@ -528,18 +632,20 @@ TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
         body += in + n + " = " + v + "\n";
       }
     }
-    const std::string helpers = "  object Images1: TImageList\n  end\n"
-                                "  object Menu1: TPopupMenu\n  end\n"
-                                "  object Actions1: TActionList\n    object Action1: TAction\n    end\n  end\n"
-                                "  object Edit1: TEdit\n  end\n";
+    const std::string helpers =
+        "  object Images1: TImageList\n  end\n"
+        "  object Menu1: TPopupMenu\n  end\n"
+        "  object Actions1: TActionList\n    object Action1: TAction\n    end\n  end\n"
+        "  object Edit1: TEdit\n  end\n";
     std::string text;
     if (where == "^")
       text = "object Probe1: TPublishedForm\n" + body + helpers + "end\n";
     else if (where.empty())
-      text = "object Form1: TPublishedForm\n" + helpers + "  object Probe1: " + f.ClassName + "\n" + body + "  end\nend\n";
+      text =
+          "object Form1: TPublishedForm\n" + helpers + "  object Probe1: " + f.ClassName + "\n" + body + "  end\nend\n";
     else
-      text = "object Form1: TPublishedForm\n" + helpers + "  object Wrap1: " + where + "\n    object Probe1: " +
-             f.ClassName + "\n" + body + "    end\n  end\nend\n";
+      text = "object Form1: TPublishedForm\n" + helpers + "  object Wrap1: " + where +
+             "\n    object Probe1: " + f.ClassName + "\n" + body + "    end\n  end\nend\n";
     auto form = std::make_unique<TPublishedForm>(nullptr);
     try {
       TextToComponent(text, form.get());
@@ -561,8 +667,8 @@ TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
     std::vector<std::string> lost, added;
     std::set_difference(read.begin(), read.end(), written.begin(), written.end(), std::back_inserter(lost));
     std::set_difference(written.begin(), written.end(), read.begin(), read.end(), std::back_inserter(added));
-    EXPECT_TRUE(lost.empty() && added.empty()) << "lost: " << ::testing::PrintToString(lost)
-                                               << "\nadded: " << ::testing::PrintToString(added);
+    EXPECT_TRUE(lost.empty() && added.empty())
+        << "lost: " << ::testing::PrintToString(lost) << "\nadded: " << ::testing::PrintToString(added);
     auto again = std::make_unique<TPublishedForm>(nullptr);
     TextToComponent(back, again.get());
     EXPECT_EQ(ComponentToText(again.get()), back);
@@ -667,6 +773,13 @@ TEST_F(Platform_DesignerFormFile, ConstraintsActionsCueTextBorderWidthAndScrolli
   button->Click();
   item->Click();
   EXPECT_EQ(form->Notified, 2);
+  // What the action gives is the action's to store.
+  const std::string written = ComponentToText(form.get());
+  for (const char* object : {"Button1", "Item1"})
+    for (const std::string& line : ObjectLines(written, object))
+      EXPECT_TRUE(line.find("Caption") == std::string::npos && line.find("Hint") == std::string::npos &&
+                  line.find("OnClick") == std::string::npos)
+          << object << ": " << line;
   action->SetEnabled(false);
   EXPECT_FALSE(button->Enabled());
   EXPECT_FALSE(item->Enabled());
