@@ -1,8 +1,11 @@
-// Loads a form file of plain components and prints the tree it built: every
-// component with its class, its place on the design surface and the
-// published values it holds. The file may be text or binary, with or without
-// the resource header the designer writes before binary forms
-// (ShopBinary.dfm next to this source is one).
+// Loads a form file and prints the tree it built: every component with its
+// class, its place on the design surface and the published values it holds.
+// The file may be text or binary, with or without the resource header the
+// designer writes before binary forms (ShopBinary.dfm next to this source is
+// one). Shop.dfm holds plain components of a data module; Order.dfm is a
+// form of the standard controls as the platform's designer writes them,
+// properties without behaviour here (button images, title-bar and glass
+// settings, bevels) included: they are kept and written back as read.
 //   formdemo [form file]     (default: Shop.dfm next to this source)
 #include <cstdio>
 #include <memory>
@@ -10,6 +13,8 @@
 #include "package/Quarn.h"
 #include "platform/classes/FormText.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 using namespace vcl;
 
@@ -99,6 +104,25 @@ class TShop : public TDataModule {
   QN_PUBLISHED(TShop) { QN_METHOD(ShopCreate); }
 };
 
+class TOrderForm : public TForm {
+  QN_CLASS_CREATE(TOrderForm, TForm, TComponent)
+ public:
+  using TForm::TForm;
+  void SaveExecute(TObject*) { std::printf("SaveAction runs\n"); }
+  QN_PUBLISHED(TOrderForm) { QN_METHOD(SaveExecute); }
+};
+
+// The class of the root object a form file names.
+std::string RootClass(const String& file) {
+  TFileStream f(file, fmOpenRead | fmShareDenyWrite);
+  TMemoryStream text;
+  if (TestStreamFormat(&f) == sofBinary) ObjectBinaryToText(&f, &text);
+  else text.CopyFrom(&f, 0);
+  std::string head(static_cast<const char*>(text.Memory()), static_cast<size_t>(std::min<Int64>(text.Size(), 256)));
+  size_t colon = head.find(':'), end = head.find_first_of("\r\n", colon);
+  return colon == std::string::npos ? std::string() : head.substr(colon + 2, end - colon - 2);
+}
+
 std::string Value(TObject* obj, const TPropInfo& p) {
   TPropValue v = p.GetValue(obj);
   switch (p.Kind()) {
@@ -143,14 +167,23 @@ void PrintTree(TComponent* c, int indent) {
 int main(int argc, char** argv) {
   qn::Initialize();
   String file = argc > 1 ? FromUtf8(argv[1]) : FromUtf8(QN_FORMDEMO_DIR "/Shop.dfm");
-  RegisterClasses({demo::TCounter::StaticClass(), demo::TShop::StaticClass()});
+  RegisterClasses({demo::TCounter::StaticClass(), demo::TShop::StaticClass(), demo::TOrderForm::StaticClass()});
   int rc = 0;
   try {
-    demo::TShop shop(nullptr);
-    LoadFormFile(file, &shop);
-    shop.DoCreate();
-    PrintTree(&shop, 0);
-    std::printf("\nWritten back:\n%s", ComponentToText(&shop).c_str());
+    if (demo::RootClass(file) == "TOrderForm") {
+      demo::TOrderForm order(nullptr);
+      LoadFormFile(file, &order);
+      demo::PrintTree(&order, 0);
+      // The button runs its action.
+      if (auto* save = dynamic_cast<TButton*>(order.FindComponent(u"Save"))) save->Click();
+      std::printf("\nWritten back:\n%s", ComponentToText(&order).c_str());
+    } else {
+      demo::TShop shop(nullptr);
+      LoadFormFile(file, &shop);
+      shop.DoCreate();
+      demo::PrintTree(&shop, 0);
+      std::printf("\nWritten back:\n%s", ComponentToText(&shop).c_str());
+    }
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     rc = 1;

@@ -1,4 +1,5 @@
 #include "platform/classes/Component.h"
+#include "platform/classes/PropInfo.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -179,7 +180,10 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  if (Operation == opRemove && AComponent) {
+    RemoveFreeNotification(AComponent);
+    if (FKept) FKept->Forget(AComponent);
+  }
   // A component may leave (or free another) while hearing the news; walk
   // from the end and re-clamp so every remaining one is told once.
   Integer i = ComponentCount() - 1;

@@ -16,6 +16,7 @@
 #include "platform/rtl/MacroShield.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -69,6 +70,7 @@ class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
+  TKeptValues* KeptValues(bool Create) override;
 
 
   TComponent* Owner() const { return FOwner; }
@@ -181,6 +183,7 @@ class TComponent : public TPersistent {
   TComponentStyle FComponentStyle{csInheritable};
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
+  std::unique_ptr<TKeptValues> FKept;
 };
 
 // Creates a component through its class reference (the virtual constructor);

@@ -215,16 +215,18 @@ void TParser::ScanString() {
 }
 
 String TParser::TokenComponentIdent() {
-  CheckToken(toSymbol);
+  // A binary form's identifiers come out as they are, so a reference the
+  // designer left as ".Owner", or with an empty part, must read back too.
+  const bool leadingDot = FToken == '.';
+  if (!leadingDot) CheckToken(toSymbol);
   String s = FTokenString;
-  while (FPos < FText.size() && FText[FPos] == '.') {
-    ++FPos;
-    if (FPos >= FText.size() || !IsIdentStart(FText[FPos])) Error(u"Identifier expected");
-    size_t start = FPos;
-    while (FPos < FText.size() && IsIdentChar(FText[FPos])) ++FPos;
-    FTokenString = FromUtf8(Sub(FText, start, FPos - start));
-    s += u"." + FTokenString;
-  }
+  size_t start = FPos;
+  while (FPos < FText.size() && (IsIdentChar(FText[FPos]) || FText[FPos] == '.')) ++FPos;
+  if (leadingDot && FPos == start) Error(u"Identifier expected");
+  s += FromUtf8(Sub(FText, start, FPos - start));
+  size_t dot = s.rfind(u'.');
+  FTokenString = dot == String::npos ? s : s.substr(dot + 1);
+  FToken = toSymbol;
   return s;
 }
 
@@ -534,6 +536,7 @@ class TTextToBinary {
         }
         FP.NextToken();
         return;
+      case '.':
       case toSymbol: {
         String ident = FP.TokenComponentIdent();
         if (ident.size() > 255) FP.Error(u"Identifier too long");

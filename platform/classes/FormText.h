@@ -57,7 +57,8 @@ class TParser : public TObject {
   String TokenWideString() const { return FTokenString; }
   // The token's text, moved out: a long string value is not copied again.
   String TakeTokenString() { return std::move(FTokenString); }
-  // A symbol with dotted parts ("Form2.Button1"); leaves the last part current.
+  // A symbol with dotted parts ("Form2.Button1", ".Owner" when the current
+  // token is the dot); leaves the last part current.
   String TokenComponentIdent();
   Int64 TokenInt() const;
   Extended TokenFloat() const;

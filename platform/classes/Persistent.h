@@ -26,6 +26,8 @@ class TReader;
 class TWriter;
 class TPublishedClass;
 
+class TKeptValues;
+
 class TPersistent : public TObject {
   QN_CLASS(TPersistent, TObject)
  public:
@@ -50,6 +52,10 @@ class TPersistent : public TObject {
   // Published-property metadata (PropInfo.h); QN_PUBLISHED overrides both.
   static const TPublishedClass* StaticPublished();
   virtual const TPublishedClass* PublishedClass() const;
+  // Where the values of properties published without behaviour are kept
+  // (TPublisher::Kept); nil for an object that keeps none, made on demand
+  // when Create.
+  virtual TKeptValues* KeptValues(bool Create);
 
  protected:
   virtual void AssignTo(TPersistent* Dest);

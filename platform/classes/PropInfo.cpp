@@ -167,6 +167,104 @@ const TPublishedClass* TPersistent::StaticPublished() {
 
 const TPublishedClass* TPersistent::PublishedClass() const { return StaticPublished(); }
 
+TKeptValues* TPersistent::KeptValues(bool Create) {
+  (void)Create;
+  return nullptr;
+}
+
+TKeptValues* TComponent::KeptValues(bool Create) {
+  if (!FKept && Create) FKept = std::make_unique<TKeptValues>();
+  return FKept.get();
+}
+
+// ---------------------------------------------------------------------------
+// Kept values
+
+struct TKeptValues::TEntry {
+  String Name;
+  TPropValue Value;
+  std::unique_ptr<TPersistent> Owned;
+  TPersistent* (*Make)() = nullptr;
+};
+
+TKeptValues::TKeptValues() = default;
+TKeptValues::~TKeptValues() = default;
+
+const TPropValue* TKeptValues::Find(const String& Name) const {
+  for (const auto& e : FEntries)
+    if (e->Name == Name) return &e->Value;
+  return nullptr;
+}
+
+void TKeptValues::Set(const String& Name, TPropValue Value) {
+  for (auto& e : FEntries)
+    if (e->Name == Name) {
+      e->Value = std::move(Value);
+      return;
+    }
+  FEntries.push_back(std::make_unique<TEntry>(TEntry{Name, std::move(Value), nullptr, nullptr}));
+}
+
+TPersistent* TKeptValues::Object(const String& Name, TPersistent* (*Make)()) {
+  for (auto& e : FEntries)
+    if (e->Name == Name && e->Owned) return e->Owned.get();
+  std::unique_ptr<TPersistent> made(Make());
+  TPersistent* raw = made.get();
+  FEntries.push_back(std::make_unique<TEntry>(TEntry{Name, TPropValue::FromObject(raw), std::move(made), Make}));
+  return raw;
+}
+
+void TKeptValues::Forget(const TObject* Object) {
+  for (auto& e : FEntries)
+    if (!e->Owned && e->Value.Kind == TPropValue::TKind::Object && e->Value.Object == Object)
+      e->Value = TPropValue::FromObject(nullptr);
+}
+
+void TKeptValues::Assign(const TKeptValues& Source) {
+  for (const auto& e : Source.FEntries) {
+    if (e->Owned) {
+      Object(e->Name, e->Make)->Assign(e->Owned.get());
+    } else {
+      Set(e->Name, e->Value);
+    }
+  }
+}
+
+TKeptPersistent::TKeptPersistent() = default;
+TKeptPersistent::~TKeptPersistent() = default;
+
+TKeptValues* TKeptPersistent::KeptValues(bool Create) {
+  if (!FKept && Create) FKept = std::make_unique<TKeptValues>();
+  return FKept.get();
+}
+
+void TKeptPersistent::Assign(TPersistent* Source) {
+  if (!Source || Source->ClassType() != ClassType()) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (TKeptValues* theirs = Source->KeptValues(false)) KeptValues(true)->Assign(*theirs);
+  else FKept.reset();
+}
+
+namespace detail {
+
+TKeptValues* KeptOf(TObject* Instance, const TPropInfo& Info, bool Create) {
+  auto* p = dynamic_cast<TPersistent*>(Instance);
+  TKeptValues* k = p ? p->KeptValues(Create) : nullptr;
+  if (!k && Create) throw EPropertyError(u"Cannot keep property " + Info.Name());
+  return k;
+}
+
+void KeptSet(TObject* Instance, const TPropInfo& Info, TPropValue Value) {
+  if (Value.Kind == TPropValue::TKind::Object)
+    if (auto* self = dynamic_cast<TComponent*>(Instance))
+      if (auto* other = dynamic_cast<TComponent*>(Value.Object)) self->FreeNotification(other);
+  KeptOf(Instance, Info, true)->Set(Info.Name(), std::move(Value));
+}
+
+}  // namespace detail
+
 const TPublishedClass* TComponent::StaticPublished() {
   static const std::unique_ptr<const TPublishedClass> pc([] {
     auto* c = new TPublishedClass(TComponent::StaticClass(), TPersistent::StaticPublished());

@@ -51,6 +51,13 @@
 // A class's list starts with its parent's properties in their order; a
 // property declared again (to change its default, say) keeps its place.
 //
+// A property the platform publishes but that has nothing behind it on this
+// host is published with P.Kept<T>(name) (a value) or P.KeptObject<T>(name)
+// (an owned sub-object, made when first asked for): what a form file gives
+// it is kept by the object (KeptValues) and written back, with the same
+// modifiers as any other property. A kept component reference is dropped
+// when the component goes.
+//
 // Methods that events in form files may name are published the same way:
 //   QN_METHOD(Button1Click);   // P.Method(u"Button1Click", &TForm1::Button1Click)
 #pragma once
@@ -231,6 +238,40 @@ class TPublishedClass {
   std::vector<std::unique_ptr<TPropInfo>> FOwn;
   std::vector<const TPropInfo*> FAll;
   std::vector<std::unique_ptr<TMethodInfo>> FMethods;
+};
+
+// The kept values of one object (see the header comment), by property name.
+class TKeptValues {
+ public:
+  TKeptValues();
+  ~TKeptValues();
+  TKeptValues(const TKeptValues&) = delete;
+  TKeptValues& operator=(const TKeptValues&) = delete;
+  const TPropValue* Find(const String& Name) const;
+  void Set(const String& Name, TPropValue Value);
+  // The sub-object kept under Name, made by Make when there is none yet.
+  TPersistent* Object(const String& Name, TPersistent* (*Make)());
+  // Drops every reference to Object, which is going away.
+  void Forget(const TObject* Object);
+  // Source's values, and its sub-objects assigned to ours.
+  void Assign(const TKeptValues& Source);
+
+ private:
+  struct TEntry;
+  std::vector<std::unique_ptr<TEntry>> FEntries;
+};
+
+// A sub-object whose properties are all kept values.
+class TKeptPersistent : public TPersistent {
+  QN_CLASS(TKeptPersistent, TPersistent)
+ public:
+  TKeptPersistent();
+  ~TKeptPersistent() override;
+  TKeptValues* KeptValues(bool Create) override;
+  void Assign(TPersistent* Source) override;
+
+ private:
+  std::unique_ptr<TKeptValues> FKept;
 };
 
 // ---------------------------------------------------------------------------
@@ -443,6 +484,19 @@ template <class M> struct MemberFn;
 template <class C, class R, class... A> struct MemberFn<R (C::*)(A...) const> { using Class = C; using Ret = R; static constexpr size_t Arity = sizeof...(A); };
 template <class C, class R, class... A> struct MemberFn<R (C::*)(A...)> { using Class = C; using Ret = R; static constexpr size_t Arity = sizeof...(A); };
 
+template <class V>
+bool SameEvent(const std::any& a, const std::any& b) {
+  if constexpr (IsTEvent<V>::value) {
+    const V* x = std::any_cast<V>(&a);
+    const V* y = std::any_cast<V>(&b);
+    if (!x || !y) return !a.has_value() && !b.has_value();
+    return *x == *y;
+  } else {
+    (void)a; (void)b;
+    return false;
+  }
+}
+
 template <class C, class V, class G, class S>
 class TPropAccessImpl final : public TPropAccess {
  public:
@@ -463,17 +517,7 @@ class TPropAccessImpl final : public TPropAccess {
     }
   }
   bool CanWrite() const override { return !std::is_same_v<S, std::nullptr_t>; }
-  bool SameMethod(const std::any& a, const std::any& b) const override {
-    if constexpr (IsTEvent<V>::value) {
-      const V* x = std::any_cast<V>(&a);
-      const V* y = std::any_cast<V>(&b);
-      if (!x || !y) return !a.has_value() && !b.has_value();
-      return *x == *y;
-    } else {
-      (void)a; (void)b;
-      return false;
-    }
-  }
+  bool SameMethod(const std::any& a, const std::any& b) const override { return SameEvent<V>(a, b); }
 
  private:
   G FGet;
@@ -488,6 +532,47 @@ class TStoredImpl final : public TStoredAccess {
 
  private:
   P FPred;
+};
+
+// Kept properties: the object's TKeptValues, made when Create (raises
+// EPropertyError for an object that keeps none); storing one that refers to
+// a component asks to hear when it goes.
+TKeptValues* KeptOf(TObject* Instance, const TPropInfo& Info, bool Create);
+void KeptSet(TObject* Instance, const TPropInfo& Info, TPropValue Value);
+
+template <class V>
+class TKeptAccess final : public TPropAccess {
+ public:
+  TPropValue Get(TObject* Instance, const TPropInfo& Info) const override {
+    if (TKeptValues* k = KeptOf(Instance, Info, false))
+      if (const TPropValue* v = k->Find(Info.Name())) return *v;
+    if constexpr (std::is_integral_v<V> || std::is_enum_v<V> || IsTSet<V>::value)
+      return TPropValue::FromOrdinal(Info.Default());
+    else
+      return ToPropValue<V>(V());
+  }
+  void Set(TObject* Instance, const TPropInfo& Info, const TPropValue& Value) const override {
+    KeptSet(Instance, Info, ToPropValue<V>(FromPropValue<V>(Info, Value)));
+  }
+  bool CanWrite() const override { return true; }
+  bool SameMethod(const std::any& a, const std::any& b) const override { return SameEvent<V>(a, b); }
+};
+
+template <class V>
+class TKeptObjectAccess final : public TPropAccess {
+ public:
+  TPropValue Get(TObject* Instance, const TPropInfo& Info) const override {
+    return TPropValue::FromObject(KeptOf(Instance, Info, true)->Object(Info.Name(), &Make));
+  }
+  // As the setter of any owned sub-object: the value is copied in.
+  void Set(TObject* Instance, const TPropInfo& Info, const TPropValue& Value) const override {
+    V* source = FromPropValue<V*>(Info, Value);
+    if (source) KeptOf(Instance, Info, true)->Object(Info.Name(), &Make)->Assign(source);
+  }
+  bool CanWrite() const override { return true; }
+
+ private:
+  static TPersistent* Make() { return new V(); }
 };
 
 template <class C, class M>
@@ -542,12 +627,9 @@ class TPublisher {
     using Base = typename Traits::Class;
     static_assert(std::is_base_of_v<Base, C>, "the getter belongs to this class or a parent");
     using V = std::remove_cvref_t<typename Traits::Ret>;
-    auto p = std::make_unique<TPropInfo>();
-    p->FName = Name;
-    p->FType = detail::MakePropType<V>();
-    p->FDeclaringClass = C::StaticClass();
     if constexpr (std::is_same_v<S, std::nullptr_t>) {
-      p->FAccess.reset(new detail::TPropAccessImpl<Base, V, G, std::nullptr_t>(Getter, nullptr));
+      return Add(Name, detail::MakePropType<V>(),
+                 new detail::TPropAccessImpl<Base, V, G, std::nullptr_t>(Getter, nullptr));
     } else {
       using SBase = typename detail::MemberFn<S>::Class;
       static_assert(std::is_base_of_v<SBase, C>, "the setter belongs to this class or a parent");
@@ -555,11 +637,18 @@ class TPublisher {
       // Getter and setter may sit in different classes; the more derived
       // one is where the instance is cast to.
       using Most = std::conditional_t<std::is_base_of_v<Base, SBase>, SBase, Base>;
-      p->FAccess.reset(new detail::TPropAccessImpl<Most, V, G, S>(Getter, Setter));
+      return Add(Name, detail::MakePropType<V>(), new detail::TPropAccessImpl<Most, V, G, S>(Getter, Setter));
     }
-    TPropInfo* raw = p.get();
-    FTarget.AddProperty(std::move(p));
-    return TPropBuilder(raw);
+  }
+
+  template <class V>
+  TPropBuilder Kept(const String& Name) {
+    return Add(Name, detail::MakePropType<V>(), new detail::TKeptAccess<V>());
+  }
+  template <class V>
+  TPropBuilder KeptObject(const String& Name) {
+    static_assert(std::is_base_of_v<TPersistent, V>, "a kept sub-object is persistent");
+    return Add(Name, detail::MakePropType<V*>(), new detail::TKeptObjectAccess<V>());
   }
 
   template <class Base, class R, class... A>
@@ -593,6 +682,18 @@ class TPublisher {
   }
 
   TPublishedClass& FTarget;
+
+ private:
+  TPropBuilder Add(const String& Name, TPropType Type, const detail::TPropAccess* Access) {
+    auto p = std::make_unique<TPropInfo>();
+    p->FName = Name;
+    p->FType = std::move(Type);
+    p->FDeclaringClass = C::StaticClass();
+    p->FAccess.reset(Access);
+    TPropInfo* raw = p.get();
+    FTarget.AddProperty(std::move(p));
+    return TPropBuilder(raw);
+  }
 };
 
 // Declares the published block of class Cls; see the header comment. The
@@ -637,6 +738,9 @@ class TPublisher {
 #define QN_PROP(Name) P.Property(u"" #Name, &QnPublishedSelf::Name, &QnPublishedSelf::Set##Name)
 #define QN_PROP_RO(Name) P.Property(u"" #Name, &QnPublishedSelf::Name, nullptr)
 #define QN_METHOD(Name) P.Method(u"" #Name, &QnPublishedSelf::Name)
+// A kept value of type T, and a kept sub-object of class T (see above).
+#define QN_KEPT(T, Name) P.template Kept<T>(u"" #Name)
+#define QN_KEPT_OBJECT(T, Name) P.template KeptObject<T>(u"" #Name)
 
 }  // namespace vcl
 

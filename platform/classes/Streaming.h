@@ -332,8 +332,10 @@ class TDataModule : public TComponent {
 
   QN_PUBLISHED_DECL(TDataModule) {
     QN_PROP(OldCreateOrder).Default(false);
+    QN_KEPT(Integer, PixelsPerInch).Default(0);
     QN_PROP(OnCreate).TypeName(u"TNotifyEvent");
     QN_PROP(OnDestroy).TypeName(u"TNotifyEvent");
+    QN_KEPT(TNotifyEvent, OnStartCommand);
   }
 
  protected:

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <zlib.h>
+
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiPng.h"
 #include "platform/gdi/WinSpool.h"
@@ -148,6 +150,16 @@ std::vector<Byte> ReadBytes(const std::string& file) {
   return bytes;
 }
 
+uint32_t PageCrc(const std::vector<Byte>& bytes) {
+  uLong crc = crc32(0, nullptr, 0);
+  for (size_t at = 0; at < bytes.size();) {
+    uInt n = uInt(std::min<size_t>(bytes.size() - at, 1u << 30));
+    crc = crc32(crc, bytes.data() + at, n);
+    at += n;
+  }
+  return uint32_t(crc);
+}
+
 // A page of the caller's own over the same kept data, not yet decoded.
 std::shared_ptr<const TPrintedPage> CallerCopy(const TPrintedPage& p) {
   auto c = std::make_shared<TPrintedPage>();
@@ -156,6 +168,7 @@ std::shared_ptr<const TPrintedPage> CallerCopy(const TPrintedPage& p) {
   c->Number = p.Number;
   c->Png = p.Png;
   c->File = p.File;
+  c->FileCrc = p.FileCrc;
   return c;
 }
 
@@ -169,6 +182,9 @@ void TPrintedPage::Decode() const {
     s = LoadSurfaceFromPngData(Png->data(), Png->size());
   } else {
     std::vector<Byte> bytes = ReadBytes(File);
+    // The file is outside our keeping: one written over since (by a later
+    // run, or by hand) must not pass for this page.
+    if (PageCrc(bytes) != FileCrc) throw EReadError(u"The printed page does not match its record");
     s = LoadSurfaceFromPngData(bytes.data(), bytes.size());
   }
   if (s->Width != Width || s->Height != Height || s->Stride != NativeInt(Width) * 4)
@@ -358,14 +374,15 @@ int EndPage(HDC dc) {
   if (png.empty()) return SP_ERROR;  // out of memory: the page is lost
   int result = 1;
   if (const char* dir = std::getenv("QN_PRINT_DIR"); dir && *dir) {
-    std::string file = (std::filesystem::path(dir) / (ToUtf8(SafeFileName(p.Document)) + "-" +
-                                                      std::to_string(p.Pages) + ".png"))
+    std::string file = (std::filesystem::path(dir) / (ToUtf8(SafeFileName(p.Document)) + "-" + std::to_string(p.Job) +
+                                                      "-" + std::to_string(p.Pages) + ".png"))
                            .string();
     try {
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
       WriteBytes(png, file);
       page->File = file;
+      page->FileCrc = PageCrc(png);
     } catch (const Exception&) {
       result = SP_ERROR;  // the page is kept; only its file is missing
     }
@@ -537,8 +554,10 @@ void SavePrintedPage(Integer jobId, Integer page, const std::string& fileName) {
     return;
   }
   std::error_code ec;
+  std::vector<Byte> bytes = ReadBytes(p->File);
+  if (PageCrc(bytes) != p->FileCrc) throw EReadError(u"The printed page does not match its record");
   if (std::filesystem::equivalent(p->File, fileName, ec)) return;
-  WriteBytes(ReadBytes(p->File), fileName);
+  WriteBytes(bytes, fileName);
 }
 
 }  // namespace vcl

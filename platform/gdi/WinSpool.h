@@ -141,11 +141,12 @@ class TPrintedPage {
   Integer Number = 0;  // 1-based within its job
   std::shared_ptr<const std::vector<Byte>> Png;  // nil when only the file holds the page
   std::string File;  // the file QN_PRINT_DIR got, or empty
+  uint32_t FileCrc = 0;  // CRC-32 of what File was written with
 
   // The bytes the page holds in memory while it is kept.
   size_t KeptBytes() const { return Png ? Png->size() : 0; }
   // 0x00RRGGBB. The first call decodes the page; it raises EFOpenError or
-  // EReadError when the file it was left in is gone or damaged.
+  // EReadError when the file it was left in is gone, damaged or written over.
   uint32_t Pixel(Integer x, Integer y) const {
     if (!FDecoded.load(std::memory_order_acquire)) Decode();
     return FBits[size_t(y) * size_t(Width) + size_t(x)] & 0xFFFFFFu;

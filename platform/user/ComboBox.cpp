@@ -39,6 +39,7 @@ class Combo {
   HFONT Font = nullptr;
   std::vector<ComboItem> Items;
   int Sel = -1;
+  String Cue;  // list-only combos draw it themselves
   int Hot = -1;  // the list's highlighted item while dropped
   int Top = 0;
   bool Dropped = false;
@@ -444,6 +445,13 @@ class Combo {
     if (!HasEdit()) {
       bool focused = GetFocus() == H && !Dropped;
       DrawItem(dc, Sel, f, (focused ? ODS_SELECTED | ODS_FOCUS : 0) | ODS_COMBOBOXEDIT);
+      if (Sel < 0 && !focused && !Cue.empty()) {
+        HGDIOBJ of = SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        TextOutW(dc, f.Left + 2, f.Top + 2, Cue.c_str(), int(Cue.size()));
+        SelectObject(dc, of);
+      }
       if (focused && !OwnerDraw()) {
         RECT fo = f;
         DrawFocusRect(dc, &fo);
@@ -869,6 +877,22 @@ LRESULT Combo::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       if (Dropped) PlaceList();
       return 1;
     case CB_GETMINVISIBLE: return MinVisible;
+    // A combo with an edit hands its cue to the edit; a list-only one draws
+    // it in its field while nothing is chosen.
+    case CB_SETCUEBANNER:
+      if (Edit) return SendMessageW(Edit, EM_SETCUEBANNER, 0, lp);
+      Cue = lp ? String(reinterpret_cast<const char16_t*>(lp)) : String();
+      InvalidateRect(H, nullptr, 1);
+      return 1;
+    case CB_GETCUEBANNER: {
+      if (Edit) return SendMessageW(Edit, EM_GETCUEBANNER, wp, lp);
+      auto* buf = reinterpret_cast<char16_t*>(wp);
+      if (!buf || lp <= 0) return 0;
+      size_t n = std::min(Cue.size(), size_t(lp) - 1);
+      std::copy_n(Cue.data(), n, buf);
+      buf[n] = 0;
+      return 1;
+    }
     case CB_LIMITTEXT:
       if (!Edit) return CB_ERR;
       SendMessageW(Edit, EM_LIMITTEXT, wp, 0);

@@ -76,6 +76,8 @@ class Edit {
   bool CanUndo = false, TypingRun = false;
   String UndoText;
   int UndoAnchor = 0, UndoCaret = 0;
+  String Cue;
+  bool CueWhenFocused = false;
 
   DWORD Style() const { return DWORD(GetWindowLongW(H, GWL_STYLE)); }
   bool ReadOnly() const { return (Style() & ES_READONLY) != 0; }
@@ -906,6 +908,11 @@ void Edit::Paint(HDC dc) {
   IntersectClipRect(dc, Fmt.Left, Fmt.Top, Fmt.Right, Fmt.Bottom);
   int last = std::min(int(Lines.size()) - 1, Top + Visible());
   for (int i = Top; i <= last; ++i) PaintLine(dc, i, Fmt.Top + (i - Top) * LineH);
+  if (Text.empty() && !Cue.empty() && (!Focused || CueWhenFocused)) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    TextOutW(dc, Fmt.Left, Fmt.Top, Cue.c_str(), int(Cue.size()));
+  }
   RestoreDC(dc, saved);
 }
 
@@ -995,7 +1002,7 @@ LRESULT Edit::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       CreateCaret(H, nullptr, int(std::max<UINT>(1, cw)), LineH);
       UpdateCaret();
       ShowCaret(H);
-      if (Anchor != Caret && !(Style() & ES_NOHIDESEL)) Invalidate();
+      if ((Anchor != Caret && !(Style() & ES_NOHIDESEL)) || (Text.empty() && !Cue.empty())) Invalidate();
       Notify(EN_SETFOCUS);
       return 0;
     }
@@ -1003,7 +1010,7 @@ LRESULT Edit::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       Focused = false;
       EndDrag();
       DestroyCaret();
-      if (Anchor != Caret && !(Style() & ES_NOHIDESEL)) Invalidate();
+      if ((Anchor != Caret && !(Style() & ES_NOHIDESEL)) || (Text.empty() && !Cue.empty())) Invalidate();
       Notify(EN_KILLFOCUS);
       return 0;
     case WM_ENABLE:
@@ -1261,6 +1268,20 @@ LRESULT Edit::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case EM_GETPASSWORDCHAR:
       return PassChar;
+    case EM_SETCUEBANNER:
+      if (Multi) return 0;
+      Cue = lp ? String(reinterpret_cast<const char16_t*>(lp)) : String();
+      CueWhenFocused = wp != 0;
+      Invalidate();
+      return 1;
+    case EM_GETCUEBANNER: {
+      auto* buf = reinterpret_cast<char16_t*>(wp);
+      if (Multi || !buf || lp <= 0) return 0;
+      size_t n = std::min(Cue.size(), size_t(lp) - 1);
+      std::copy_n(Cue.data(), n, buf);
+      buf[n] = 0;
+      return 1;
+    }
     case EM_SETMARGINS: {
       int l = LOWORD(uintptr_t(lp)), r = HIWORD(uintptr_t(lp));
       if (wp & EC_LEFTMARGIN) LeftM = l == EC_USEFONTINFO ? FontMargin() : l;

@@ -34,6 +34,11 @@ constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_S
                EM_GETFIRSTVISIBLELINE = 0x00CE, EM_SETREADONLY = 0x00CF,
                EM_GETPASSWORDCHAR = 0x00D2, EM_SETMARGINS = 0x00D3, EM_GETMARGINS = 0x00D4,
                EM_GETLIMITTEXT = 0x00D5, EM_POSFROMCHAR = 0x00D6, EM_CHARFROMPOS = 0x00D7;
+// The cue text of a single-line edit, drawn in the grey-text colour while
+// the edit is empty and unfocused (also when focused, with WParam TRUE).
+// Set: LParam the text; get: WParam the buffer, LParam its size in
+// characters. Both answer FALSE for a multi-line edit.
+constexpr UINT ECM_FIRST = 0x1500, EM_SETCUEBANNER = ECM_FIRST + 1, EM_GETCUEBANNER = ECM_FIRST + 2;
 
 // WM_COMMAND notification codes (the high word of WParam).
 constexpr UINT EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400,

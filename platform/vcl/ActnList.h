@@ -30,6 +30,9 @@ namespace vcl {
 
 class TCustomActionList;
 
+// An action's hint about to show: the handler may change the text or veto it.
+using THintEvent = TEvent<void(String& HintStr, bool& CanShow)>;
+
 // A string list of shortcut texts ("Ctrl+S").
 class TShortCutList : public TStringList {
   QN_CLASS(TShortCutList, TStringList)
@@ -135,12 +138,16 @@ class TAction : public TCustomAction {
     QN_PROP(Enabled).Default(true);
     QN_PROP(GroupIndex).Default(0);
     QN_PROP(HelpContext).Default(0);
+    QN_KEPT(String, HelpKeyword);
+    QN_KEPT(THelpType, HelpType).Default(htKeyword);
     QN_PROP(Hint);
     QN_PROP(ImageIndex).Default(-1);
+    QN_KEPT(String, ImageName);
     P.Property(u"ShortCut", &TAction::ShortCut, &TAction::SetShortCut).TypeName(u"TShortCut").Default(0);
     QN_PROP(SecondaryShortCuts).Stored(&TAction::IsSecondaryShortCutsStored);
     QN_PROP(Visible).Default(true);
     P.Property(u"OnExecute", &TAction::GetOnExecute, &TAction::SetOnExecute);
+    QN_KEPT(THintEvent, OnHint);
     P.Property(u"OnUpdate", &TAction::GetOnUpdate, &TAction::SetOnUpdate);
   }
 };
@@ -209,6 +216,7 @@ class TActionList : public TCustomActionList {
     QN_PROP(State).Default(asNormal);
     QN_PROP(OnChange);
     QN_PROP(OnExecute);
+    QN_KEPT(TNotifyEvent, OnStateChange);
     QN_PROP(OnUpdate);
   }
 };

@@ -1,5 +1,6 @@
 // The tab control, the page control and the tab sheet.
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Menus.h"
 
 #include <algorithm>
 

@@ -151,31 +151,72 @@ class TCustomTabControl : public TWinControl {
 };
 
 #define QN_TAB_CONTROL_PROPS(C)                                                                              \
-  P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                              \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});       \
-  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);                          \
-  P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                                                 \
-  P.Property(u"HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack).Default(false);     \
-  P.Property(u"Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);                         \
-  P.Property(u"MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false);  \
-  P.Property(u"OwnerDraw", &TCustomTabControl::OwnerDraw, &TCustomTabControl::SetOwnerDraw).Default(false);  \
-  P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);                 \
-  P.Property(u"RaggedRight", &TCustomTabControl::RaggedRight, &TCustomTabControl::SetRaggedRight)           \
-      .Default(false);                                                                                       \
-  P.Property(u"ScrollOpposite", &TCustomTabControl::ScrollOpposite, &TCustomTabControl::SetScrollOpposite)  \
-      .Default(false);                                                                                       \
-  P.Property(u"Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs);            \
-  P.Property(u"TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight).Default(0);     \
-  P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                   \
-  P.Property(u"TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)           \
-      .Default(tpTop);                                                                                       \
-  P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                    \
-  P.Property(u"TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth).Default(0);        \
-  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);                          \
-  P.Property(u"OnChange", &TCustomTabControl::OnChange, &TCustomTabControl::SetOnChange);                   \
-  P.Property(u"OnChanging", &TCustomTabControl::OnChanging, &TCustomTabControl::SetOnChanging);             \
-  P.Property(u"OnDrawTab", &TCustomTabControl::OnDrawTab, &TCustomTabControl::SetOnDrawTab);                \
-  P.Property(u"OnGetImageIndex", &TCustomTabControl::OnGetImageIndex, &TCustomTabControl::SetOnGetImageIndex);
+  P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                        \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});                 \
+  P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);           \
+  P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                      \
+  QN_KEPT(TComponent*, CustomHint);                                                                                   \
+  P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);                          \
+  P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);        \
+  P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);    \
+  P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);                               \
+  P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);                             \
+  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored); \
+  P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                           \
+  P.Property(u"HotTrack", &TCustomTabControl::HotTrack, &TCustomTabControl::SetHotTrack).Default(false);              \
+  P.Property(u"Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);                                   \
+  P.Property(u"MultiLine", &TCustomTabControl::MultiLine, &TCustomTabControl::SetMultiLine).Default(false);           \
+  P.Property(u"OwnerDraw", &TCustomTabControl::OwnerDraw, &TCustomTabControl::SetOwnerDraw).Default(false);           \
+  P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)                  \
+      .Stored(&TWinControl::IsParentBackgroundStored);                                                                \
+  P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);               \
+  QN_KEPT(bool, ParentCustomHint).Default(true);                                                                      \
+  QN_KEPT(bool, ParentDoubleBuffered).Default(true);                                                                  \
+  P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);                           \
+  P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);               \
+  P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);                                \
+  P.Property(u"RaggedRight", &TCustomTabControl::RaggedRight, &TCustomTabControl::SetRaggedRight)                     \
+      .Default(false);                                                                                                \
+  P.Property(u"ScrollOpposite", &TCustomTabControl::ScrollOpposite, &TCustomTabControl::SetScrollOpposite)            \
+      .Default(false);                                                                                                \
+  P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);           \
+  P.Property(u"Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs);                      \
+  QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);                                                   \
+  QN_KEPT(String, StyleName);                                                                                         \
+  P.Property(u"TabHeight", &TCustomTabControl::TabHeight, &TCustomTabControl::SetTabHeight).Default(0);               \
+  P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                             \
+  P.Property(u"TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition)                     \
+      .Default(tpTop);                                                                                                \
+  P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                              \
+  P.Property(u"TabWidth", &TCustomTabControl::TabWidth, &TCustomTabControl::SetTabWidth).Default(0);                  \
+  QN_KEPT_OBJECT(TTouchManager, Touch);                                                                               \
+  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored); \
+  P.Property(u"OnChange", &TCustomTabControl::OnChange, &TCustomTabControl::SetOnChange);                             \
+  P.Property(u"OnChanging", &TCustomTabControl::OnChanging, &TCustomTabControl::SetOnChanging);                       \
+  P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);               \
+  P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);                             \
+  P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);                                   \
+  P.Property(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver);                                   \
+  P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);                                         \
+  P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);                                         \
+  P.Property(u"OnDrawTab", &TCustomTabControl::OnDrawTab, &TCustomTabControl::SetOnDrawTab);                          \
+  P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);                                            \
+  P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);                                            \
+  P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);                                            \
+  P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);                                               \
+  QN_KEPT(TGestureEvent, OnGesture);                                                                                  \
+  P.Property(u"OnGetImageIndex", &TCustomTabControl::OnGetImageIndex, &TCustomTabControl::SetOnGetImageIndex);        \
+  P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);                          \
+  P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);                          \
+  P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);                                      \
+  P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);                                   \
+  P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);                                   \
+  P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);                                      \
+  P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);                                            \
+  P.Property(u"OnResize", &TControl::OnResize, &TControl::SetOnResize);                                               \
+  P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);                                      \
+  P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);                                      \
+  P.Property(u"OnUnDock", &TWinControl::OnUnDock, &TWinControl::SetOnUnDock);
 
 class TTabControl : public TCustomTabControl {
   QN_CLASS_CREATE(TTabControl, TCustomTabControl, TComponent)
@@ -221,15 +262,47 @@ class TTabSheet : public TWinControl {
   void Dispatch(TMessage& Message) override;
 
   QN_PUBLISHED_DECL(TTabSheet) {
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_PROP(Highlighted).Default(false);
     QN_PROP(ImageIndex).Default(0);
+    QN_KEPT(String, ImageName);
+    QN_KEPT_OBJECT(TPadding, Padding);
+    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+        .Stored(&TWinControl::IsParentBackgroundStored);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     QN_PROP(TabVisible).Default(true);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
+    P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
+    P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     QN_PROP(OnHide);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnResize", &TControl::OnResize, &TControl::SetOnResize);
     QN_PROP(OnShow);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 
  protected:
@@ -786,75 +859,124 @@ class TCustomListView : public TWinControl {
 
 // The list view's published properties, for its descendants to publish.
 #define QN_LIST_VIEW_PROPS(C)                                                                                         \
-  P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                        \
-  P.Property(u"AllocBy", &TCustomListView::AllocBy, &TCustomListView::SetAllocBy).Default(0);                         \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});                 \
-  P.Property(u"BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle).Default(bsSingle);      \
-  P.Property(u"Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes).Default(false);            \
-  P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);                  \
-  P.Property(u"Columns", &TCustomListView::Columns, &TCustomListView::SetColumns);                                    \
-  P.Property(u"ColumnClick", &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick).Default(true);          \
-  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);                                    \
-  P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                                                           \
-  P.Property(u"FlatScrollBars", &TCustomListView::FlatScrollBars, &TCustomListView::SetFlatScrollBars)                \
-      .Default(false);                                                                                                \
-  P.Property(u"FullDrag", &TCustomListView::FullDrag, &TCustomListView::SetFullDrag).Default(false);                  \
-  P.Property(u"GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false);               \
-  P.Property(u"HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true);    \
-  P.Property(u"HotTrack", &TCustomListView::HotTrack, &TCustomListView::SetHotTrack).Default(false);                  \
-  P.Property(u"HotTrackStyles", &TCustomListView::HotTrackStyles, &TCustomListView::SetHotTrackStyles)                \
-      .Default(THotTrackStyles{});                                                                                    \
-  P.Property(u"HoverTime", &TCustomListView::HoverTime, &TCustomListView::SetHoverTime).Default(Cardinal(-1));        \
-  P.Property(u"IconOptions", &TCustomListView::IconOptions, &TCustomListView::SetIconOptions);                        \
-  P.Property(u"LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages);                        \
-  P.Property(u"MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false);         \
-  P.Property(u"OwnerData", &TCustomListView::OwnerData, &TCustomListView::SetOwnerData).Default(false);               \
-  P.Property(u"OwnerDraw", &TCustomListView::OwnerDraw, &TCustomListView::SetOwnerDraw).Default(false);               \
-  P.Property(u"ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false);                  \
-  P.Property(u"RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect).Default(false);               \
-  P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);                       \
-  P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);                           \
-  P.Property(u"ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)       \
-      .Default(true);                                                                                                 \
-  P.Property(u"ShowWorkAreas", &TCustomListView::ShowWorkAreas, &TCustomListView::SetShowWorkAreas).Default(false);   \
-  P.Property(u"SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages);                        \
-  P.Property(u"SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone);                 \
-  P.Property(u"StateImages", &TCustomListView::StateImages, &TCustomListView::SetStateImages);                        \
-  P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                             \
-  P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                              \
-  P.Property(u"ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon);              \
-  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);                                    \
-  P.Property(u"OnAdvancedCustomDraw", &TCustomListView::OnAdvancedCustomDraw,                                         \
-      &TCustomListView::SetOnAdvancedCustomDraw);                                                                     \
-  P.Property(u"OnAdvancedCustomDrawItem", &TCustomListView::OnAdvancedCustomDrawItem,                                 \
-      &TCustomListView::SetOnAdvancedCustomDrawItem);                                                                 \
-  P.Property(u"OnAdvancedCustomDrawSubItem", &TCustomListView::OnAdvancedCustomDrawSubItem,                           \
-      &TCustomListView::SetOnAdvancedCustomDrawSubItem);                                                              \
-  P.Property(u"OnChange", &TCustomListView::OnChange, &TCustomListView::SetOnChange);                                 \
-  P.Property(u"OnChanging", &TCustomListView::OnChanging, &TCustomListView::SetOnChanging);                           \
-  P.Property(u"OnColumnClick", &TCustomListView::OnColumnClick, &TCustomListView::SetOnColumnClick);                  \
-  P.Property(u"OnColumnDragged", &TCustomListView::OnColumnDragged, &TCustomListView::SetOnColumnDragged);            \
-  P.Property(u"OnColumnRightClick", &TCustomListView::OnColumnRightClick, &TCustomListView::SetOnColumnRightClick);   \
-  P.Property(u"OnCompare", &TCustomListView::OnCompare, &TCustomListView::SetOnCompare);                              \
-  P.Property(u"OnCustomDraw", &TCustomListView::OnCustomDraw, &TCustomListView::SetOnCustomDraw);                     \
-  P.Property(u"OnCustomDrawItem", &TCustomListView::OnCustomDrawItem, &TCustomListView::SetOnCustomDrawItem);         \
-  P.Property(u"OnCustomDrawSubItem", &TCustomListView::OnCustomDrawSubItem,                                           \
-      &TCustomListView::SetOnCustomDrawSubItem);                                                                      \
-  P.Property(u"OnCreateItemClass", &TCustomListView::OnCreateItemClass, &TCustomListView::SetOnCreateItemClass);      \
-  P.Property(u"OnData", &TCustomListView::OnData, &TCustomListView::SetOnData);                                       \
-  P.Property(u"OnDataFind", &TCustomListView::OnDataFind, &TCustomListView::SetOnDataFind);                           \
-  P.Property(u"OnDataHint", &TCustomListView::OnDataHint, &TCustomListView::SetOnDataHint);                           \
-  P.Property(u"OnDataStateChange", &TCustomListView::OnDataStateChange, &TCustomListView::SetOnDataStateChange);      \
-  P.Property(u"OnDeletion", &TCustomListView::OnDeletion, &TCustomListView::SetOnDeletion);                           \
-  P.Property(u"OnDrawItem", &TCustomListView::OnDrawItem, &TCustomListView::SetOnDrawItem);                           \
-  P.Property(u"OnEdited", &TCustomListView::OnEdited, &TCustomListView::SetOnEdited);                                 \
-  P.Property(u"OnEditing", &TCustomListView::OnEditing, &TCustomListView::SetOnEditing);                              \
-  P.Property(u"OnGetImageIndex", &TCustomListView::OnGetImageIndex, &TCustomListView::SetOnGetImageIndex);            \
-  P.Property(u"OnGetSubItemImage", &TCustomListView::OnGetSubItemImage, &TCustomListView::SetOnGetSubItemImage);      \
-  P.Property(u"OnInfoTip", &TCustomListView::OnInfoTip, &TCustomListView::SetOnInfoTip);                              \
-  P.Property(u"OnInsert", &TCustomListView::OnInsert, &TCustomListView::SetOnInsert);                                 \
-  P.Property(u"OnItemChecked", &TCustomListView::OnItemChecked, &TCustomListView::SetOnItemChecked);                  \
-  P.Property(u"OnSelectItem", &TCustomListView::OnSelectItem, &TCustomListView::SetOnSelectItem);
+  P.Property(u"Action", &TControl::Action, &TControl::SetAction);                                                                     \
+  P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                                        \
+  P.Property(u"AllocBy", &TCustomListView::AllocBy, &TCustomListView::SetAllocBy).Default(0);                                         \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});                                 \
+  P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)                                                    \
+      .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});                                                                        \
+  P.Property(u"BevelInner", &TWinControl::BevelInner, &TWinControl::SetBevelInner).Default(bvRaised);                                 \
+  P.Property(u"BevelKind", &TWinControl::BevelKind, &TWinControl::SetBevelKind).Default(bkNone);                                      \
+  P.Property(u"BevelOuter", &TWinControl::BevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered);                                \
+  P.Property(u"BevelWidth", &TWinControl::BevelWidth, &TWinControl::SetBevelWidth).Default(1);                                        \
+  P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);                           \
+  P.Property(u"BorderStyle", &TCustomListView::BorderStyle, &TCustomListView::SetBorderStyle).Default(bsSingle);                      \
+  P.Property(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);                                     \
+  P.Property(u"Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes).Default(false);                            \
+  P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow); \
+  P.Property(u"Columns", &TCustomListView::Columns, &TCustomListView::SetColumns);                                                    \
+  P.Property(u"ColumnClick", &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick).Default(true);                          \
+  P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                                      \
+  P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);                              \
+  QN_KEPT(TComponent*, CustomHint);                                                                                                   \
+  P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);                        \
+  P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);                    \
+  P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);                                               \
+  P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);                                             \
+  P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);                 \
+  P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);                                           \
+  P.Property(u"FlatScrollBars", &TCustomListView::FlatScrollBars, &TCustomListView::SetFlatScrollBars)                                \
+      .Default(false);                                                                                                                \
+  P.Property(u"FullDrag", &TCustomListView::FullDrag, &TCustomListView::SetFullDrag).Default(false);                                  \
+  P.Property(u"GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false);                               \
+  QN_KEPT(TCustomImageList*, GroupHeaderImages);                                                                                      \
+  QN_KEPT(bool, GroupView).Default(false);                                                                                            \
+  P.Property(u"HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true);                    \
+  P.Property(u"HotTrack", &TCustomListView::HotTrack, &TCustomListView::SetHotTrack).Default(false);                                  \
+  P.Property(u"HotTrackStyles", &TCustomListView::HotTrackStyles, &TCustomListView::SetHotTrackStyles)                                \
+      .Default(THotTrackStyles{});                                                                                                    \
+  P.Property(u"HoverTime", &TCustomListView::HoverTime, &TCustomListView::SetHoverTime).Default(Cardinal(-1));                        \
+  P.Property(u"IconOptions", &TCustomListView::IconOptions, &TCustomListView::SetIconOptions);                                        \
+  P.Property(u"LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages);                                        \
+  P.Property(u"MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false);                         \
+  P.Property(u"OwnerData", &TCustomListView::OwnerData, &TCustomListView::SetOwnerData).Default(false);                               \
+  P.Property(u"OwnerDraw", &TCustomListView::OwnerDraw, &TCustomListView::SetOwnerDraw).Default(false);                               \
+  P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);                               \
+  P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);                                  \
+  QN_KEPT(bool, ParentCustomHint).Default(true);                                                                                      \
+  QN_KEPT(bool, ParentDoubleBuffered).Default(true);                                                                                  \
+  P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);                               \
+  P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);                                                \
+  P.Property(u"ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false);                                  \
+  P.Property(u"RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect).Default(false);                               \
+  P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);                                       \
+  P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);                                           \
+  P.Property(u"ShowColumnHeaders", &TCustomListView::ShowColumnHeaders, &TCustomListView::SetShowColumnHeaders)                       \
+      .Default(true);                                                                                                                 \
+  P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);                           \
+  P.Property(u"ShowWorkAreas", &TCustomListView::ShowWorkAreas, &TCustomListView::SetShowWorkAreas).Default(false);                   \
+  P.Property(u"SmallImages", &TCustomListView::SmallImages, &TCustomListView::SetSmallImages);                                        \
+  P.Property(u"SortType", &TCustomListView::SortType, &TCustomListView::SetSortType).Default(stNone);                                 \
+  P.Property(u"StateImages", &TCustomListView::StateImages, &TCustomListView::SetStateImages);                                        \
+  QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);                                                                   \
+  QN_KEPT(String, StyleName);                                                                                                         \
+  P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                                             \
+  P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);                                              \
+  QN_KEPT_OBJECT(TTouchManager, Touch);                                                                                               \
+  P.Property(u"ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon);                              \
+  P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);                 \
+  P.Property(u"OnAdvancedCustomDraw", &TCustomListView::OnAdvancedCustomDraw,                                                         \
+      &TCustomListView::SetOnAdvancedCustomDraw);                                                                                     \
+  P.Property(u"OnAdvancedCustomDrawItem", &TCustomListView::OnAdvancedCustomDrawItem,                                                 \
+      &TCustomListView::SetOnAdvancedCustomDrawItem);                                                                                 \
+  P.Property(u"OnAdvancedCustomDrawSubItem", &TCustomListView::OnAdvancedCustomDrawSubItem,                                           \
+      &TCustomListView::SetOnAdvancedCustomDrawSubItem);                                                                              \
+  P.Property(u"OnChange", &TCustomListView::OnChange, &TCustomListView::SetOnChange);                                                 \
+  P.Property(u"OnChanging", &TCustomListView::OnChanging, &TCustomListView::SetOnChanging);                                           \
+  P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);                               \
+  P.Property(u"OnColumnClick", &TCustomListView::OnColumnClick, &TCustomListView::SetOnColumnClick);                                  \
+  P.Property(u"OnColumnDragged", &TCustomListView::OnColumnDragged, &TCustomListView::SetOnColumnDragged);                            \
+  P.Property(u"OnColumnRightClick", &TCustomListView::OnColumnRightClick, &TCustomListView::SetOnColumnRightClick);                   \
+  P.Property(u"OnCompare", &TCustomListView::OnCompare, &TCustomListView::SetOnCompare);                                              \
+  P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);                                             \
+  P.Property(u"OnCustomDraw", &TCustomListView::OnCustomDraw, &TCustomListView::SetOnCustomDraw);                                     \
+  P.Property(u"OnCustomDrawItem", &TCustomListView::OnCustomDrawItem, &TCustomListView::SetOnCustomDrawItem);                         \
+  P.Property(u"OnCustomDrawSubItem", &TCustomListView::OnCustomDrawSubItem,                                                           \
+      &TCustomListView::SetOnCustomDrawSubItem);                                                                                      \
+  P.Property(u"OnCreateItemClass", &TCustomListView::OnCreateItemClass, &TCustomListView::SetOnCreateItemClass);                      \
+  P.Property(u"OnData", &TCustomListView::OnData, &TCustomListView::SetOnData);                                                       \
+  P.Property(u"OnDataFind", &TCustomListView::OnDataFind, &TCustomListView::SetOnDataFind);                                           \
+  P.Property(u"OnDataHint", &TCustomListView::OnDataHint, &TCustomListView::SetOnDataHint);                                           \
+  P.Property(u"OnDataStateChange", &TCustomListView::OnDataStateChange, &TCustomListView::SetOnDataStateChange);                      \
+  P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);                                                         \
+  P.Property(u"OnDeletion", &TCustomListView::OnDeletion, &TCustomListView::SetOnDeletion);                                           \
+  P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);                                                         \
+  P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);                                                         \
+  P.Property(u"OnDrawItem", &TCustomListView::OnDrawItem, &TCustomListView::SetOnDrawItem);                                           \
+  P.Property(u"OnEdited", &TCustomListView::OnEdited, &TCustomListView::SetOnEdited);                                                 \
+  P.Property(u"OnEditing", &TCustomListView::OnEditing, &TCustomListView::SetOnEditing);                                              \
+  P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);                                                            \
+  P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);                                                            \
+  P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);                                                            \
+  P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);                                                               \
+  QN_KEPT(TGestureEvent, OnGesture);                                                                                                  \
+  P.Property(u"OnGetImageIndex", &TCustomListView::OnGetImageIndex, &TCustomListView::SetOnGetImageIndex);                            \
+  P.Property(u"OnGetSubItemImage", &TCustomListView::OnGetSubItemImage, &TCustomListView::SetOnGetSubItemImage);                      \
+  P.Property(u"OnInfoTip", &TCustomListView::OnInfoTip, &TCustomListView::SetOnInfoTip);                                              \
+  P.Property(u"OnInsert", &TCustomListView::OnInsert, &TCustomListView::SetOnInsert);                                                 \
+  P.Property(u"OnItemChecked", &TCustomListView::OnItemChecked, &TCustomListView::SetOnItemChecked);                                  \
+  P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);                                                      \
+  P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);                                                   \
+  P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);                                                            \
+  P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);                                          \
+  P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);                                                      \
+  P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);                                                   \
+  P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);                                                   \
+  P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);                                                      \
+  P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);                                                            \
+  P.Property(u"OnSelectItem", &TCustomListView::OnSelectItem, &TCustomListView::SetOnSelectItem);                                     \
+  P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);                                                      \
+  P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
 
 class TListView : public TCustomListView {
   QN_CLASS_CREATE(TListView, TCustomListView, TComponent)

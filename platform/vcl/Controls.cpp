@@ -976,6 +976,12 @@ TPopupMenu* TControl::GetPopupMenu() { return FPopupMenu; }
 
 TBasicAction* TControl::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
 
+bool TControl::IsCaptionStored() const { return !FActionLink || !FActionLink->IsCaptionLinked(); }
+bool TControl::IsEnabledStored() const { return !FActionLink || !FActionLink->IsEnabledLinked(); }
+bool TControl::IsHintStored() const { return !FActionLink || !FActionLink->IsHintLinked(); }
+bool TControl::IsVisibleStored() const { return !FActionLink || !FActionLink->IsVisibleLinked(); }
+bool TControl::IsOnClickStored() const { return !FActionLink || !FActionLink->IsOnExecuteLinked(); }
+
 TControlActionLink* TControl::CreateActionLink() { return new TControlActionLink(this); }
 
 void TControl::SetAction(TBasicAction* Value) {
@@ -1143,6 +1149,9 @@ void TControl::Loaded() {
 
 void TControl::DefineProperties(TFiler* Filer) {
   inherited::DefineProperties(Filer);
+  Filer->DefineProperty(
+      u"IsControl", [this](TReader* Reader) { FIsControl = Reader->ReadBoolean(); },
+      [this](TWriter* Writer) { Writer->WriteBoolean(FIsControl); }, FIsControl);
   static const char16_t* const kNames[4] = {u"ExplicitLeft", u"ExplicitTop", u"ExplicitWidth", u"ExplicitHeight"};
   const Integer bounds[4] = {FLeft, FTop, FWidth, FHeight};
   for (int i = 0; i < 4; ++i) {
@@ -1406,5 +1415,7 @@ void DoneControls() {
 }  // namespace vcl
 
 QN_PUBLISHED_IMPL(vcl::TMargins)
+QN_PUBLISHED_IMPL(vcl::TPadding)
+QN_PUBLISHED_IMPL(vcl::TTouchManager)
 QN_PUBLISHED_IMPL(vcl::TSizeConstraints)
 QN_PUBLISHED_IMPL(vcl::TControl)

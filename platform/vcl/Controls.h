@@ -153,6 +153,88 @@ using enum TMouseActivate;
 using TCaption = String;
 using TTabOrder = SmallInt;
 
+enum class TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
+QN_ENUM_NAMES(TAlignment, taLeftJustify, taRightJustify, taCenter)
+using enum TAlignment;
+
+enum class TVerticalAlignment : Byte { taAlignTop, taAlignBottom, taVerticalCenter };
+QN_ENUM_NAMES(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter)
+using enum TVerticalAlignment;
+
+// What a style would paint of a control; the host has no styles, so these
+// are kept only.
+enum class TStyleElement : Byte { seFont, seClient, seBorder };
+QN_ENUM_NAMES(TStyleElement, seFont, seClient, seBorder)
+using enum TStyleElement;
+using TStyleElements = TSet<TStyleElement>;
+QN_TYPE_NAME(TStyleElements)
+inline constexpr TStyleElements AllStyleElements{seFont, seClient, seBorder};
+
+// Touch input: the host has none, so what a form file sets is kept only, and
+// nothing raises OnGesture.
+enum class TInteractiveGesture : Byte { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
+QN_ENUM_NAMES(TInteractiveGesture, igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap)
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+QN_TYPE_NAME(TInteractiveGestures)
+enum class TInteractiveGestureOption : Byte {
+  igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia, igoPanGutter, igoParentPassthrough
+};
+QN_ENUM_NAMES(TInteractiveGestureOption, igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia,
+              igoPanGutter, igoParentPassthrough)
+using TInteractiveGestureOptions = TSet<TInteractiveGestureOption>;
+QN_TYPE_NAME(TInteractiveGestureOptions)
+enum class TTabletOption : Byte {
+  toPressAndHold, toPenTapFeedback, toPenBarrelFeedback, toTouchUIForceOn, toTouchUIForceOff, toTouchSwitch,
+  toFlicks, toSmoothScrolling, toFlickFallbackKeys
+};
+QN_ENUM_NAMES(TTabletOption, toPressAndHold, toPenTapFeedback, toPenBarrelFeedback, toTouchUIForceOn,
+              toTouchUIForceOff, toTouchSwitch, toFlicks, toSmoothScrolling, toFlickFallbackKeys)
+using TTabletOptions = TSet<TTabletOption>;
+QN_TYPE_NAME(TTabletOptions)
+struct TGestureEventInfo {
+  Integer GestureID = 0;
+  TPoint Location;
+  Integer Flags = 0;
+  Double Angle = 0;
+  Integer Distance = 0;
+  TPoint TapLocation;
+};
+using TGestureEvent = TEvent<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
+
+class TTouchManager : public TKeptPersistent {
+  QN_CLASS(TTouchManager, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TTouchManager) {
+    QN_KEPT(TComponent*, GestureManager);
+    QN_KEPT(TInteractiveGestures, InteractiveGestures)
+        .Default(TInteractiveGestures{TInteractiveGesture::igPan, TInteractiveGesture::igPressAndTap});
+    QN_KEPT(TInteractiveGestureOptions, InteractiveGestureOptions)
+        .Default(TInteractiveGestureOptions{
+            TInteractiveGestureOption::igoPanSingleFingerHorizontal, TInteractiveGestureOption::igoPanSingleFingerVertical,
+            TInteractiveGestureOption::igoPanInertia, TInteractiveGestureOption::igoPanGutter,
+            TInteractiveGestureOption::igoParentPassthrough});
+    QN_KEPT(bool, ParentTabletOptions).Default(true);
+    QN_KEPT(TTabletOptions, TabletOptions)
+        .Default(TTabletOptions{TTabletOption::toPressAndHold, TTabletOption::toPenTapFeedback,
+                                TTabletOption::toPenBarrelFeedback, TTabletOption::toTouchSwitch,
+                                TTabletOption::toFlicks, TTabletOption::toSmoothScrolling,
+                                TTabletOption::toFlickFallbackKeys});
+  }
+};
+
+// Room a container would leave inside its edges for aligned children; kept
+// only (aligned children fill the client area as it is).
+class TPadding : public TKeptPersistent {
+  QN_CLASS(TPadding, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TPadding) {
+    QN_KEPT(Integer, Left).Default(0);
+    QN_KEPT(Integer, Top).Default(0);
+    QN_KEPT(Integer, Right).Default(0);
+    QN_KEPT(Integer, Bottom).Default(0);
+  }
+};
+
 // MK_* flags and key data to shift states.
 TShiftState KeysToShiftState(Word Keys);
 TShiftState KeyDataToShiftState(Integer KeyData);
@@ -174,6 +256,7 @@ using TConstrainedResizeEvent =
 using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TAlignPosition = TEvent<void(TWinControl* Sender, TControl* Control, Integer& NewLeft, Integer& NewTop,
                                    Integer& NewWidth, Integer& NewHeight, TRect& AlignRect)>;
+using TAlignInsertBeforeEvent = TEvent<bool(TWinControl* Sender, TControl* C1, TControl* C2)>;
 
 // Drag sources are the dragged control (for a control's own drag object)
 // or the drag object itself.
@@ -401,6 +484,12 @@ class TControl : public TComponent {
   bool IsColorStored() const { return !FParentColor; }
   bool IsShowHintStored() const { return !FParentShowHint; }
   bool IsBiDiModeStored() const { return !FParentBiDiMode; }
+  // What an action link gives the control is the action's to store.
+  bool IsCaptionStored() const;
+  bool IsEnabledStored() const;
+  bool IsHintStored() const;
+  bool IsVisibleStored() const;
+  bool IsOnClickStored() const;
   void SetParentFont(bool Value);
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
@@ -537,6 +626,10 @@ class TControl : public TComponent {
   void Loaded() override;
   // Takes the reader's parent as its own before reading its properties.
   void ReadState(TReader* Reader) override;
+  // A designer's mark that a form edits its controls as one control
+  // ("IsControl" in the form file, where set); nothing else follows it.
+  bool IsControl() const { return FIsControl; }
+  void SetIsControl(bool Value) { FIsControl = Value; }
   // "ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight": the
   // bounds a designer kept from before alignment moved the control, read
   // and written back where they differ from the bounds.
@@ -553,7 +646,10 @@ class TControl : public TComponent {
     QN_PROP(Width).NoDefault();
     QN_PROP(Height).NoDefault();
     P.Property(u"Cursor", &TControl::Cursor, &TControl::SetCursor).TypeName(u"TCursor").Default(crDefault);
-    QN_PROP(Hint).TypeName(u"TCaption");
+    QN_PROP(Hint).TypeName(u"TCaption").Stored(&TControl::IsHintStored);
+    QN_PROP(HelpType).Default(htContext);
+    QN_PROP(HelpKeyword);
+    QN_PROP(HelpContext).Default(0);
     QN_PROP(AlignWithMargins).Default(false);
     QN_PROP(Margins);
   }
@@ -658,6 +754,7 @@ class TControl : public TComponent {
   // Explicit bounds read from a form file (Left, Top, Width, Height); an
   // entry not read is INT32_MIN.
   Integer FExplicit[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  bool FIsControl = false;
   std::unique_ptr<TSizeConstraints> FConstraints;
   bool FAutoSize = false;
   std::unique_ptr<TFont> FFont;
@@ -1006,6 +1103,9 @@ class TWinControl : public TControl {
   void SetDoubleBuffered(bool Value);
   bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
   void SetParentBackground(bool Value);
+  // Written only once set (by a form file or code): the initial value is the
+  // class's own.
+  bool IsParentBackgroundStored() const { return FParentBackgroundSet; }
   void Invalidate() override;
   void Repaint() override;
   void Update() override;
@@ -1050,6 +1150,7 @@ class TWinControl : public TControl {
   bool Ctl3D() const { return FCtl3D; }
   void SetCtl3D(bool Value);
   bool ParentCtl3D() const { return FParentCtl3D; }
+  bool IsCtl3DStored() const { return !FParentCtl3D; }
   void SetParentCtl3D(bool Value);
   TImeMode ImeMode() const { return FImeMode; }
   void SetImeMode(TImeMode Value) { FImeMode = Value; }
@@ -1182,6 +1283,7 @@ class TWinControl : public TControl {
   TPoint FDesignSize;
   bool FTabStop = false;
   bool FDoubleBuffered = false;
+  bool FParentBackgroundSet = false;
   Integer FAlignLevel = 0;
   bool FAlignPending = false;
   std::vector<TControl*> FControls;        // windowless children, z-order bottom first

@@ -1079,6 +1079,7 @@ void TWinControl::SetDoubleBuffered(bool Value) {
 }
 
 void TWinControl::SetParentBackground(bool Value) {
+  FParentBackgroundSet = true;
   if (ParentBackground() == Value) return;
   if (Value) FControlStyle.Include(csParentBackground);
   else FControlStyle.Exclude(csParentBackground);
@@ -1405,6 +1406,25 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_NCCALCSIZE:
       WMNCCalcSize(Message);
       return;
+    case WM_GETMINMAXINFO: {
+      // Sizing by the mouse or the system stays within the constraints as
+      // SetBounds does.
+      DefaultHandler(Message);
+      auto* mmi = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+      if (!mmi) return;
+      TSizeConstraints* c = Constraints();
+      if (c->MinWidth() > 0) mmi->ptMinTrackSize.X = std::max<LONG>(mmi->ptMinTrackSize.X, c->MinWidth());
+      if (c->MinHeight() > 0) mmi->ptMinTrackSize.Y = std::max<LONG>(mmi->ptMinTrackSize.Y, c->MinHeight());
+      if (c->MaxWidth() > 0) {
+        mmi->ptMaxTrackSize.X = std::min<LONG>(mmi->ptMaxTrackSize.X, c->MaxWidth());
+        mmi->ptMaxSize.X = std::min<LONG>(mmi->ptMaxSize.X, c->MaxWidth());
+      }
+      if (c->MaxHeight() > 0) {
+        mmi->ptMaxTrackSize.Y = std::min<LONG>(mmi->ptMaxTrackSize.Y, c->MaxHeight());
+        mmi->ptMaxSize.Y = std::min<LONG>(mmi->ptMaxSize.Y, c->MaxHeight());
+      }
+      return;
+    }
     case WM_NCPAINT:
       WMNCPaint(Message);
       return;

@@ -67,8 +67,12 @@ class TColorDialog : public TCommonDialog {
 
   QN_PUBLISHED_DECL(TColorDialog) {
     P.Property(u"Color", &TColorDialog::Color, &TColorDialog::SetColor).TypeName(u"TColor").Default(clBlack);
+    P.Property(u"Ctl3D", &TCommonDialog::Ctl3D, &TCommonDialog::SetCtl3D).Default(true);
     P.Property(u"CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors);
+    P.Property(u"HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0);
     P.Property(u"Options", &TColorDialog::Options, &TColorDialog::SetOptions).Default(TColorDialogOptions());
+    QN_KEPT(TNotifyEvent, OnClose);
+    QN_KEPT(TNotifyEvent, OnShow);
   }
 
  private:
@@ -91,6 +95,11 @@ QN_ENUM_NAMES(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoCh
 using enum TOpenOption;
 using TOpenOptions = TSet<TOpenOption>;
 QN_TYPE_NAME(TOpenOptions)
+// The places bar of the file dialog; the host's dialog has none, so kept only.
+enum class TOpenOptionEx : Byte { ofExNoPlacesBar };
+QN_ENUM_NAMES(TOpenOptionEx, ofExNoPlacesBar)
+using TOpenOptionsEx = TSet<TOpenOptionEx>;
+QN_TYPE_NAME(TOpenOptionsEx)
 
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 
@@ -130,10 +139,17 @@ class TOpenDialog : public TCommonDialog {
     QN_PROP(FileName);
     QN_PROP(Filter);
     QN_PROP(FilterIndex).Default(1);
+    P.Property(u"HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0);
     QN_PROP(InitialDir);
     QN_PROP(Options).Default(TOpenOptions{ofHideReadOnly, ofEnableSizing});
+    QN_KEPT(TOpenOptionsEx, OptionsEx).Default(TOpenOptionsEx());
     QN_PROP(Title);
     QN_PROP(OnCanClose);
+    QN_KEPT(TNotifyEvent, OnClose);
+    QN_KEPT(TNotifyEvent, OnFolderChange);
+    QN_KEPT(TNotifyEvent, OnSelectionChange);
+    QN_KEPT(TNotifyEvent, OnShow);
+    QN_KEPT(TNotifyEvent, OnTypeChange);
   }
 
  protected:

@@ -1,4 +1,5 @@
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphic.h"

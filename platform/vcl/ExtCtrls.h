@@ -9,6 +9,7 @@
 #include "platform/classes/PropInfo.h"
 #include "platform/user/User.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"  // TFormBorderStyle
 #include "platform/vcl/Graphic.h"
 
 namespace vcl {
@@ -53,13 +54,7 @@ class TTimer : public TComponent {
   bool FRunning = false;
 };
 
-enum class TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
-QN_ENUM_NAMES(TAlignment, taLeftJustify, taRightJustify, taCenter)
-using enum TAlignment;
-
-enum class TVerticalAlignment : Byte { taAlignTop, taAlignBottom, taVerticalCenter };
-QN_ENUM_NAMES(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter)
-using enum TVerticalAlignment;
+// TAlignment and TVerticalAlignment come from Controls.h.
 
 // TBevelCut, TBevelWidth and TBorderWidth come from Controls.h.
 
@@ -113,39 +108,77 @@ class TPanel : public TCustomPanel {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     QN_PROP(Alignment).Default(taCenter);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
     P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)
         .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
     QN_PROP(BevelInner).Default(bvNone);
     P.Property(u"BevelKind", &TWinControl::BevelKind, &TWinControl::SetBevelKind).Default(bkNone);
     QN_PROP(BevelOuter).Default(bvRaised);
     QN_PROP(BevelWidth).Default(1);
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
+    QN_KEPT(TFormBorderStyle, BorderStyle).Default(bsNone);
     QN_PROP(BorderWidth).Default(0);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
-    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
     P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
     P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
     P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    QN_KEPT(bool, FullRepaint).Default(true);
+    QN_KEPT(bool, Locked).Default(false);
+    QN_KEPT_OBJECT(TPadding, Padding);
+    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+        .Stored(&TWinControl::IsParentBackgroundStored);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
     P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     QN_PROP(ShowCaption).Default(true);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager).Default(false);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    QN_KEPT(TVerticalAlignment, VerticalAlignment).Default(taVerticalCenter);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
+    QN_KEPT(TAlignInsertBeforeEvent, OnAlignInsertBefore);
+    P.Property(u"OnAlignPosition", &TWinControl::OnAlignPosition, &TWinControl::SetOnAlignPosition);
+    P.Property(u"OnCanResize", &TControl::OnCanResize, &TControl::SetOnCanResize);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnConstrainedResize", &TControl::OnConstrainedResize, &TControl::SetOnConstrainedResize);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
+    P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);
     P.Property(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver);
     P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
     P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
     P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
     P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
+    P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
+    P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+    P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+    P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
+    P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
     P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
     P.Property(u"OnResize", &TControl::OnResize, &TControl::SetOnResize);
     P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
     P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
@@ -183,14 +216,40 @@ class TImage : public TGraphicControl {
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
     QN_PROP(Center).Default(false);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
+    QN_KEPT(bool, IncrementalDisplay).Default(false);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
     QN_PROP(Picture);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     QN_PROP(Proportional).Default(false);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
     QN_PROP(Stretch).Default(false);
+    QN_KEPT(String, StyleName);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     QN_PROP(Transparent).Default(false);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
+    QN_KEPT(TGestureEvent, OnGesture);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 
  protected:

@@ -7,6 +7,8 @@
 #include "platform/classes/Streaming.h"
 #include "platform/desktop/Display.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Themes.h"
 
 namespace vcl {
@@ -790,4 +792,7 @@ void DoneForms() {
 
 }  // namespace vcl
 
+QN_PUBLISHED_IMPL(vcl::TControlScrollBar)
+QN_PUBLISHED_IMPL(vcl::TGlassFrame)
+QN_PUBLISHED_IMPL(vcl::TTitleBar)
 QN_PUBLISHED_IMPL(vcl::TForm)

@@ -432,6 +432,86 @@ class IDesignerHook {
   virtual void Modified() = 0;
 };
 
+class TIcon;
+class TMenu;
+struct TWMKey;
+
+// What a form file may give a form that has nothing behind it on this host
+// (scroll bars of its own, glass, a custom title bar, pop-up ownership,
+// printing scale): kept, so that the form writes back as it was read.
+enum class TPopupMode : Byte { pmNone, pmAuto, pmExplicit };
+QN_ENUM_NAMES(TPopupMode, pmNone, pmAuto, pmExplicit)
+enum class TPrintScale : Byte { poNone, poProportional, poPrintToFit };
+QN_ENUM_NAMES(TPrintScale, poNone, poProportional, poPrintToFit)
+// Apart from the tree's scroll-bar style of the same name.
+namespace forms {
+enum class TScrollBarStyle : Byte { ssRegular, ssFlat, ssHotTrack };
+QN_ENUM_NAMES(TScrollBarStyle, ssRegular, ssFlat, ssHotTrack)
+}  // namespace forms
+using TMonitorDpiChangedEvent = TEvent<void(TObject* Sender, Integer OldDPI, Integer NewDPI)>;
+using TShortCutEvent = TEvent<void(TWMKey& Msg, bool& Handled)>;
+
+class TControlScrollBar : public TKeptPersistent {
+  QN_CLASS(TControlScrollBar, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TControlScrollBar) {
+    QN_KEPT(Integer, ButtonSize).Default(0);
+    QN_KEPT(TColor, Color).TypeName(u"TColor").Default(clBtnHighlight);
+    QN_KEPT(Integer, Increment).Default(8);
+    QN_KEPT(Word, Margin).Default(0);
+    QN_KEPT(bool, ParentColor).Default(true);
+    QN_KEPT(Integer, Position).Default(0);
+    QN_KEPT(Integer, Range).Default(0);
+    QN_KEPT(bool, Smooth).Default(false);
+    QN_KEPT(Integer, Size).Default(0);
+    QN_KEPT(forms::TScrollBarStyle, Style).Default(forms::TScrollBarStyle::ssRegular);
+    QN_KEPT(Integer, ThumbSize).Default(0);
+    QN_KEPT(bool, Tracking).Default(false);
+    QN_KEPT(bool, Visible).Default(true);
+  }
+};
+
+class TGlassFrame : public TKeptPersistent {
+  QN_CLASS(TGlassFrame, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TGlassFrame) {
+    QN_KEPT(bool, Enabled).Default(false);
+    QN_KEPT(Integer, Left).Default(0);
+    QN_KEPT(Integer, Top).Default(0);
+    QN_KEPT(Integer, Right).Default(0);
+    QN_KEPT(Integer, Bottom).Default(0);
+    QN_KEPT(bool, SheetOfGlass).Default(false);
+  }
+};
+
+class TTitleBar : public TKeptPersistent {
+  QN_CLASS(TTitleBar, TKeptPersistent)
+ public:
+  QN_PUBLISHED_DECL(TTitleBar) {
+    QN_KEPT(TColor, BackgroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonBackgroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonForegroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonHoverBackgroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonHoverForegroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonInactiveBackgroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonInactiveForegroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonPressedBackgroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, ButtonPressedForegroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TAlignment, CaptionAlignment).Default(taLeftJustify);
+    QN_KEPT(TComponent*, Control);
+    QN_KEPT(bool, Enabled).Default(false);
+    QN_KEPT(TColor, ForegroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(Integer, Height).Default(0);
+    QN_KEPT(TColor, InactiveBackgroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(TColor, InactiveForegroundColor).TypeName(u"TColor").Default(clDefault);
+    QN_KEPT(bool, ShowCaption).Default(true);
+    QN_KEPT(bool, ShowIcon).Default(true);
+    QN_KEPT(bool, SystemButtons).Default(true);
+    QN_KEPT(bool, SystemColors).Default(true);
+    QN_KEPT(bool, SystemHeight).Default(true);
+  }
+};
+
 // A top-level window with controls: the root of its control tree. It keeps
 // the active control (the one that has, or gets, the focus when the form is
 // active), routes the keys its controls leave alone (Tab and the arrows
@@ -533,6 +613,13 @@ class TCustomForm : public TWinControl {
   // is read, whatever this says.
   bool OldCreateOrder() const { return FOldCreateOrder; }
   void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+  // Controls placed beyond the client area bring up the window's scroll
+  // bars, which move the controls over the client area. Aligned controls
+  // and those anchored to the far edge follow the client area instead.
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value);
+  // How far the controls are scrolled now.
+  TPoint ScrollOffset() const { return FScrollOffset; }
 
   // The client area as it would show now, painted into a new bitmap the
   // caller frees.
@@ -594,8 +681,11 @@ class TCustomForm : public TWinControl {
   // What ShowModal does each time ModalResult turns non-zero: asks
   // CloseQuery/OnClose, and keeps the loop going for caNone.
   void CloseModal();
+  void AlignControls(TControl* AControl, TRect& Rect) override;
 
  private:
+  void UpdateScrollRange();
+  void WMScroll(TMessage& Message);
   void CMShowingChanged(TMessage& Message);
   void CMDialogKey(TMessage& Message);
   void CMActionExecuteUpdate(TMessage& Message);
@@ -629,6 +719,9 @@ class TCustomForm : public TWinControl {
   bool FScaled = true;
   Integer FPixelsPerInch = 96;
   bool FOldCreateOrder = false;
+  bool FAutoScroll = true;
+  bool FUpdatingScroll = false;
+  TPoint FScrollOffset{0, 0};
   Integer FTextHeight = 0;
   std::unique_ptr<TControlCanvas> FCanvas;
   TNotifyEvent FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate, FOnPaint;
@@ -645,49 +738,114 @@ class TForm : public TCustomForm {
   static TForm* CreateNew(TComponent* AOwner) { return new TForm(AOwner); }
 
   QN_PUBLISHED_DECL(TForm) {
+    P.Property(u"Action", &TControl::Action, &TControl::SetAction);
     P.Property(u"ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Property(u"AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend).Default(false);
     P.Property(u"AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue).Default(255);
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(true);
+    P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     P.Property(u"BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
         .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
     P.Property(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight).Stored(false);
     P.Property(u"ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth).Stored(false);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
+    QN_KEPT_OBJECT(TTitleBar, CustomTitleBar);
     P.Property(u"DefaultMonitor", &TCustomForm::DefaultMonitor, &TCustomForm::SetDefaultMonitor)
         .Default(dmActiveForm);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    QN_KEPT_OBJECT(TGlassFrame, GlassFrame);
+    QN_KEPT(String, HelpFile);
+    QN_KEPT_OBJECT(TControlScrollBar, HorzScrollBar);
+    QN_KEPT_OBJECT(TIcon, Icon);
     P.Property(u"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    QN_KEPT(TMenu*, Menu);
+    QN_KEPT(TComponent*, ObjectMenuItem);
     P.Property(u"OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder).Default(false);
+    QN_KEPT_OBJECT(TPadding, Padding);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(false);
     P.Property(u"PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).NoDefault();
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
+    QN_KEPT(TPopupMode, PopupMode).Default(TPopupMode::pmNone);
+    QN_KEPT(TCustomForm*, PopupParent);
     P.Property(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDefaultPosOnly);
+    QN_KEPT(TPrintScale, PrintScale).Default(TPrintScale::poProportional);
     P.Property(u"Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true);
+    QN_KEPT(bool, ScreenSnap).Default(false);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored).Default(false);
+    QN_KEPT(Integer, SnapBuffer).Default(10);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     P.Property(u"TransparentColor", &TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor)
         .Default(false);
     P.Property(u"TransparentColorValue", &TCustomForm::TransparentColorValue,
                &TCustomForm::SetTransparentColorValue)
         .TypeName(u"TColor")
         .Default(0);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(false);
+    P.Property(u"UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager).Default(false);
+    QN_KEPT_OBJECT(TControlScrollBar, VertScrollBar);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(false).Stored(&TControl::IsVisibleStored);
+    QN_KEPT(TComponent*, WindowMenu);
     P.Property(u"WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
     P.Property(u"OnActivate", &TCustomForm::OnActivate, &TCustomForm::SetOnActivate);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    QN_KEPT(TMonitorDpiChangedEvent, OnAfterMonitorDpiChanged);
+    QN_KEPT(TAlignInsertBeforeEvent, OnAlignInsertBefore);
+    P.Property(u"OnAlignPosition", &TWinControl::OnAlignPosition, &TWinControl::SetOnAlignPosition);
+    QN_KEPT(TMonitorDpiChangedEvent, OnBeforeMonitorDpiChanged);
+    P.Property(u"OnCanResize", &TControl::OnCanResize, &TControl::SetOnCanResize);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnClose", &TCustomForm::OnClose, &TCustomForm::SetOnClose);
     P.Property(u"OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::SetOnCloseQuery);
+    P.Property(u"OnConstrainedResize", &TControl::OnConstrainedResize, &TControl::SetOnConstrainedResize);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnCreate", &TCustomForm::OnCreate, &TCustomForm::SetOnCreate);
+    P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     P.Property(u"OnDeactivate", &TCustomForm::OnDeactivate, &TCustomForm::SetOnDeactivate);
     P.Property(u"OnDestroy", &TCustomForm::OnDestroy, &TCustomForm::SetOnDestroy);
+    P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);
+    P.Property(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    QN_KEPT(TGestureEvent, OnGesture);
+    P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+    QN_KEPT(THelpEvent, OnHelp);
     P.Property(u"OnHide", &TCustomForm::OnHide, &TCustomForm::SetOnHide);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnMouseWheel", &TControl::OnMouseWheel, &TControl::SetOnMouseWheel);
+    P.Property(u"OnMouseWheelDown", &TControl::OnMouseWheelDown, &TControl::SetOnMouseWheelDown);
+    P.Property(u"OnMouseWheelUp", &TControl::OnMouseWheelUp, &TControl::SetOnMouseWheelUp);
     P.Property(u"OnPaint", &TCustomForm::OnPaint, &TCustomForm::SetOnPaint);
     P.Property(u"OnResize", &TControl::OnResize, &TControl::SetOnResize);
+    QN_KEPT(TShortCutEvent, OnShortCut);
     P.Property(u"OnShow", &TCustomForm::OnShow, &TCustomForm::SetOnShow);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnUnDock", &TWinControl::OnUnDock, &TWinControl::SetOnUnDock);
   }
 };
 

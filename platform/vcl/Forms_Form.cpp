@@ -762,8 +762,107 @@ void TCustomForm::UpdateLayered() {
 
 void TCustomForm::WMActivate(TMessage& Message) { SetActive(LOWORD(Message.WParam) != kInactive); }
 
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void TCustomForm::SetAutoScroll(bool Value) {
+  if (FAutoScroll == Value) return;
+  FAutoScroll = Value;
+  UpdateScrollRange();
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
+  inherited::AlignControls(AControl, Rect);
+  UpdateScrollRange();
+}
+
+void TCustomForm::UpdateScrollRange() {
+  if (!HandleAllocated() || FUpdatingScroll || ComponentState().Contains(csLoading)) return;
+  FUpdatingScroll = true;
+  // The far edges of the controls that scroll, where they would be unscrolled.
+  Integer right = 0, bottom = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible() || c->Align() != alNone) continue;
+    if (!c->Anchors().Contains(akRight)) right = std::max(right, c->Left() + c->Width() + FScrollOffset.X);
+    if (!c->Anchors().Contains(akBottom)) bottom = std::max(bottom, c->Top() + c->Height() + FScrollOffset.Y);
+  }
+  HWND h = WindowHandle();
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  // The client area without the bars, then what each bar shown takes of it.
+  RECT cr;
+  ::vcl::GetClientRect(h, &cr);
+  const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
+  const Integer cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  const Integer fullW = cr.Right + ((style & WS_VSCROLL) ? cx : 0);
+  const Integer fullH = cr.Bottom + ((style & WS_HSCROLL) ? cy : 0);
+  bool needV = FAutoScroll && bottom > fullH;
+  const bool needH = FAutoScroll && right > fullW - (needV ? cx : 0);
+  needV = needV || (FAutoScroll && needH && bottom > fullH - cy);
+  const Integer pageW = fullW - (needV ? cx : 0), pageH = fullH - (needH ? cy : 0);
+  // Scrolled no further than the content allows, back home without a bar.
+  const TPoint to(needH ? std::clamp(FScrollOffset.X, 0, std::max(0, right - pageW)) : 0,
+                  needV ? std::clamp(FScrollOffset.Y, 0, std::max(0, bottom - pageH)) : 0);
+  if (to.X != FScrollOffset.X || to.Y != FScrollOffset.Y) {
+    ScrollBy(FScrollOffset.X - to.X, FScrollOffset.Y - to.Y);
+    FScrollOffset = to;
+  }
+  const std::pair<int, bool> bars[2] = {{SB_HORZ, needH}, {SB_VERT, needV}};
+  for (auto [bar, need] : bars) {
+    if (need) {
+      si.nMin = 0;
+      si.nMax = (bar == SB_HORZ ? right : bottom) - 1;
+      si.nPage = UINT(std::max(0, bar == SB_HORZ ? pageW : pageH));
+      si.nPos = bar == SB_HORZ ? FScrollOffset.X : FScrollOffset.Y;
+      SetScrollInfo(h, bar, &si, true);
+    }
+    if (need != ((style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0)) ShowScrollBar(h, bar, need);
+  }
+  FUpdatingScroll = false;
+}
+
+void TCustomForm::WMScroll(TMessage& Message) {
+  const int bar = Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(WindowHandle(), bar, &si)) return;
+  const Integer line = 8;
+  Integer pos = si.nPos;
+  switch (LOWORD(Message.WParam)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= Integer(si.nPage); break;
+    case SB_PAGEDOWN: pos += Integer(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+  }
+  pos = std::clamp(pos, si.nMin, std::max(si.nMin, si.nMax - Integer(si.nPage) + 1));
+  Integer& offset = bar == SB_HORZ ? FScrollOffset.X : FScrollOffset.Y;
+  if (pos == offset) return;
+  const Integer delta = offset - pos;
+  offset = pos;
+  ScrollBy(bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0);
+  si.fMask = SIF_POS;
+  si.nPos = pos;
+  SetScrollInfo(WindowHandle(), bar, &si, true);
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // The form's own bars; a native child's go back to the child.
+      if (Message.LParam == 0) {
+        WMScroll(Message);
+        return;
+      }
+      break;
     case WM_CLOSE:
       // Not the default (which would destroy the window): the form decides.
       Close();

@@ -248,9 +248,11 @@ class TImageList : public TDragImageList {
     P.Property(u"BkColor", &TImageList::BkColor, &TImageList::SetBkColor).TypeName(u"TColor").Default(clNone);
     QN_PROP(ColorDepth).Default(cd32Bit);
     QN_PROP(DrawingStyle).Default(dsNormal);
+    QN_KEPT(Byte, GrayscaleFactor).Default(255);
     QN_PROP(Height).Default(16);
     QN_PROP(ImageType).Default(itImage);
     QN_PROP(Masked).Default(true);
+    QN_KEPT(bool, Scaled).Default(false);
     QN_PROP(ShareImages).Default(false);
     QN_PROP(Width).Default(16);
     P.Property(u"OnChange", &TImageList::GetOnChange, &TImageList::SetOnChange);

@@ -56,6 +56,19 @@ using TAdvancedMenuDrawItemEvent =
     TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 using TMenuMeasureItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
 
+// Automatic accelerators and separator clean-up, column breaks, the opening
+// animation and the change event of a menu have nothing behind them on this
+// host: a form's values are kept.
+enum class TMenuItemAutoFlag : Byte { maAutomatic, maManual, maParent };
+QN_ENUM_NAMES(TMenuItemAutoFlag, maAutomatic, maManual, maParent)
+enum class TMenuBreak : Byte { mbNone, mbBreak, mbBarBreak };
+QN_ENUM_NAMES(TMenuBreak, mbNone, mbBreak, mbBarBreak)
+enum class TMenuAnimations : Byte { maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone };
+QN_ENUM_NAMES(TMenuAnimations, maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone)
+using TMenuAnimation = TSet<TMenuAnimations>;
+QN_TYPE_NAME(TMenuAnimation)
+using TMenuChangeEvent = TEvent<void(TObject* Sender, TMenuItem* Source, bool Rebuild)>;
+
 enum class TFindItemKind : Byte { fkCommand, fkHandle, fkShortCut };
 using enum TFindItemKind;
 
@@ -193,20 +206,47 @@ class TMenuItem : public TComponent {
   void ReadState(TReader* Reader) override;
   const TNotifyEvent& GetOnClick() const { return FOnClick; }
 
+  // What the action link gives the item is the action's to store.
+#define QN_MENU_LINKED(Name) \
+  bool Is##Name##Stored() const { return !FActionLink || !FActionLink->Is##Name##Linked(); }
+  QN_MENU_LINKED(AutoCheck)
+  QN_MENU_LINKED(Caption)
+  QN_MENU_LINKED(Checked)
+  QN_MENU_LINKED(Enabled)
+  QN_MENU_LINKED(GroupIndex)
+  QN_MENU_LINKED(HelpContext)
+  QN_MENU_LINKED(Hint)
+  QN_MENU_LINKED(ImageIndex)
+  QN_MENU_LINKED(ShortCut)
+  QN_MENU_LINKED(Visible)
+#undef QN_MENU_LINKED
+  bool IsOnClickStored() const { return !FActionLink || !FActionLink->IsOnExecuteLinked(); }
+
   QN_PUBLISHED_DECL(TMenuItem) {
-    QN_PROP(AutoCheck).Default(false);
-    QN_PROP(Caption).TypeName(u"TCaption");
-    QN_PROP(Checked).Default(false);
+    QN_PROP(Action);
+    QN_PROP(AutoCheck).Default(false).Stored(&TMenuItem::IsAutoCheckStored);
+    QN_KEPT(TMenuItemAutoFlag, AutoHotkeys).Default(TMenuItemAutoFlag::maParent);
+    QN_KEPT(TMenuItemAutoFlag, AutoLineReduction).Default(TMenuItemAutoFlag::maParent);
+    QN_KEPT_OBJECT(TBitmap, Bitmap);
+    QN_KEPT(TMenuBreak, Break).Default(TMenuBreak::mbNone);
+    QN_PROP(Caption).TypeName(u"TCaption").Stored(&TMenuItem::IsCaptionStored);
+    QN_PROP(Checked).Default(false).Stored(&TMenuItem::IsCheckedStored);
     QN_PROP(Default).Default(false);
-    QN_PROP(Enabled).Default(true);
-    QN_PROP(GroupIndex).Default(0);
-    QN_PROP(HelpContext).Default(0);
-    QN_PROP(Hint);
-    QN_PROP(ImageIndex).Default(-1);
+    QN_PROP(Enabled).Default(true).Stored(&TMenuItem::IsEnabledStored);
+    QN_PROP(GroupIndex).Default(0).Stored(&TMenuItem::IsGroupIndexStored);
+    QN_PROP(HelpContext).Default(0).Stored(&TMenuItem::IsHelpContextStored);
+    QN_PROP(Hint).Stored(&TMenuItem::IsHintStored);
+    QN_PROP(ImageIndex).Default(-1).Stored(&TMenuItem::IsImageIndexStored);
+    QN_KEPT(String, ImageName);
     QN_PROP(RadioItem).Default(false);
-    P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).TypeName(u"TShortCut").Default(0);
-    QN_PROP(Visible).Default(true);
-    P.Property(u"OnClick", &TMenuItem::GetOnClick, &TMenuItem::SetOnClick);
+    P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).TypeName(u"TShortCut").Default(0)
+        .Stored(&TMenuItem::IsShortCutStored);
+    QN_KEPT(TCustomImageList*, SubMenuImages);
+    QN_PROP(Visible).Default(true).Stored(&TMenuItem::IsVisibleStored);
+    QN_PROP(OnAdvancedDrawItem);
+    P.Property(u"OnClick", &TMenuItem::GetOnClick, &TMenuItem::SetOnClick).Stored(&TMenuItem::IsOnClickStored);
+    QN_PROP(OnDrawItem);
+    QN_PROP(OnMeasureItem);
   }
 
  protected:
@@ -321,10 +361,18 @@ class TPopupMenu : public TMenu {
 
   QN_PUBLISHED_DECL(TPopupMenu) {
     QN_PROP(Alignment).Default(paLeft);
+    QN_KEPT(TMenuItemAutoFlag, AutoHotkeys).Default(TMenuItemAutoFlag::maAutomatic);
+    QN_KEPT(TMenuItemAutoFlag, AutoLineReduction).Default(TMenuItemAutoFlag::maAutomatic);
     QN_PROP(AutoPopup).Default(true);
+    QN_KEPT(TBiDiMode, BiDiMode).Default(bdLeftToRight);
+    QN_KEPT(THelpContext, HelpContext).Default(0);
     QN_PROP(Images);
+    QN_KEPT(TMenuAnimation, MenuAnimation).Default(TMenuAnimation());
     QN_PROP(OwnerDraw).Default(false);
+    QN_KEPT(bool, ParentBiDiMode).Default(true);
+    QN_KEPT(String, StyleName);
     QN_PROP(TrackButton).Default(tbRightButton);
+    QN_KEPT(TMenuChangeEvent, OnChange);
     QN_PROP(OnPopup);
   }
 

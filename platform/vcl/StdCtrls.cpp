@@ -1,4 +1,5 @@
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Menus.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
@@ -227,6 +228,13 @@ void TCustomEdit::CreateWnd() {
   SendMessageW(h, EM_LIMITTEXT, WPARAM(FMaxLength), 0);
   SendMessageW(h, EM_SETMODIFY, FModified ? 1 : 0, 0);
   if (FPasswordChar) SendMessageW(h, EM_SETPASSWORDCHAR, WPARAM(FPasswordChar), 0);
+  if (!FTextHint.empty()) SendMessageW(h, EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(FTextHint.c_str()));
+}
+
+void TCustomEdit::SetTextHint(const String& Value) {
+  if (FTextHint == Value) return;
+  FTextHint = Value;
+  if (HandleAllocated()) SendMessageW(WindowHandle(), EM_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(FTextHint.c_str()));
 }
 
 void TCustomEdit::DestroyWnd() {

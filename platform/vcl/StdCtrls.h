@@ -16,6 +16,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"  // TAlignment
 #include "platform/vcl/Forms.h"     // bsNone, bsSingle
+#include "platform/vcl/ImgList.h"   // TImageIndex
 
 namespace vcl {
 
@@ -34,6 +35,16 @@ QN_ENUM_NAMES(TOwnerDrawStateItem, odSelected, odGrayed, odDisabled, odChecked, 
 using enum TOwnerDrawStateItem;
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 QN_TYPE_NAME(TOwnerDrawState)
+
+// A button's image, style and command-link note have nothing behind them on
+// this host (the button draws its caption only); a form's values are kept.
+enum class TImageAlignment : Byte { iaLeft, iaRight, iaTop, iaBottom, iaCenter };
+QN_ENUM_NAMES(TImageAlignment, iaLeft, iaRight, iaTop, iaBottom, iaCenter)
+enum class TButtonStyle : Byte { bsPushButton, bsCommandLink, bsSplitButton };
+QN_ENUM_NAMES(TButtonStyle, bsPushButton, bsCommandLink, bsSplitButton)
+class TImageMargins : public TPadding {
+  QN_CLASS(TImageMargins, TPadding)
+};
 
 class TButton : public TCustomControl {
   QN_CLASS_CREATE(TButton, TCustomControl, TComponent)
@@ -58,20 +69,78 @@ class TButton : public TCustomControl {
   void Dispatch(TMessage& Message) override;
 
   QN_PUBLISHED_DECL(TButton) {
+    P.Property(u"Action", &TControl::Action, &TControl::SetAction);
+    P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     QN_PROP(Cancel).Default(false);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
+    QN_KEPT(String, CommandLinkHint);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    QN_KEPT(TComponent*, CustomHint);
     QN_PROP(Default).Default(false);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    QN_KEPT(TImageIndex, DisabledImageIndex).Default(-1);
+    QN_KEPT(String, DisabledImageName);
+    QN_KEPT(TCustomImageList*, DisabledImages);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    QN_KEPT(TPopupMenu*, DropDownMenu);
+    QN_KEPT(bool, ElevationRequired).Default(false);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    QN_KEPT(TImageIndex, HotImageIndex).Default(-1);
+    QN_KEPT(String, HotImageName);
+    QN_KEPT(TImageAlignment, ImageAlignment).Default(TImageAlignment::iaLeft);
+    QN_KEPT(TImageIndex, ImageIndex).Default(-1);
+    QN_KEPT_OBJECT(TImageMargins, ImageMargins);
+    QN_KEPT(String, ImageName);
+    QN_KEPT(TCustomImageList*, Images);
     QN_PROP(ModalResult).Default(0);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
+    QN_KEPT(TImageIndex, PressedImageIndex).Default(-1);
+    QN_KEPT(String, PressedImageName);
+    QN_KEPT(TImageIndex, SelectedImageIndex).Default(-1);
+    QN_KEPT(String, SelectedImageName);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TButtonStyle, Style).Default(TButtonStyle::bsPushButton);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
+    QN_KEPT(TImageIndex, StylusHotImageIndex).Default(-1);
+    QN_KEPT(String, StylusHotImageName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
+    QN_KEPT(bool, WordWrap).Default(false);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
+    P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    QN_KEPT(TNotifyEvent, OnDropDownClick);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
+    P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+    P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
+    P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 
  protected:
@@ -141,6 +210,9 @@ class TCustomEdit : public TWinControl {
   void SetHideSelection(bool Value);
   bool OEMConvert() const { return FOEMConvert; }
   void SetOEMConvert(bool Value);
+  // Cue text, drawn greyed while a single-line edit is empty and unfocused.
+  String TextHint() const { return FTextHint; }
+  void SetTextHint(const String& Value);
   bool Modified();
   void SetModified(bool Value);
   bool CanUndo();
@@ -192,6 +264,7 @@ class TCustomEdit : public TWinControl {
   bool FOEMConvert = false;
   bool FModified = false;
   bool FCreating = false;
+  String FTextHint;
   TNotifyEvent FOnChange;
 };
 
@@ -202,47 +275,76 @@ class TEdit : public TCustomEdit {
 
   QN_PUBLISHED_DECL(TEdit) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+    QN_KEPT(TAlignment, Alignment).Default(taLeftJustify);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     QN_PROP(AutoSelect).Default(true);
     P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(true);
+    P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+    P.Property(u"BevelInner", &TWinControl::BevelInner, &TWinControl::SetBevelInner).Default(bvRaised);
+    P.Property(u"BevelKind", &TWinControl::BevelKind, &TWinControl::SetBevelKind).Default(bkNone);
+    P.Property(u"BevelOuter", &TWinControl::BevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered);
+    P.Property(u"BevelWidth", &TWinControl::BevelWidth, &TWinControl::SetBevelWidth).Default(1);
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     QN_PROP(BorderStyle).Default(bsSingle);
     QN_PROP(CharCase).Default(ecNormal);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     QN_PROP(Ctl3D).Default(true);
+    QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_PROP(HideSelection).Default(true);
+    P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+    P.Property(u"ImeName", &TWinControl::ImeName, &TWinControl::SetImeName).TypeName(u"TImeName");
     QN_PROP(MaxLength).Default(0);
     QN_PROP(NumbersOnly).Default(false);
     QN_PROP(OEMConvert).Default(false);
     P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
     QN_PROP(PasswordChar).Default(0);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     QN_PROP(ReadOnly).Default(false);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    QN_PROP(TextHint);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(OnChange);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
     P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
     P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
     P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
     P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 };
 
@@ -321,46 +423,73 @@ class TMemo : public TCustomMemo {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     QN_PROP(Alignment).Default(taLeftJustify);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+    P.Property(u"BevelInner", &TWinControl::BevelInner, &TWinControl::SetBevelInner).Default(bvRaised);
+    P.Property(u"BevelKind", &TWinControl::BevelKind, &TWinControl::SetBevelKind).Default(bkNone);
+    P.Property(u"BevelOuter", &TWinControl::BevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered);
+    P.Property(u"BevelWidth", &TWinControl::BevelWidth, &TWinControl::SetBevelWidth).Default(1);
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     QN_PROP(BorderStyle).Default(bsSingle);
     QN_PROP(CharCase).Default(ecNormal);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     QN_PROP(Ctl3D).Default(true);
+    QN_KEPT(TComponent*, CustomHint);
     P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     QN_PROP(HideSelection).Default(true);
+    P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+    P.Property(u"ImeName", &TWinControl::ImeName, &TWinControl::SetImeName).TypeName(u"TImeName");
     QN_PROP(Lines);
     QN_PROP(MaxLength).Default(0);
     QN_PROP(OEMConvert).Default(false);
     P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     QN_PROP(ReadOnly).Default(false);
     QN_PROP(ScrollBars).Default(ssNone);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WantReturns).Default(true);
     QN_PROP(WantTabs).Default(false);
     QN_PROP(WordWrap).Default(true);
     QN_PROP(OnChange);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
     P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
     P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
     P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
     P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 };
 
@@ -522,39 +651,78 @@ class TListBox : public TCustomListBox {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     QN_PROP(AutoComplete).Default(true);
+    QN_KEPT(Cardinal, AutoCompleteDelay).Default(500);
+    P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+    P.Property(u"BevelInner", &TWinControl::BevelInner, &TWinControl::SetBevelInner).Default(bvRaised);
+    P.Property(u"BevelKind", &TWinControl::BevelKind, &TWinControl::SetBevelKind).Default(bkNone);
+    P.Property(u"BevelOuter", &TWinControl::BevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered);
+    P.Property(u"BevelWidth", &TWinControl::BevelWidth, &TWinControl::SetBevelWidth).Default(1);
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     QN_PROP(BorderStyle).Default(bsSingle);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);
     QN_PROP(Columns).Default(0);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     QN_PROP(ExtendedSelect).Default(true);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+    P.Property(u"ImeName", &TWinControl::ImeName, &TWinControl::SetImeName).TypeName(u"TImeName");
     QN_PROP(IntegralHeight).Default(false);
     P.Property(u"ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Default(16);
     QN_PROP(Items);
     QN_PROP(MultiSelect).Default(false);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
     QN_PROP(Sorted).Default(false);
     QN_PROP(ScrollWidth).Default(0);
     QN_PROP(Style).Default(lbStandard);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     QN_PROP(TabWidth).Default(0);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
     QN_PROP(OnData);
     QN_PROP(OnDataFind);
     QN_PROP(OnDataObject);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
     QN_PROP(OnDrawItem);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
+    P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
     QN_PROP(OnMeasureItem);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
     P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
     P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 };
 
@@ -623,6 +791,9 @@ class TCustomComboBox : public TWinControl {
   // Typing in a list style picks the item the letters typed so far begin.
   bool AutoComplete() const { return FAutoComplete; }
   void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  // Cue text, drawn greyed while the combo box is empty and unfocused.
+  String TextHint() const { return FTextHint; }
+  void SetTextHint(const String& Value);
   Integer SelStart();
   void SetSelStart(Integer Value);
   Integer SelLength();
@@ -680,6 +851,7 @@ class TCustomComboBox : public TWinControl {
   bool FSorted = false;
   bool FAutoComplete = true;
   TEditCharCase FCharCase = ecNormal;
+  String FTextHint;
   TNotifyEvent FOnChange, FOnSelect, FOnDropDown, FOnCloseUp;
   TDrawItemEvent FOnDrawItem;
   TMeasureItemEvent FOnMeasureItem;
@@ -693,44 +865,96 @@ class TComboBox : public TCustomComboBox {
   QN_PUBLISHED_DECL(TComboBox) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    QN_KEPT(bool, AutoCloseUp).Default(false);
     QN_PROP(AutoComplete).Default(true);
+    QN_KEPT(Cardinal, AutoCompleteDelay).Default(500);
+    QN_KEPT(bool, AutoDropDown).Default(false);
+    QN_KEPT(bool, AutoDropDownWidth).Default(false);
+    P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)
+        .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+    P.Property(u"BevelInner", &TWinControl::BevelInner, &TWinControl::SetBevelInner).Default(bvRaised);
+    P.Property(u"BevelKind", &TWinControl::BevelKind, &TWinControl::SetBevelKind).Default(bkNone);
+    P.Property(u"BevelOuter", &TWinControl::BevelOuter, &TWinControl::SetBevelOuter).Default(bvLowered);
+    P.Property(u"BevelWidth", &TWinControl::BevelWidth, &TWinControl::SetBevelWidth).Default(1);
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
     QN_PROP(CharCase).Default(ecNormal);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clWindow);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
     QN_PROP(DropDownCount).Default(8);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    QN_KEPT(Integer, DropDownWidth).Default(0);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
+    QN_KEPT(bool, ExtendedUI).Default(false);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);
+    P.Property(u"ImeName", &TWinControl::ImeName, &TWinControl::SetImeName).TypeName(u"TImeName");
     P.Property(u"ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(16);
     P.Property(u"ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
     QN_PROP(Items);
     QN_PROP(MaxLength).Default(0);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(false);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
     QN_PROP(Sorted).Default(false);
     QN_PROP(Style).Default(TComboBoxStyle::csDropDown);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
     P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    QN_PROP(TextHint);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(OnChange);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
     QN_PROP(OnCloseUp);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
     QN_PROP(OnDrawItem);
     QN_PROP(OnDropDown);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
     QN_PROP(OnMeasureItem);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
     QN_PROP(OnSelect);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 };
 
 // ---------------------------------------------------------------------------
 // Label
+
+// The skinned label has an ellipsis position of its own, so the host's stays
+// apart.
+namespace stdctrls {
+enum class TEllipsisPosition : Byte { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+QN_ENUM_NAMES(TEllipsisPosition, epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis)
+}  // namespace stdctrls
 
 enum class TTextLayout : Byte { tlTop, tlCenter, tlBottom };
 QN_ENUM_NAMES(TTextLayout, tlTop, tlCenter, tlBottom)
@@ -790,27 +1014,50 @@ class TLabel : public TCustomLabel {
     QN_PROP(Alignment).Default(taLeftJustify);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
     P.Property(u"AutoSize", &TControl::AutoSize, &TCustomLabel::SetAutoSize).Default(true);
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    QN_KEPT(stdctrls::TEllipsisPosition, EllipsisPosition).Default(stdctrls::TEllipsisPosition::epNone);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     QN_PROP(FocusControl);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    QN_KEPT(Integer, GlowSize).Default(0);
     QN_PROP(Layout).Default(tlTop);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     QN_PROP(ShowAccelChar).Default(true);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
     QN_PROP(Transparent).Default(false);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
     P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
+    QN_KEPT(TGestureEvent, OnGesture);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
     P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
     P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
     P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
     P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 };
 
@@ -902,30 +1149,62 @@ class TCheckBox : public TCustomCheckBox {
   explicit TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
 
   QN_PUBLISHED_DECL(TCheckBox) {
+    P.Property(u"Action", &TControl::Action, &TControl::SetAction);
+    P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     QN_PROP(Alignment).Default(taRightJustify);
     QN_PROP(AllowGrayed).Default(false);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked).Default(false);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
     QN_PROP(State).Default(cbUnchecked);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
+    P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
     P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
     P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
     P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 };
 
@@ -939,25 +1218,60 @@ class TRadioButton : public TButtonControl {
   void SetChecked(bool Value) override;
 
   QN_PUBLISHED_DECL(TRadioButton) {
+    P.Property(u"Action", &TControl::Action, &TControl::SetAction);
+    P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     QN_PROP(Alignment).Default(taRightJustify);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
     P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
     QN_PROP(WordWrap).Default(false);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
+    P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
     P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+    P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
+    P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
     P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
     P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
   }
 
  protected:
@@ -987,22 +1301,72 @@ class TGroupBox : public TCustomGroupBox {
   QN_CLASS_CREATE(TGroupBox, TCustomGroupBox, TComponent)
  public:
   explicit TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+  // The header font is the box's own only without DefaultHeaderFont.
+  bool IsHeaderFontStored() const;
 
   QN_PUBLISHED_DECL(TGroupBox) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
-    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");
+    P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);
+    P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption").Stored(&TControl::IsCaptionStored);
     P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor").Default(clBtnFace);
-    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
+    P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
+    P.Property(u"Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Stored(&TWinControl::IsCtl3DStored);
+    QN_KEPT(TComponent*, CustomHint);
+    QN_KEPT(bool, DefaultHeaderFont).Default(true);
+    P.Property(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);
+    P.Property(u"DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered).Default(false);
+    P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag);
+    P.Property(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true).Stored(&TControl::IsEnabledStored);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
+    QN_KEPT_OBJECT(TFont, HeaderFont).Stored(&TGroupBox::IsHeaderFontStored);
+    QN_KEPT_OBJECT(TPadding, Padding);
+    P.Property(u"ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground)
+        .Stored(&TWinControl::IsParentBackgroundStored);
+    P.Property(u"ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
     P.Property(u"ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+    P.Property(u"ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D).Default(true);
+    QN_KEPT(bool, ParentCustomHint).Default(true);
+    QN_KEPT(bool, ParentDoubleBuffered).Default(true);
     P.Property(u"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
+    P.Property(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu<TPopupMenu>);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored);
+    QN_KEPT(TStyleElements, StyleElements).Default(AllStyleElements);
+    QN_KEPT(String, StyleName);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
-    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick);
+    QN_KEPT_OBJECT(TTouchManager, Touch);
+    P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(&TControl::IsVisibleStored);
+    QN_KEPT(TAlignInsertBeforeEvent, OnAlignInsertBefore);
+    P.Property(u"OnAlignPosition", &TWinControl::OnAlignPosition, &TWinControl::SetOnAlignPosition);
+    P.Property(u"OnClick", &TControl::OnClick, &TControl::SetOnClick).Stored(&TControl::IsOnClickStored);
+    P.Property(u"OnContextPopup", &TControl::OnContextPopup, &TControl::SetOnContextPopup);
+    P.Property(u"OnDblClick", &TControl::OnDblClick, &TControl::SetOnDblClick);
+    P.Property(u"OnDockDrop", &TWinControl::OnDockDrop, &TWinControl::SetOnDockDrop);
+    P.Property(u"OnDockOver", &TWinControl::OnDockOver, &TWinControl::SetOnDockOver);
+    P.Property(u"OnDragDrop", &TControl::OnDragDrop, &TControl::SetOnDragDrop);
+    P.Property(u"OnDragOver", &TControl::OnDragOver, &TControl::SetOnDragOver);
+    P.Property(u"OnEndDock", &TControl::OnEndDock, &TControl::SetOnEndDock);
+    P.Property(u"OnEndDrag", &TControl::OnEndDrag, &TControl::SetOnEndDrag);
     P.Property(u"OnEnter", &TWinControl::OnEnter, &TWinControl::SetOnEnter);
     P.Property(u"OnExit", &TWinControl::OnExit, &TWinControl::SetOnExit);
+    QN_KEPT(TGestureEvent, OnGesture);
+    P.Property(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+    P.Property(u"OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::SetOnKeyDown);
+    P.Property(u"OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::SetOnKeyPress);
+    P.Property(u"OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::SetOnKeyUp);
+    P.Property(u"OnMouseActivate", &TControl::OnMouseActivate, &TControl::SetOnMouseActivate);
+    P.Property(u"OnMouseDown", &TControl::OnMouseDown, &TControl::SetOnMouseDown);
+    P.Property(u"OnMouseEnter", &TControl::OnMouseEnter, &TControl::SetOnMouseEnter);
+    P.Property(u"OnMouseLeave", &TControl::OnMouseLeave, &TControl::SetOnMouseLeave);
+    P.Property(u"OnMouseMove", &TControl::OnMouseMove, &TControl::SetOnMouseMove);
+    P.Property(u"OnMouseUp", &TControl::OnMouseUp, &TControl::SetOnMouseUp);
+    P.Property(u"OnStartDock", &TControl::OnStartDock, &TControl::SetOnStartDock);
+    P.Property(u"OnStartDrag", &TControl::OnStartDrag, &TControl::SetOnStartDrag);
+    P.Property(u"OnUnDock", &TWinControl::OnUnDock, &TWinControl::SetOnUnDock);
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Themes.h"
 
@@ -536,4 +537,8 @@ void RegisterStdCtrlsClasses() {
 QN_PUBLISHED_IMPL(vcl::TLabel)
 QN_PUBLISHED_IMPL(vcl::TCheckBox)
 QN_PUBLISHED_IMPL(vcl::TRadioButton)
+bool vcl::TGroupBox::IsHeaderFontStored() const {
+  return GetOrdProp(const_cast<TGroupBox*>(this), u"DefaultHeaderFont") == 0;
+}
+
 QN_PUBLISHED_IMPL(vcl::TGroupBox)

@@ -4,6 +4,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/user/ComboBox.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrlsInternal.h"
 
 namespace vcl {
@@ -154,6 +155,7 @@ void TCustomComboBox::CreateWnd() {
   if (FStyle != TComboBoxStyle::csDropDown && FStyle != TComboBoxStyle::csSimple)
     SendMessageW(h, CB_SETITEMHEIGHT, 0, FItemHeight);
   if (FMaxLength > 0) SendMessageW(h, CB_LIMITTEXT, WPARAM(FMaxLength), 0);
+  if (!FTextHint.empty()) SendMessageW(h, CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(FTextHint.c_str()));
   if (FSaveItems->Count() > 0) {
     TStringList saved;
     saved.Assign(FSaveItems.get());
@@ -167,6 +169,12 @@ void TCustomComboBox::CreateWnd() {
   } else if (!text.empty() && (FStyle == TComboBoxStyle::csDropDown || FStyle == TComboBoxStyle::csSimple)) {
     SetWindowTextW(h, text.c_str());
   }
+}
+
+void TCustomComboBox::SetTextHint(const String& Value) {
+  if (FTextHint == Value) return;
+  FTextHint = Value;
+  if (HandleAllocated()) SendMessageW(WindowHandle(), CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(FTextHint.c_str()));
 }
 
 void TCustomComboBox::DestroyWnd() {

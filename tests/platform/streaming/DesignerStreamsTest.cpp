@@ -112,10 +112,11 @@ TEST_F(Platform_DesignerStreams, DesignPositionsReadIntoDesignInfoAndWriteBack) 
   EXPECT_NE(moved.find("    Top = 17\r\n"), std::string::npos) << moved;
 }
 
-TEST_F(Platform_DesignerStreams, DataModulesKeepTheirDesignSizeOffsetAndCreateOrder) {
+TEST_F(Platform_DesignerStreams, DataModulesKeepTheirDesignSizeOffsetCreateOrderAndDensity) {
   const std::string text = Lines({
       "object Module: TDataModule",
       "  OldCreateOrder = True",
+      "  PixelsPerInch = 120",
       "  Height = 150",
       "  HorizontalOffset = -12",
       "  VerticalOffset = 30",

@@ -52,6 +52,13 @@ std::string FullForm() {
       "    Buddy = W2",
       "    OnClick = WidgetClick",
       "    EdgeTop = -300",
+      "    Glow = 3",
+      "    Note = 'kept'",
+      "    Tint = []",
+      "    Partner = W2",
+      "    Box.Left = 4",
+      "    Box.Label = 'in a box'",
+      "    OnSpin = WidgetClick",
       "    Blob = {",
       "      000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F",
       "      FF80}",
@@ -85,6 +92,20 @@ TEST_F(Platform_FormText, TextBinaryTextIsByteIdentical) {
   EXPECT_EQ(BinaryToText(bin), text);
   // And the binary form survives the text form unchanged.
   EXPECT_EQ(TextToBinary(BinaryToText(bin)), bin);
+
+  // Identifiers as a designer's binary form holds them come out as they are
+  // and read back to the same bytes, with the resource header too.
+  std::string refs = Lines({"object W1: TWidget", "  PopupMenu = .Owner", "  Buddy = Frame1..Edit.", "end"});
+  std::string refsBin = TextToBinary(refs);
+  EXPECT_NE(refsBin.find(".Owner"), std::string::npos);
+  EXPECT_EQ(BinaryToText(refsBin), refs);
+  TMemoryStream in, res;
+  in.WriteBuffer(refs.data(), static_cast<Integer>(refs.size()));
+  in.SetPosition(0);
+  ObjectTextToResource(&in, &res);
+  std::string resBytes(static_cast<const char*>(res.Memory()), static_cast<size_t>(res.Size()));
+  EXPECT_EQ(resBytes.substr(resBytes.size() - refsBin.size()), refsBin);
+  EXPECT_EQ(BinaryToText(resBytes), refs);
 }
 
 TEST_F(Platform_FormText, ComponentsReadFromTextWriteTheSameText) {
@@ -125,6 +146,23 @@ TEST_F(Platform_FormText, ComponentsReadFromTextWriteTheSameText) {
   EXPECT_EQ(w2->Caption(), String(64, u'a') + u"bbb");
 
   EXPECT_EQ(ComponentToText(form), FullForm());
+
+  // Values kept without behaviour read as any others, copy with their
+  // object, and a kept reference goes with the component it names.
+  EXPECT_EQ(GetOrdProp(w1, u"Glow"), 3);
+  EXPECT_EQ(GetOrdProp(w2, u"Glow"), -1);
+  EXPECT_EQ(GetStrProp(w1, u"Note"), u"kept");
+  EXPECT_EQ(GetSetProp(w1, u"Tint"), u"");
+  auto* box = dynamic_cast<TKeptBox*>(GetObjectProp(w1, u"Box"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(GetStrProp(box, u"Label"), u"in a box");
+  TKeptBox copy;
+  copy.Assign(box);
+  EXPECT_EQ(GetOrdProp(&copy, u"Left"), 4);
+  EXPECT_THROW(SetOrdProp(w1, u"Glow", INT64_MAX), ERangeError);
+  EXPECT_EQ(GetObjectProp(w1, u"Partner"), w2);
+  delete w2;
+  EXPECT_EQ(GetObjectProp(w1, u"Partner"), nullptr);
 }
 
 // A program that set a locale of its own with setlocale (a comma for the

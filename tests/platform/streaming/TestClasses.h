@@ -71,6 +71,16 @@ class TColumn : public TCollectionItem {
   String FTitle;
 };
 
+// A sub-object of kept values only.
+class TKeptBox : public TKeptPersistent {
+  QN_CLASS(TKeptBox, TKeptPersistent)
+ public:
+  QN_PUBLISHED(TKeptBox) {
+    QN_KEPT(Integer, Left).Default(0);
+    QN_KEPT(String, Label);
+  }
+};
+
 class TWidget : public TComponent {
   QN_CLASS_CREATE(TWidget, TComponent, TComponent)
  public:
@@ -155,6 +165,12 @@ class TWidget : public TComponent {
     QN_PROP(Colour).Default(0).TypeName(u"TTestColour");
     P.Property(u"EdgeLeft", &TWidget::Edge, &TWidget::SetEdge).Index(0).Default(0);
     P.Property(u"EdgeTop", &TWidget::Edge, &TWidget::SetEdge).Index(1).Default(0);
+    QN_KEPT(Integer, Glow).Default(-1);
+    QN_KEPT(String, Note);
+    QN_KEPT(TShades, Tint).Default(TShades{shLight});
+    QN_KEPT(TWidget*, Partner);
+    QN_KEPT_OBJECT(TKeptBox, Box);
+    QN_KEPT(TNotifyEvent, OnSpin);
   }
 
   void Loaded() override {

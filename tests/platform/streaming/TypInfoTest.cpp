@@ -22,7 +22,7 @@ TEST(Platform_StreamingTypInfo, PropertiesInDeclarationOrderWithInheritedFirst) 
   EXPECT_EQ(names[0], u"Name");
   EXPECT_EQ(names[1], u"Tag");
   EXPECT_EQ(names[2], u"Width");
-  EXPECT_EQ(names.back(), u"EdgeTop");
+  EXPECT_EQ(names.back(), u"OnSpin");
   // A redeclared property keeps its parent's place and takes the new default.
   TWideWidget ww(nullptr);
   EXPECT_EQ(Names(&ww), names);
@@ -56,7 +56,7 @@ TEST(Platform_StreamingTypInfo, KindsAndTypeMetadata) {
   EXPECT_EQ(GetPropInfo(&w, u"Price")->PropType().FloatType, ftCurr);
   EXPECT_TRUE(GetPropInfo(&w, u"When")->PropType().IsDate);
   EXPECT_EQ(GetPropInfo(&w, u"EdgeTop")->Index(), 1);
-  EXPECT_EQ(GetPropList(&w, {tkClass, tkMethod}).size(), 5u);
+  EXPECT_EQ(GetPropList(&w, {tkClass, tkMethod}).size(), 8u);
 }
 
 TEST(Platform_StreamingTypInfo, GetAndSetByName) {

@@ -322,7 +322,7 @@ TEST_F(Platform_Printer, TableDefaultAndPrintDirectory) {
   p.NewPage();
   p.EndDoc();
   for (int n = 1; n <= 2; ++n) {
-    std::string f = dir + "/Labels_2-" + std::to_string(n) + ".png";
+    std::string f = dir + "/Labels_2-" + std::to_string(PrintedJobs()[0].JobId) + "-" + std::to_string(n) + ".png";
     ASSERT_TRUE(std::filesystem::exists(f)) << f;
     auto s = LoadSurfaceFromPng(f);
     EXPECT_EQ(s->Width, 760);
@@ -349,10 +349,10 @@ uint32_t Rgb(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGVa
 
 // A job of pages filled with their own colours, a black square at the
 // page's number; its id.
-int PrintPlainJob(int job, int pages) {
+int PrintPlainJob(int job, int pages, const String& document = {}) {
   HDC dc = CreateDCW(u"WINSPOOL", u"Small", nullptr, nullptr);
   DOCINFOW di;
-  String name = u"Job" + IntToStr(job);
+  String name = document.empty() ? u"Job" + IntToStr(job) : document;
   di.lpszDocName = name.c_str();
   int id = StartDocW(dc, &di);
   for (int n = 1; n <= pages; ++n) {
@@ -451,7 +451,7 @@ TEST_F(Platform_Printer, PagesAreKeptCompressedWithinTheRetentionOldestDroppedFi
   EXPECT_EQ(PrintSpoolUsage().Bytes, 0);
   for (const auto& page : jobs[0].Pages) {
     EXPECT_EQ(page->KeptBytes(), 0u);
-    EXPECT_EQ(page->File, dir + "/Job2-" + std::to_string(page->Number) + ".png");
+    EXPECT_EQ(page->File, dir + "/Job2-" + std::to_string(id) + "-" + std::to_string(page->Number) + ".png");
     EXPECT_TRUE(ShowsItsPicture(*page, 2));
   }
   SavePrintedPage(id, 1, dir + "/copy.png");
@@ -461,6 +461,24 @@ TEST_F(Platform_Printer, PagesAreKeptCompressedWithinTheRetentionOldestDroppedFi
   EXPECT_THROW(SavePrintedPage(id, 2, dir + "/lost.png"), EFOpenError);
   // The copy handed out before keeps what it decoded.
   EXPECT_TRUE(ShowsItsPicture(*jobs[0].Pages[1], 2));
+
+  // Two jobs of one document keep files of their own; a file written over
+  // since is refused rather than taken for the page.
+  ClearPrintedJobs();
+  int first = PrintPlainJob(3, 2, u"Same");
+  int second = PrintPlainJob(4, 2, u"Same");
+  jobs = PrintedJobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(first, second);
+  EXPECT_NE(jobs[0].Pages[0]->File, jobs[1].Pages[0]->File);
+  for (const auto& page : jobs[0].Pages) EXPECT_TRUE(ShowsItsPicture(*page, 3));
+  SavePrintedPage(first, 2, dir + "/first.png");
+  EXPECT_EQ(LoadSurfaceFromPng(dir + "/first.png")->Pixel(5, 5) & 0xFFFFFF, Rgb(PageColour(3, 2)));
+  std::filesystem::copy_file(PrintedJobs()[1].Pages[0]->File, PrintedJobs()[0].Pages[0]->File,
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_THROW(PrintedJobs()[0].Pages[0]->Pixel(0, 0), EReadError);
+  EXPECT_THROW(SavePrintedPage(first, 1, dir + "/stale.png"), EReadError);
+  EXPECT_TRUE(ShowsItsPicture(*PrintedJobs()[1].Pages[0], 4));
   std::filesystem::remove_all(dir);
 }
 
