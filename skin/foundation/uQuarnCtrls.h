@@ -6,8 +6,8 @@
 // The protocol that keeps those pictures current: after a control rebuilt
 // its buffer it posts CWM_CHECKPARENTBG (0x0BD1) to its visible windowed
 // children that take their background from it, at most one pending message
-// per child, and only when the picture differs from the one they were last
-// told of; a child re-takes its background and repaints, and so on down.
+// per child, and from a control outside its parent only a picture that differs
+// from the last one told; a child re-takes its background, and so on down.
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
