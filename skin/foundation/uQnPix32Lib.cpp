@@ -83,39 +83,48 @@ TAxisMap MapAxis(Integer S0, Integer SLen, Integer A, Integer B, Int64 DLen, Int
   return m;
 }
 
-// Out[i] = A[i] + (B[i] - A[i]) * W[i] / 256 per channel, rounded. The
-// weights come per pixel (Step 1) or one for the whole row (Step 0).
-void LerpRun(const TColor32* A, const TColor32* B, const Integer* W, Integer Step, TColor32* Out, Integer Count) {
+// A blended with B at W/256 towards B (W 0 .. 256) per channel, rounded.
+inline TColor32 LerpPixel(TColor32 A, TColor32 B, Cardinal W) {
+  const Cardinal iw = 256 - W;
+  const Cardinal rb = (((A & 0x00FF00FFu) * iw + (B & 0x00FF00FFu) * W + 0x00800080u) >> 8) & 0x00FF00FFu;
+  const Cardinal ag = (((A >> 8) & 0x00FF00FFu) * iw + ((B >> 8) & 0x00FF00FFu) * W + 0x00800080u) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+#if defined(__SSE2__)
+// LerpPixel of four pixels, in 16-bit lanes: a (256 - w) + b w + 128 stays
+// below 65536. WLo holds the weight of pixel 0 four times, then that of
+// pixel 1; WHi those of pixels 2 and 3.
+inline __m128i Lerp4(__m128i A, __m128i B, __m128i WLo, __m128i WHi) {
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128), full = _mm_set1_epi16(256);
+  auto half = [&](__m128i a, __m128i b, __m128i w) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, w)), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(sum, round), 8);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(A, zero), _mm_unpacklo_epi8(B, zero), WLo),
+                          half(_mm_unpackhi_epi8(A, zero), _mm_unpackhi_epi8(B, zero), WHi));
+}
+#endif
+
+// Source row S along the map: Out[i] is S[I0[i]] blended with S[I1[i]].
+void StretchRow(const TColor32* S, const TAxisMap& M, TColor32* Out, Integer Count) {
+  const Integer *i0 = M.I0.data(), *i1 = M.I1.data(), *w = M.W.data();
   Integer i = 0;
 #if defined(__SSE2__)
-  // Four pixels at a time: the two colours' bytes interleaved as 16-bit
-  // pairs, multiplied by (256 - w, w) and summed in 32 bits.
-  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(128);
+  static_assert(sizeof(Integer) == 4, "the weights load as 32-bit lanes");
   for (; i + 4 <= Count; i += 4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + i));
-    const __m128i lo8 = _mm_unpacklo_epi8(a, b), hi8 = _mm_unpackhi_epi8(a, b);
-    const __m128i p0 = _mm_unpacklo_epi8(lo8, zero), p1 = _mm_unpackhi_epi8(lo8, zero);
-    const __m128i p2 = _mm_unpacklo_epi8(hi8, zero), p3 = _mm_unpackhi_epi8(hi8, zero);
-    auto weights = [&](Integer k) {
-      const Integer w = W[Step * (i + k)];
-      return _mm_set1_epi32(static_cast<int>((static_cast<Cardinal>(w) << 16) | static_cast<Cardinal>(256 - w)));
+    auto at = [&](const Integer* x) {
+      return _mm_set_epi32(static_cast<int>(S[x[i + 3]]), static_cast<int>(S[x[i + 2]]),
+                           static_cast<int>(S[x[i + 1]]), static_cast<int>(S[x[i]]));
     };
-    // p0 .. p3: the (a, b) pairs of the four channels of pixels 0 .. 3.
-    const __m128i r0 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p0, weights(0)), round), 8);
-    const __m128i r1 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p1, weights(1)), round), 8);
-    const __m128i r2 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p2, weights(2)), round), 8);
-    const __m128i r3 = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p3, weights(3)), round), 8);
-    const __m128i r01 = _mm_packs_epi32(r0, r1), r23 = _mm_packs_epi32(r2, r3);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_packus_epi16(r01, r23));
+    const __m128i w32 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    const __m128i w16 = _mm_packs_epi32(w32, w32);           // w0 w1 w2 w3, twice
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);      // w0 w0 w1 w1 w2 w2 w3 w3
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i),
+                     Lerp4(at(i0), at(i1), _mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)));
   }
 #endif
-  for (; i < Count; ++i) {
-    const Cardinal w = static_cast<Cardinal>(W[Step * i]), iw = 256 - w, a = A[i], b = B[i];
-    const Cardinal rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
-    const Cardinal ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) & 0xFF00FF00u;
-    Out[i] = rb | ag;
-  }
+  for (; i < Count; ++i) Out[i] = LerpPixel(S[i0[i]], S[i1[i]], static_cast<Cardinal>(w[i]));
 }
 
 TRect Intersected(const TRect& A, const TRect& B) {
@@ -125,38 +134,78 @@ TRect Intersected(const TRect& A, const TRect& B) {
 
 bool Blank(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
 
-// Writes Count pixels of Line into Dst the way Src draws. Skin frames are
-// mostly opaque with translucent rims: runs of solid pixels are copied,
-// clear ones skipped, and only the rest blended, which gives the blend's
-// own result for those pixels at full master alpha.
-void PutLine(const TColor32* Line, PColor32 Dst, Integer Count, bool Opaque, TCombineMode Mode, Cardinal Master) {
-  if (Opaque) {
-    std::memcpy(Dst, Line, static_cast<size_t>(Count) * sizeof(TColor32));
-    return;
-  }
+// Writes Count pixels into Dst the way Src draws: the pixels of row A, or,
+// where W (0 .. 255) is not 0, A blended with row B at W/256 towards B,
+// rounded as LerpPixel rounds. Skin frames are mostly opaque with translucent
+// rims: runs of solid pixels are copied, clear ones skipped, and only the
+// rest blended, which gives the blend's own result for those pixels at full
+// master alpha. Scratch (Count pixels) holds what the blend reads.
+void PutLine(const TColor32* A, const TColor32* B, Cardinal W, PColor32 Dst, Integer Count, bool Opaque,
+             TCombineMode Mode, Cardinal Master, TColor32* Scratch) {
+  auto pixel = [&](Integer i) { return W == 0 ? A[i] : LerpPixel(A[i], B[i], W); };
   TBlendLineEx* blend = *BLEND_LINE_EX[static_cast<int>(Mode)];
-  if (Master < 255 || Mode != TCombineMode::cmBlend) {
-    blend(Line, Dst, Count, Master);
+  if (!Opaque && (Master < 255 || Mode != TCombineMode::cmBlend)) {
+    const TColor32* line = A;
+    if (W != 0) {
+      for (Integer i = 0; i < Count; ++i) Scratch[i] = pixel(i);
+      line = Scratch;
+    }
+    blend(line, Dst, Count, Master);
     EMMS();
     return;
   }
+  // Translucent pixels wait in Scratch from Run on, to be blended together.
+  Integer run = -1;
   bool blended = false;
-  Integer i = 0;
-  while (i < Count) {
-    const Cardinal a = Line[i] >> 24;
-    Integer j = i + 1;
-    if (a == 255) {
-      while (j < Count && (Line[j] >> 24) == 255) ++j;
-      std::memcpy(Dst + i, Line + i, static_cast<size_t>(j - i) * sizeof(TColor32));
+  auto flush = [&](Integer End) {
+    if (run < 0) return;
+    blend(Scratch + run, Dst + run, End - run, 255);
+    run = -1;
+    blended = true;
+  };
+  auto put = [&](Integer i, TColor32 c) {
+    const Cardinal a = c >> 24;
+    if (Opaque || a == 255) {
+      flush(i);
+      Dst[i] = c;
     } else if (a == 0) {
-      while (j < Count && (Line[j] >> 24) == 0) ++j;
+      flush(i);
     } else {
-      while (j < Count && (Line[j] >> 24) != 255 && (Line[j] >> 24) != 0) ++j;
-      blend(Line + i, Dst + i, j - i, 255);
-      blended = true;
+      Scratch[i] = c;
+      if (run < 0) run = i;
     }
-    i = j;
+  };
+  Integer i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time, and whole groups of them copied or skipped at
+  // once.
+  const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i wb = _mm_set1_epi16(static_cast<short>(W));
+  for (; i + 4 <= Count; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A + i));
+    if (W != 0) v = Lerp4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + i)), wb, wb);
+    const __m128i a = _mm_and_si128(v, alpha);
+    const int solid = Opaque ? 15 : _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, alpha)));
+    if (solid == 15) {
+      flush(i);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), v);
+      continue;
+    }
+    const int clear = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero)));
+    if (clear == 15) {
+      flush(i);
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Scratch + i), v);
+    if ((solid | clear) == 0) {
+      if (run < 0) run = i;
+      continue;
+    }
+    for (Integer k = 0; k < 4; ++k) put(i + k, Scratch[i + k]);
   }
+#endif
+  for (; i < Count; ++i) put(i, pixel(i));
+  flush(Count);
   if (blended) EMMS();
 }
 
@@ -185,25 +234,16 @@ void NineSlice(TBitmap32* Src, const TRect& SrcRect, const TRect& Caps, TBitmap3
   // columns once; each destination row is then one of them, or a blend of
   // two neighbours.
   const Integer r0 = my.I0.front(), r1 = my.I1.back();
-  std::vector<TColor32> rows(static_cast<size_t>(r1 - r0 + 1) * n), out(n), left(n), right(n);
-  for (Integer sy = r0; sy <= r1; ++sy) {
-    const PColor32Array s = Src->ScanLine(sy);
-    for (Integer i = 0; i < n; ++i) {
-      left[i] = s[mx.I0[i]];
-      right[i] = s[mx.I1[i]];
-    }
-    LerpRun(left.data(), right.data(), mx.W.data(), 1, &rows[static_cast<size_t>(sy - r0) * n], n);
-  }
+  // Every pixel of both is written before it is read.
+  const std::unique_ptr<TColor32[]> rows(new TColor32[static_cast<size_t>(r1 - r0 + 2) * n]);
+  TColor32* out = &rows[static_cast<size_t>(r1 - r0 + 1) * n];
+  for (Integer sy = r0; sy <= r1; ++sy) StretchRow(Src->ScanLine(sy), mx, &rows[static_cast<size_t>(sy - r0) * n], n);
   for (Integer y = clip.Top; y < clip.Bottom; ++y) {
     const size_t j = static_cast<size_t>(y - clip.Top);
-    const Integer y0 = my.I0[j], y1 = my.I1[j], w = my.W[j];
-    const TColor32* a = &rows[static_cast<size_t>(y0 - r0) * n];
-    const TColor32* line = a;
-    if (w != 0 && y1 != y0) {
-      LerpRun(a, &rows[static_cast<size_t>(y1 - r0) * n], &w, 0, out.data(), n);
-      line = out.data();
-    }
-    PutLine(line, Dst->ScanLine(y) + clip.Left, n, Opaque, Mode, Master);
+    const Integer y0 = my.I0[j], y1 = my.I1[j];
+    const Cardinal w = y1 != y0 ? static_cast<Cardinal>(my.W[j]) : 0;
+    PutLine(&rows[static_cast<size_t>(y0 - r0) * n], &rows[static_cast<size_t>(y1 - r0) * n], w,
+            Dst->ScanLine(y) + clip.Left, n, Opaque, Mode, Master, out);
   }
   Dst->Changed(clip);
 }
@@ -330,9 +370,12 @@ void StretchedInto(TBitmap32* Src, const TRect& SrcRect, const TRect& Caps, TBit
     const TRect clip =
         Intersected(Intersected(Intersected(DstRect, Dst->BoundsRect()), Dst->ClipRect()), Limit);
     if (Blank(clip) || (!Opaque && Master == 0)) return;
-    for (Integer y = clip.Top; y < clip.Bottom; ++y)
-      PutLine(done->ScanLine(y - DstRect.Top) + (clip.Left - DstRect.Left), Dst->ScanLine(y) + clip.Left,
-              clip.Right - clip.Left, Opaque, Mode, Master);
+    std::vector<TColor32> scratch(static_cast<size_t>(clip.Right - clip.Left));
+    for (Integer y = clip.Top; y < clip.Bottom; ++y) {
+      const TColor32* line = done->ScanLine(y - DstRect.Top) + (clip.Left - DstRect.Left);
+      PutLine(line, line, 0, Dst->ScanLine(y) + clip.Left, clip.Right - clip.Left, Opaque, Mode, Master,
+              scratch.data());
+    }
     Dst->Changed(clip);
     return;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "graphics/raster/Pix32_Blend_qn.h"
 #include "platform/rtl/Math.h"
 #include "skin/foundation/uQnComm.h"
 #include "skin/foundation/uQnPix32Lib.h"
@@ -107,6 +108,54 @@ TEST(uQnPix32Lib, NineSliceAgainstAReferenceForRandomSizes) {
           ASSERT_EQ(canvas.GetPixel(dst.Right - 1 - x, dst.Bottom - 1 - y), src.GetPixel(sw - 1 - x, sh - 1 - y));
         }
     }
+  }
+}
+
+// Drawn with its alpha, a nine-slice is the opaque stretch put through the
+// picture's own line blend, pixel by pixel; at full master alpha a solid
+// pixel is its own colour and a clear one leaves the background, whatever
+// runs of solid, clear and translucent pixels the rows hold and wherever
+// they start.
+TEST(uQnPix32Lib, NineSliceBlendsAsTheLineBlendDoes) {
+  std::mt19937 rng(91);
+  const Cardinal alphas[] = {0, 255, 1, 90, 254};
+  for (int round = 0; round < 150; ++round) {
+    const Integer sw = 1 + rng() % 24, sh = 1 + rng() % 24;
+    const Integer dw = 1 + rng() % 90, dh = 1 + rng() % 40;
+    const TCombineMode mode = rng() % 4 == 0 ? TCombineMode::cmMerge : TCombineMode::cmBlend;
+    const Cardinal master = rng() % 3 == 0 ? rng() % 256 : 255;
+    SCOPED_TRACE(testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh << " mode "
+                                    << static_cast<int>(mode) << " master " << master);
+    TBitmap32 src;
+    RandomFill(src, sw, sh, rng);
+    // Runs of one alpha, so that whole groups of pixels are solid or clear.
+    for (Integer i = 0; i < sw * sh;) {
+      const Cardinal a = rng() % 3 == 0 ? rng() % 256 : alphas[rng() % 5];
+      for (Integer n = 1 + rng() % 12; n > 0 && i < sw * sh; --n, ++i)
+        src.Bits()[i] = (src.Bits()[i] & 0x00FFFFFFu) | (a << 24);
+    }
+    src.SetCombineMode(mode);
+    src.SetMasterAlpha(master);
+    TBitmap32 got, want, plain;
+    RandomFill(got, dw + 7, dh + 3, rng);
+    want.Assign(&got);
+    plain.SetSize(dw, dh);
+    const TRect caps = ThirdCaps(sw, sh), at(5, 1, 5 + dw, 1 + dh);
+    NineSliceTransfer(&src, src.BoundsRect(), caps, &got, at, false);
+    NineSliceTransfer(&src, src.BoundsRect(), caps, &plain, plain.BoundsRect(), true);
+    TBlendLineEx* blend = *BLEND_LINE_EX[static_cast<int>(mode)];
+    for (Integer y = 0; y < dh; ++y)
+      for (Integer x = 0; x < dw; ++x) {
+        const TColor32 f = plain.GetPixel(x, y);
+        PColor32 b = want.ScanLine(y + 1) + 5 + x;
+        if (mode == TCombineMode::cmBlend && master == 255 && f >> 24 == 255)
+          *b = f;
+        else if (mode != TCombineMode::cmBlend || master != 255 || f >> 24 != 0)
+          blend(&f, b, 1, master);
+      }
+    EMMS();
+    for (Integer i = 0; i < got.Width() * got.Height(); ++i)
+      ASSERT_EQ(got.Bits()[i], want.Bits()[i]) << "at " << i % got.Width() << "," << i / got.Width();
   }
 }
 
