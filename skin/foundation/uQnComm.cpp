@@ -417,24 +417,29 @@ std::unordered_map<const TWinControl*, TWindowBackground>& WindowBackgrounds() {
 // Rect of Pic into Buffer at (0, 0), what Pic does not cover in Fill;
 // Opaque sets every copied pixel's alpha to 255.
 void CopyPicture(TBitmap32* Pic, TBitmap32* Buffer, const TRect& Rect, TColor32 Fill, bool Opaque) {
-  const TRect src(std::max(Rect.Left, 0), std::max(Rect.Top, 0), std::min(Rect.Right, Pic->Width()),
-                  std::min(Rect.Bottom, Pic->Height()));
-  const TRect dst(src.Left - Rect.Left, src.Top - Rect.Top, src.Right - Rect.Left, src.Bottom - Rect.Top);
-  if (dst.Left > 0 || dst.Top > 0 || dst.Right < Buffer->Width() || dst.Bottom < Buffer->Height() ||
-      src.Right <= src.Left || src.Bottom <= src.Top)
+  // In 64 bits: a control far out in the coordinate range has a rectangle
+  // whose offsets from the picture do not fit an Integer.
+  const Int64 rl = Rect.Left, rt = Rect.Top;
+  const Int64 sl = std::max<Int64>(rl, 0), st = std::max<Int64>(rt, 0);
+  const Int64 sr = std::min<Int64>(Rect.Right, Pic->Width()), sb = std::min<Int64>(Rect.Bottom, Pic->Height());
+  const Int64 dl = sl - rl, dt = st - rt, dr = sr - rl, db = sb - rt;
+  if (dl > 0 || dt > 0 || dr < Buffer->Width() || db < Buffer->Height() || sr <= sl || sb <= st)
     Buffer->Clear(Fill);
-  const TRect clip(std::max(dst.Left, 0), std::max(dst.Top, 0), std::min(dst.Right, Buffer->Width()),
-                   std::min(dst.Bottom, Buffer->Height()));
-  const Integer n = std::max(0, clip.Right - clip.Left);
+  const Integer cl = static_cast<Integer>(std::min<Int64>(std::max<Int64>(dl, 0), Buffer->Width()));
+  const Integer ct = static_cast<Integer>(std::min<Int64>(std::max<Int64>(dt, 0), Buffer->Height()));
+  const Integer cr = static_cast<Integer>(std::max<Int64>(std::min<Int64>(dr, Buffer->Width()), cl));
+  const Integer cb = static_cast<Integer>(std::max<Int64>(std::min<Int64>(db, Buffer->Height()), ct));
+  const TRect clip(cl, ct, cr, cb);
+  const Integer n = clip.Right - clip.Left;
   for (Integer y = clip.Top; y < clip.Bottom; ++y) {
-    const TColor32* from = Pic->ScanLine(y + Rect.Top) + clip.Left + Rect.Left;
+    const TColor32* from = Pic->ScanLine(static_cast<Integer>(y + rt)) + (clip.Left + rl);
     TColor32* to = Buffer->ScanLine(y) + clip.Left;
 #if defined(__SSE2__)
     // A picture as wide as a form puts each row on pages of its own, where
     // the processor's prefetch does not follow: the next row is asked for
     // while this one is copied.
     if (y + 1 < clip.Bottom) {
-      const char* next = reinterpret_cast<const char*>(Pic->ScanLine(y + 1 + Rect.Top) + clip.Left + Rect.Left);
+      const char* next = reinterpret_cast<const char*>(Pic->ScanLine(static_cast<Integer>(y + 1 + rt)) + (clip.Left + rl));
       for (Integer b = 0; b < n * Integer(sizeof(TColor32)); b += 64) _mm_prefetch(next + b, _MM_HINT_T0);
     }
 #endif
@@ -475,7 +480,7 @@ void ParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect, bool A
   Buffer->Clear(fill);
   HDC dc = Buffer->GetHDC();
   const int saved = SaveDC(dc);
-  OffsetViewportOrgEx(dc, -Rect.Left, -Rect.Top, nullptr);
+  OffsetViewportOrgEx(dc, ClampToInteger(-Int64(Rect.Left)), ClampToInteger(-Int64(Rect.Top)), nullptr);
   parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
   parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
   RestoreDC(dc, saved);

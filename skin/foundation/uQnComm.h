@@ -20,15 +20,15 @@ namespace qn {
 // taken as they are, not resolved.
 void TColor2RGB(TColor Color, Byte& R, Byte& G, Byte& B);
 
-// Opaque two-colour linear gradient over Rect: step i of n lines is
-// Color1 + (Color2 - Color1) * i / (n - 1), rounded, so both ends are exact.
-// Left to right when Horizontal, else top to bottom; system colours resolved.
 // A coordinate computed in 64 bits, kept within the Integer range rather than
 // wrapped to its other end: an edge far off one side stays off that side.
 inline Integer ClampToInteger(Int64 Value) {
   return static_cast<Integer>(Value < -2147483648LL ? -2147483648LL : Value > 2147483647LL ? 2147483647LL : Value);
 }
 
+// Opaque two-colour linear gradient over Rect: step i of n lines is
+// Color1 + (Color2 - Color1) * i / (n - 1), rounded, so both ends are exact.
+// Left to right when Horizontal, else top to bottom; system colours resolved.
 void FillGradient(TCanvas* Canvas, TColor Color1, TColor Color2, const TRect& Rect, bool Horizontal);
 // The same over Buffer's canvas, with the same pixels (alpha 0, as the
 // canvas leaves it), written straight into the bitmap while its device

@@ -414,6 +414,25 @@ TEST_F(uQuarnCtrls, PaletteComponentsSurviveWhatTheMonkeyFound) {
          SetProp(S, u"Top", Ord(36));
          EXPECT_LT(Drain(5000), 5000);
        }},
+      {"a transparent control at the far end of the coordinates over a form's picture", u"TQuarnLine", nullptr,
+       [](TForm* F, TComponent* S, TComponent*&) {
+         // The form's picture as a skin lays it, read straight from memory.
+         TBitmap32 picture;
+         picture.SetSize(556, 391);
+         picture.Clear(0xFF336699u);
+         SetWindowBackground(F, &picture, [&picture] { return &picture; });
+         // Its right edge wraps to the other end of the range.
+         auto* line = dynamic_cast<TWinControl*>(S);
+         for (const Integer left : {INT32_MAX, INT32_MIN + 1, INT32_MAX - 5}) {
+           line->SetBounds(left, 13, 12, 1000);
+           TBitmap target;
+           target.SetPixelFormat(TPixelFormat::pf32bit);
+           target.SetSize(64, 48);
+           line->PaintTo(target.Canvas(), 0, 0);
+           EXPECT_LT(Drain(5000), 5000);
+         }
+         SetWindowBackground(F, &picture, nullptr);
+       }},
       {"a combo box on a minimized form", u"TQuarnComboBox", nullptr,
        [](TForm* F, TComponent*, TComponent*&) {
          F->SetWindowState(wsMinimized);
