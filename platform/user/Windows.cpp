@@ -482,7 +482,23 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* w
     DestroyWindow(h);
     return nullptr;
   }
-  if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) QueryMinMaxInfo(h);
+  if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
+    const MINMAXINFO mmi = QueryMinMaxInfo(h);
+    if (!(style & WS_CHILD)) {
+      // Held to the largest tracking size from the start, as every later
+      // sizing holds it (WM_WINDOWPOSCHANGING).
+      std::lock_guard<std::mutex> lk(s.Lock);
+      if (Window* w = Find(h)) {
+        const int cx = std::min(w->Rect.Width(), std::max(0, mmi.ptMaxTrackSize.X));
+        const int cy = std::min(w->Rect.Height(), std::max(0, mmi.ptMaxTrackSize.Y));
+        w->Rect = Bounds(w->Rect.Left, w->Rect.Top, cx, cy);
+        w->Client = TRect(0, 0, cx, cy);
+        w->RestoreRect = w->Rect;
+        cs.cx = cx;
+        cs.cy = cy;
+      }
+    }
+  }
   if (!Send(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     DestroyWindow(h);
     return nullptr;
@@ -1494,6 +1510,25 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(h);
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // An overlapped or sizable top-level window is held to its largest
+      // tracking size, whoever sizes it: beyond the desktop it has a
+      // picture nobody sees, at any size a caller asks for. A maximized one
+      // takes its maximized size, which reaches past the tracking size.
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!wp || (wp->flags & SWP_NOSIZE)) return 0;
+      {
+        std::lock_guard<std::mutex> lk(S().Lock);
+        Window* w = Find(h);
+        if (!w || w->Parent || w->Maximized || w->Minimized ||
+            ((w->Style & WS_POPUP) && !(w->Style & WS_THICKFRAME)))
+          return 0;
+      }
+      const MINMAXINFO mmi = QueryMinMaxInfo(h);
+      wp->cx = std::min(wp->cx, std::max(0, mmi.ptMaxTrackSize.X));
+      wp->cy = std::min(wp->cy, std::max(0, mmi.ptMaxTrackSize.Y));
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (!wp) return 0;

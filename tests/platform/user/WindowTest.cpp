@@ -67,6 +67,47 @@ TEST_F(Platform_Window, SetWindowPosHonoursAWritableWindowPos) {
     }
 }
 
+// Overlapped and sizable top-level windows are held to the largest tracking
+// size however they are sized; pop-ups without a sizing frame and children
+// are not. The smallest tracking size is left to the window.
+TEST_F(Platform_Window, TopLevelSizesAreHeldToTheLargestTrackingSize) {
+  const int mx = GetSystemMetrics(SM_CXMAXTRACK), my = GetSystemMetrics(SM_CYMAXTRACK);
+  const int huge = 1 << 20;
+  struct Row {
+    const char* Name;
+    DWORD Style;
+    bool Held;
+  };
+  const Row rows[] = {
+      {"overlapped", WS_OVERLAPPEDWINDOW, true},
+      {"sizable pop-up", WS_POPUP | WS_THICKFRAME, true},
+      {"plain pop-up", WS_POPUP, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    HWND h = MakeTop(10, 10, huge, huge, row.Style);
+    ASSERT_TRUE(h);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.Right - r.Left, row.Held ? mx : huge);
+    EXPECT_EQ(r.Bottom - r.Top, row.Held ? my : huge);
+    SetWindowPos(h, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveWindow(h, 5, 5, huge, 150, false);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, TRect(5, 5, 5 + (row.Held ? mx : huge), 155));
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, TRect(5, 5, 5, 5));
+    DestroyWindow(h);
+  }
+  HWND top = MakeTop(0, 0, 100, 100, WS_OVERLAPPEDWINDOW);
+  HWND child = MakeChild(top, 0, 0, 10, 10);
+  MoveWindow(child, 0, 0, huge, 20, false);
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.Right - r.Left, huge);
+}
+
 TEST_F(Platform_Window, DestroyOrderAndParentNotify) {
   HWND p = MakeTop(0, 0, 100, 100);
   HWND c = MakeChild(p, 0, 0, 10, 10, WS_CHILD | WS_VISIBLE, 7);

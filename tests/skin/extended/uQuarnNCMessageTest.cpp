@@ -317,6 +317,19 @@ TEST_F(uQuarnNCMessage, FormsTakeOutOfRangeValuesAndKeepWorking) {
          Wait(500);
          EXPECT_GT(m->FramesDrawn(), frames);
        }},
+      {"skinned form sized far past the desktop",
+       [this] {
+         OnSkinnedForm(400);
+         FForm->SetBounds(0, 0, 1 << 20, 1 << 20);
+         usertest::Pump();
+         // Held to the largest tracking size, and so is its picture.
+         EXPECT_EQ(FForm->Width(), GetSystemMetrics(SM_CXMAXTRACK));
+         EXPECT_EQ(FForm->Height(), GetSystemMetrics(SM_CYMAXTRACK));
+         EXPECT_LE(FSkin->Picture()->Width(), GetSystemMetrics(SM_CXMAXTRACK));
+         FForm->SetBounds(10, 10, 500, 300);
+         usertest::Pump();
+         EXPECT_EQ(WindowRect(FForm), TRect(10, 10, 510, 310));
+       }},
       {"title gradient of the largest height",
        [this] {
          OnSkinnedForm(400);
