@@ -523,6 +523,7 @@ class TListColumns : public TOwnedCollection {
 
  private:
   TCustomListView* FListView;
+  bool FAppendApplied = false;
 };
 
 class TListItem : public TPersistent {

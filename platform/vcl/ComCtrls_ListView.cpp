@@ -120,8 +120,12 @@ TListColumns::TListColumns(TCustomListView* AOwner)
     : TOwnedCollection(AOwner, TListColumn::StaticClass()), FListView(AOwner) {}
 
 void TListColumns::Update(TCollectionItem* Item) {
+  const bool appended = std::exchange(FAppendApplied, false);
   if (!FListView->HandleAllocated()) return;
   if (Item) FListView->UpdateColumn(Item->Index());
+  // A column added at the end moved no other: setting them all again made
+  // adding columns one by one quadratic.
+  else if (appended) FListView->ResizeAutoColumns();
   else FListView->UpdateColumns();
 }
 
@@ -135,6 +139,8 @@ void TListColumns::Notify(TCollectionItem* Item, TCollectionNotification Action)
     c.iSubItem = Item->Index();
     FListView->LV(LVM_INSERTCOLUMNW, WPARAM(Item->Index()), reinterpret_cast<LPARAM>(&c));
     FListView->UpdateColumn(Item->Index());
+    // Outside an update the collection's own Update follows at once.
+    FAppendApplied = UpdateCount() == 0 && Item->Index() == Count() - 1;
   } else if (Action == cnDeleting || Action == cnExtracting) {
     FListView->LV(LVM_DELETECOLUMN, WPARAM(Item->Index()), 0);
   }

@@ -206,6 +206,54 @@ TEST_F(Platform_ListViewControl, ColumnsEditsSortingAndDeletion) {
   EXPECT_EQ(View->Selected(), nullptr);
 }
 
+// Adding columns one at a time costs their count, not its square, and every
+// column still ends up as set: appended, inserted in the middle, moved.
+TEST_F(Platform_ListViewControl, ColumnsAddedOneByOneCostTheirCount) {
+  Form->Show();
+  Integer sets = 0;
+  TWndMethod old = View->WindowProc();
+  View->SetWindowProc([&sets, old](TMessage& m) {
+    sets += m.Msg == LVM_SETCOLUMNW;
+    old(m);
+  });
+  const Integer n = 300;
+  for (Integer i = 0; i < n; ++i) {
+    TListColumn* c = View->Columns()->Add();
+    c->SetCaption(u"c" + IntToStr(i));
+    c->SetWidth(10 + i % 7);
+  }
+  View->SetWindowProc(old);
+  EXPECT_LE(sets, 4 * n);
+  auto caption = [this](Integer i) {
+    char16_t buf[16] = {};
+    LVCOLUMNW c;
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.pszText = buf;
+    c.cchTextMax = 16;
+    View->LV(LVM_GETCOLUMNW, WPARAM(i), reinterpret_cast<LPARAM>(&c));
+    return String(buf) + u"/" + IntToStr(c.cx);
+  };
+  EXPECT_EQ(caption(2), u"c0/10");
+  EXPECT_EQ(caption(n + 1), u"c" + IntToStr(n - 1) + u"/" + IntToStr(10 + (n - 1) % 7));
+  auto* mid = static_cast<TListColumn*>(View->Columns()->Insert(1));
+  mid->SetCaption(u"mid");
+  mid->SetWidth(33);
+  View->Columns()->Items(5)->SetIndex(0);
+  EXPECT_EQ(caption(0), u"c2/12");
+  EXPECT_EQ(caption(1), u"Name/120");
+  EXPECT_EQ(caption(2), u"mid/33");
+  EXPECT_EQ(caption(3), u"Size/120");
+  EXPECT_EQ(caption(n + 2), u"c" + IntToStr(n - 1) + u"/" + IntToStr(10 + (n - 1) % 7));
+  // An auto-sized column still takes what the fixed ones leave.
+  View->Columns()->Clear();
+  View->Columns()->Add()->SetWidth(100);
+  View->Columns()->Add()->SetAutoSize(true);
+  View->Columns()->Add()->SetWidth(50);
+  RECT cr;
+  GetClientRect(View->Handle(), &cr);
+  EXPECT_EQ(View->LV(LVM_GETCOLUMNWIDTH, 1, 0), cr.Right - 150);
+}
+
 }  // namespace
 
 }  // namespace t_list_view_control_test
