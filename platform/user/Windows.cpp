@@ -398,6 +398,16 @@ void FreeWindow(HWND h) {
   if (top) ScreenChanged();
 }
 
+// Overlapped top-level windows and those with a sizing frame are held to
+// their largest tracking size, when made and whenever sized: beyond the
+// desktop a window has a picture nobody sees, at any size a caller asks for.
+bool HeldToMaxTrack(DWORD style) { return !(style & WS_CHILD) && ((style & WS_THICKFRAME) || !(style & WS_POPUP)); }
+
+void HoldToMaxTrack(const MINMAXINFO& mmi, int& cx, int& cy) {
+  cx = std::min(cx, std::max(0, mmi.ptMaxTrackSize.X));
+  cy = std::min(cy, std::max(0, mmi.ptMaxTrackSize.Y));
+}
+
 }  // namespace
 
 HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* windowName,
@@ -484,13 +494,11 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* w
   }
   if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
     const MINMAXINFO mmi = QueryMinMaxInfo(h);
-    if (!(style & WS_CHILD)) {
-      // Held to the largest tracking size from the start, as every later
-      // sizing holds it (WM_WINDOWPOSCHANGING).
+    if (HeldToMaxTrack(style)) {
       std::lock_guard<std::mutex> lk(s.Lock);
       if (Window* w = Find(h)) {
-        const int cx = std::min(w->Rect.Width(), std::max(0, mmi.ptMaxTrackSize.X));
-        const int cy = std::min(w->Rect.Height(), std::max(0, mmi.ptMaxTrackSize.Y));
+        int cx = w->Rect.Width(), cy = w->Rect.Height();
+        HoldToMaxTrack(mmi, cx, cy);
         w->Rect = Bounds(w->Rect.Left, w->Rect.Top, cx, cy);
         w->Client = TRect(0, 0, cx, cy);
         w->RestoreRect = w->Rect;
@@ -1511,22 +1519,16 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(h);
       return 0;
     case WM_WINDOWPOSCHANGING: {
-      // An overlapped or sizable top-level window is held to its largest
-      // tracking size, whoever sizes it: beyond the desktop it has a
-      // picture nobody sees, at any size a caller asks for. A maximized one
-      // takes its maximized size, which reaches past the tracking size.
+      // A maximized window takes its maximized size, which reaches past the
+      // tracking size.
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (!wp || (wp->flags & SWP_NOSIZE)) return 0;
       {
         std::lock_guard<std::mutex> lk(S().Lock);
         Window* w = Find(h);
-        if (!w || w->Parent || w->Maximized || w->Minimized ||
-            ((w->Style & WS_POPUP) && !(w->Style & WS_THICKFRAME)))
-          return 0;
+        if (!w || w->Parent || w->Maximized || w->Minimized || !HeldToMaxTrack(w->Style)) return 0;
       }
-      const MINMAXINFO mmi = QueryMinMaxInfo(h);
-      wp->cx = std::min(wp->cx, std::max(0, mmi.ptMaxTrackSize.X));
-      wp->cy = std::min(wp->cy, std::max(0, mmi.ptMaxTrackSize.Y));
+      HoldToMaxTrack(QueryMinMaxInfo(h), wp->cx, wp->cy);
       return 0;
     }
     case WM_WINDOWPOSCHANGED: {
