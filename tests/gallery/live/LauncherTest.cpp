@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "examples/gallery/ControlsForm.h"
@@ -726,6 +728,171 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   for (const PageRun& r : runs)
     if (std::find(opened.begin(), opened.end(), r.Info.Name) == opened.end()) missing += std::string(" ") + r.Info.Name;
   EXPECT_EQ(missing, "") << "pages that never waited for the person";
+}
+
+// The page's windows on the screen now, as the picture's layout lists them.
+std::vector<TLaidWindow> LiveLayout(HWND launcher) {
+  std::pair<HWND, std::vector<TLaidWindow>> ctx{launcher, {}};
+  EnumWindows(
+      [](HWND h, LPARAM p) {
+        auto* c = reinterpret_cast<std::pair<HWND, std::vector<TLaidWindow>>*>(p);
+        if (h == c->first || !IsWindowVisible(h)) return true;
+        char16_t kind[128] = {}, caption[256] = {};
+        GetClassNameW(h, kind, 128);
+        GetWindowTextW(h, caption, 256);
+        c->second.push_back({ToUtf8(String(kind)), ToUtf8(String(caption)), FrameOf(h)});
+        return true;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.second;
+}
+
+// Finds each window of the picture live by its class and caption, in
+// stacking order; the live frames, or a message naming the first that is
+// missing.
+std::vector<TRect> MatchLayout(const std::vector<TLaidWindow>& picture, const std::vector<TLaidWindow>& live,
+                               std::string& missing) {
+  std::vector<TRect> found;
+  std::vector<bool> used(live.size());
+  for (const TLaidWindow& w : picture) {
+    size_t i = 0;
+    while (i < live.size() && (used[i] || live[i].Class != w.Class || live[i].Caption != w.Caption)) ++i;
+    if (i == live.size()) {
+      if (missing.empty()) missing = w.Class + " \"" + w.Caption + "\"";
+      continue;
+    }
+    used[i] = true;
+    found.push_back(live[i].At);
+  }
+  return found;
+}
+
+// Pages whose windows lie apart on their screen open live with every window
+// where their picture has it beside the others, on a small screen and a
+// large one: the tips beside their fields (moved once, with the fields), the
+// message box centred over the form it asks about and the notifications in
+// the form's corner, the docked form's label under its strip; and the page
+// lies over the launcher (the Files form too: the taskbar across the screen
+// is the screen's, not the page's).
+TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
+  const std::set<std::string> names = {"tips", "controls", "messages", "shell", "dropfiles"};
+  std::vector<Page> pages;
+  for (const Page& p : AllPages())
+    if (names.count(p.Name)) pages.push_back(p);
+  const auto runs = RunPages(pages, Dir.string());
+  ASSERT_EQ(runs.size(), names.size());
+  for (const auto& r : runs)
+    if (r.Info.Name != std::string("shell")) EXPECT_GT(PictureLayout(r.Info.Name).size(), 1u) << r.Info.Name;
+  const TModalIdleHook idle = SetModalIdleHook(nullptr);
+  for (const char* size : {"1024x768x24", "1600x1000x24"}) {
+    const Integer w = std::atoi(size), h = std::atoi(std::strchr(size, 'x') + 1);
+    if (w != 1024) {
+      PersonP.reset();
+      StopDisplay();
+      Server.Kill();
+      std::string why;
+      ASSERT_TRUE(Server.Start(why, size)) << why;
+    }
+    SetVirtualClock(false);
+    SetScreenSize(w, h);
+    StartX11Display(Server.Name());
+    Info = DisplayInfo();
+    ASSERT_EQ(Info.Width, w);
+    PersonP = std::make_unique<xtest::Person>(Server.Name());
+    ASSERT_TRUE(PersonP->Ok());
+    TLauncher launcher(runs);
+    HWND home = launcher.Form()->Handle();
+    size_t index = 0;
+    int ticks = 0;
+    bool opening = false, checked = false;
+    std::string failure;
+    auto check = [&](const std::string& name, const std::vector<TLaidWindow>& live, bool whole) {
+      std::string missing;
+      const std::vector<TLaidWindow> picture = PictureLayout(name);
+      const std::vector<TRect> found = MatchLayout(picture, live, missing);
+      if (whole && !missing.empty()) return false;
+      const std::string at = name + " at " + size;
+      EXPECT_EQ(missing, "") << at;
+      size_t k = 0;
+      TRect all;
+      for (size_t i = 0; i < picture.size() && k < found.size(); ++i) {
+        const TRect& was = picture[i].At;
+        const TRect& now = found[k++];
+        EXPECT_EQ(std::make_pair(now.Left - was.Left, now.Top - was.Top),
+                  std::make_pair(found[0].Left - picture[0].At.Left, found[0].Top - picture[0].At.Top))
+            << at << ": " << picture[i].Class << " \"" << picture[i].Caption << "\" moved apart from the others";
+        all = k == 1 ? now : TRect(std::min(all.Left, now.Left), std::min(all.Top, now.Top), std::max(all.Right, now.Right),
+                                   std::max(all.Bottom, now.Bottom));
+      }
+      // Over the launcher, where the page fits beside it.
+      const TRect l = FrameOf(home), work = Screen->WorkAreaRect();
+      if (name != "messages" && all.Width() <= work.Width())
+        EXPECT_LE(std::abs(all.Left + all.Right - l.Left - l.Right), 1) << at;
+      return true;
+    };
+    TTimer opener(nullptr);
+    opener.SetEnabled(false);
+    opener.SetInterval(10);
+    opener.SetOnTimer([&](TObject*) {
+      opener.SetEnabled(false);
+      launcher.OnOpen(runs[index].Info);
+      ++index;
+      opening = false;
+      ticks = 0;
+    });
+    TTimer timer(nullptr);
+    timer.SetInterval(50);
+    timer.SetOnTimer([&](TObject*) {
+      ++ticks;
+      if (index >= runs.size() && !PageOpen()) return;
+      if (!PageOpen()) {
+        if (!opening && ticks > 3) {
+          opening = true;
+          checked = false;
+          opener.SetEnabled(true);
+        }
+        return;
+      }
+      const std::string name = runs[index].Info.Name;
+      char16_t kind[64] = {};
+      GetClassNameW(GetForegroundWindow(), kind, 64);
+      if (!PageWaiting()) {
+        // The messages page's box, over its form and notifications: checked,
+        // then answered with Enter.
+        if (String(kind) == u"TQuarnMessageForm" && ticks % 10 == 9) {
+          if (!checked) checked = check(name, LiveLayout(home), ticks < 200);
+          if (checked) {
+            PersonP->Focus(Info.Window);
+            PersonP->Key(0xff0d, true);
+            PersonP->Key(0xff0d, false);
+          }
+        }
+        return;
+      }
+      // Held: the tips that hide while their form is inactive are back once
+      // it has the keys.
+      if (!checked && name != "messages") {
+        if (ticks % 5 != 4) return;
+        checked = check(name, LiveLayout(home), ticks < 200);
+        return;
+      }
+      if (!checked) {
+        ADD_FAILURE() << name << ": its box never came up";
+        checked = true;
+      }
+      if (ticks % 4 == 0) {
+        PersonP->Focus(Info.Window);
+        PersonP->Key(0xff1b, true);
+        PersonP->Key(0xff1b, false);
+      }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    RunLauncher(launcher, Dir.string(), [&] {
+      return (index >= runs.size() && !PageOpen()) || std::chrono::steady_clock::now() > until;
+    });
+    EXPECT_EQ(index, runs.size()) << "stopped at " << size;
+  }
+  SetModalIdleHook(idle);
 }
 
 #else
