@@ -378,12 +378,15 @@ void Undress(TDressed& d) {
   d.Frame.reset();
 }
 
-// The screen's own windows, not a page's: a strip as wide as the screen (the
-// taskbar a page's tray icons bring up) stays where the screen has it.
+// The screen's own windows, not a page's: a strip along the screen's whole
+// width without a caption (the taskbar a page's tray icons bring up) stays
+// where the screen has it. A page's form as wide as a small screen is the
+// page's.
 bool SpansScreen(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
-  return r.Right - r.Left >= GetSystemMetrics(SM_CXSCREEN);
+  return r.Right - r.Left >= GetSystemMetrics(SM_CXSCREEN) && !Captioned(h) &&
+         r.Bottom - r.Top < GetSystemMetrics(SM_CYSCREEN) / 4;
 }
 
 // A tip tied to a control moves with its control by itself: moved with the

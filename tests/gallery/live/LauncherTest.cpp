@@ -781,8 +781,11 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
     if (names.count(p.Name)) pages.push_back(p);
   const auto runs = RunPages(pages, Dir.string());
   ASSERT_EQ(runs.size(), names.size());
-  for (const auto& r : runs)
-    if (r.Info.Name != std::string("shell")) EXPECT_GT(PictureLayout(r.Info.Name).size(), 1u) << r.Info.Name;
+  for (const auto& r : runs) {
+    if (r.Info.Name != std::string("shell")) {
+      EXPECT_GT(PictureLayout(r.Info.Name).size(), 1u) << r.Info.Name;
+    }
+  }
   const TModalIdleHook idle = SetModalIdleHook(nullptr);
   for (const char* size : {"1024x768x24", "1600x1000x24"}) {
     const Integer w = std::atoi(size), h = std::atoi(std::strchr(size, 'x') + 1);
@@ -824,10 +827,14 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
         all = k == 1 ? now : TRect(std::min(all.Left, now.Left), std::min(all.Top, now.Top), std::max(all.Right, now.Right),
                                    std::max(all.Bottom, now.Bottom));
       }
-      // Over the launcher, where the page fits beside it.
+      // Over the launcher where the page fits beside it, from the work
+      // area's left edge where it does not.
       const TRect l = FrameOf(home), work = Screen->WorkAreaRect();
-      if (name != "messages" && all.Width() <= work.Width())
+      if (name != "messages" && all.Width() <= work.Width()) {
         EXPECT_LE(std::abs(all.Left + all.Right - l.Left - l.Right), 1) << at;
+      } else if (name != "messages") {
+        EXPECT_EQ(all.Left, work.Left) << at;
+      }
       return true;
     };
     TTimer opener(nullptr);
