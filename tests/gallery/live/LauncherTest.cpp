@@ -748,11 +748,11 @@ std::vector<TLaidWindow> LiveLayout(HWND launcher) {
 }
 
 // Finds each window of the picture live by its class and caption, in
-// stacking order; the live frames, or a message naming the first that is
-// missing.
-std::vector<TRect> MatchLayout(const std::vector<TLaidWindow>& picture, const std::vector<TLaidWindow>& live,
-                               std::string& missing) {
-  std::vector<TRect> found;
+// stacking order: the picture's frame and the live one of each found, and a
+// message naming the first that is missing.
+std::vector<std::pair<TLaidWindow, TRect>> MatchLayout(const std::vector<TLaidWindow>& picture,
+                                                       const std::vector<TLaidWindow>& live, std::string& missing) {
+  std::vector<std::pair<TLaidWindow, TRect>> found;
   std::vector<bool> used(live.size());
   for (const TLaidWindow& w : picture) {
     size_t i = 0;
@@ -762,7 +762,7 @@ std::vector<TRect> MatchLayout(const std::vector<TLaidWindow>& picture, const st
       continue;
     }
     used[i] = true;
-    found.push_back(live[i].At);
+    found.push_back({w, live[i].At});
   }
   return found;
 }
@@ -811,21 +811,20 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
     std::string failure;
     auto check = [&](const std::string& name, const std::vector<TLaidWindow>& live, bool whole) {
       std::string missing;
-      const std::vector<TLaidWindow> picture = PictureLayout(name);
-      const std::vector<TRect> found = MatchLayout(picture, live, missing);
+      const std::vector<std::pair<TLaidWindow, TRect>> found = MatchLayout(PictureLayout(name), live, missing);
       if (whole && !missing.empty()) return false;
       const std::string at = name + " at " + size;
       EXPECT_EQ(missing, "") << at;
-      size_t k = 0;
       TRect all;
-      for (size_t i = 0; i < picture.size() && k < found.size(); ++i) {
-        const TRect& was = picture[i].At;
-        const TRect& now = found[k++];
-        EXPECT_EQ(std::make_pair(now.Left - was.Left, now.Top - was.Top),
-                  std::make_pair(found[0].Left - picture[0].At.Left, found[0].Top - picture[0].At.Top))
-            << at << ": " << picture[i].Class << " \"" << picture[i].Caption << "\" moved apart from the others";
-        all = k == 1 ? now : TRect(std::min(all.Left, now.Left), std::min(all.Top, now.Top), std::max(all.Right, now.Right),
-                                   std::max(all.Bottom, now.Bottom));
+      for (size_t i = 0; i < found.size(); ++i) {
+        const auto& [was, now] = found[i];
+        const TRect first = found[0].first.At;
+        EXPECT_EQ(std::make_pair(now.Left - was.At.Left, now.Top - was.At.Top),
+                  std::make_pair(found[0].second.Left - first.Left, found[0].second.Top - first.Top))
+            << at << ": " << was.Class << " \"" << was.Caption << "\" moved apart from the others";
+        all = i == 0 ? now
+                     : TRect(std::min(all.Left, now.Left), std::min(all.Top, now.Top), std::max(all.Right, now.Right),
+                             std::max(all.Bottom, now.Bottom));
       }
       // Over the launcher where the page fits beside it, from the work
       // area's left edge where it does not.
