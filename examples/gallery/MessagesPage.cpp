@@ -50,8 +50,9 @@ constexpr TColor kInk = TColor(0x00463A2E);
 }  // namespace
 
 std::vector<std::string> MessagesPage(const std::string& outDir) {
-  // Live, the page lays out on a screen of this size over the launcher.
-  const TRect screen = PageScreen(1120, 720);
+  // Live, the page lays out on a screen of this size over the launcher; it
+  // fits the work area of a 1024 x 768 display.
+  const TRect screen = PageScreen(1000, 700);
   SetDesktopColor(RGB(46, 62, 84));
   SetVirtualClock(true);
   const std::string path = outDir + "/messages.png";
@@ -61,7 +62,7 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
   bool midFade = false;
   {
     // The application's form, with the picture's legend.
-    auto form = NewSkinnedForm(TRect(screen.Left + 24, screen.Top + 24, screen.Left + 850, screen.Top + 660),
+    auto form = NewSkinnedForm(TRect(screen.Left + 24, screen.Top + 24, screen.Left + 740, screen.Top + 640),
                                u"Notes \u2014 unsaved changes");
     TForm* f = form.get();
     const int lx = 24, ly = 24;

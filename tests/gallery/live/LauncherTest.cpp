@@ -631,11 +631,15 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           if (u.Width() <= work.Width() && u.Height() <= work.Height()) {
             const bool fits = u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
             EXPECT_TRUE(fits) << name;
-            // Centred over the launcher where the work area lets it be.
+            // Centred over the launcher where the work area lets it be (the
+            // messages page: its screen is, its windows lie on it as in its
+            // picture).
             const Integer dx = std::clamp<Integer>((l.Left + l.Right - u.Width()) / 2, work.Left, work.Right - u.Width());
             const Integer dy = std::clamp<Integer>((l.Top + l.Bottom - u.Height()) / 2, work.Top, work.Bottom - u.Height());
-            EXPECT_LE(std::abs(u.Left - dx), 1) << name;
-            EXPECT_LE(std::abs(u.Top - dy), 1) << name;
+            if (name != "messages") {
+              EXPECT_LE(std::abs(u.Left - dx), 1) << name;
+              EXPECT_LE(std::abs(u.Top - dy), 1) << name;
+            }
           }
         }
         phase = TPhase::Close;
@@ -826,13 +830,18 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
                      : TRect(std::min(all.Left, now.Left), std::min(all.Top, now.Top), std::max(all.Right, now.Right),
                              std::max(all.Bottom, now.Bottom));
       }
-      // Over the launcher where the page fits beside it, from the work
-      // area's left edge where it does not.
+      // Over the launcher where the page fits beside it (the page on a
+      // screen of its own: that screen is, so its windows are inside the
+      // work area), from the work area's left edge where it does not.
       const TRect l = FrameOf(home), work = Screen->WorkAreaRect();
-      if (name != "messages" && all.Width() <= work.Width()) {
-        EXPECT_LE(std::abs(all.Left + all.Right - l.Left - l.Right), 1) << at;
-      } else if (name != "messages") {
+      if (all.Width() > work.Width()) {
         EXPECT_EQ(all.Left, work.Left) << at;
+      } else if (name == "messages") {
+        EXPECT_TRUE(all.Left >= work.Left && all.Top >= work.Top && all.Right <= work.Right &&
+                    all.Bottom <= work.Bottom)
+            << at;
+      } else {
+        EXPECT_LE(std::abs(all.Left + all.Right - l.Left - l.Right), 1) << at;
       }
       return true;
     };
