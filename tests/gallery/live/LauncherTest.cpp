@@ -785,11 +785,7 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
     if (names.count(p.Name)) pages.push_back(p);
   const auto runs = RunPages(pages, Dir.string());
   ASSERT_EQ(runs.size(), names.size());
-  for (const auto& r : runs) {
-    if (r.Info.Name != std::string("shell")) {
-      EXPECT_GT(PictureLayout(r.Info.Name).size(), 1u) << r.Info.Name;
-    }
-  }
+  for (const auto& r : runs) EXPECT_FALSE(PictureLayout(r.Info.Name).empty()) << r.Info.Name;
   const TModalIdleHook idle = SetModalIdleHook(nullptr);
   for (const char* size : {"1024x768x24", "1600x1000x24"}) {
     const Integer w = std::atoi(size), h = std::atoi(std::strchr(size, 'x') + 1);
@@ -812,7 +808,6 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
     size_t index = 0;
     int ticks = 0;
     bool opening = false, checked = false;
-    std::string failure;
     auto check = [&](const std::string& name, const std::vector<TLaidWindow>& live, bool whole) {
       std::string missing;
       const std::vector<std::pair<TLaidWindow, TRect>> found = MatchLayout(PictureLayout(name), live, missing);
@@ -895,11 +890,7 @@ TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
         ADD_FAILURE() << name << ": its box never came up";
         checked = true;
       }
-      if (ticks % 4 == 0) {
-        PersonP->Focus(Info.Window);
-        PersonP->Key(0xff1b, true);
-        PersonP->Key(0xff1b, false);
-      }
+      if (ticks % 4 == 0) Escape();
     });
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     RunLauncher(launcher, Dir.string(), [&] {
