@@ -1,8 +1,9 @@
 // Gallery page "alphaform": over a desktop picture, a layered alpha form
 // whose translucent glass skin lets the wallpaper through, with an icon,
 // a close button and a marquee caught mid-scroll in its title; a skinned
-// form with a marquee in its title bar; and a balloon hint pointing up at
-// a button near the bottom of the screen. Saved as alphaform.png.
+// form with a marquee in its title bar; and a balloon hint that opens above
+// a button near the bottom of the screen, pointing down at it. Saved as
+// alphaform.png.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -142,7 +143,7 @@ std::vector<std::string> AlphaFormPage(const std::string& outDir) {
       {TRect(386, 32, 470, 52), u"close button"},
       {TRect(30, 394, 470, 414), u"Title-bar marquee, mid-scroll (left of the close button)"},
       {TRect(520, 32, 970, 52), u"Skinned form with a marquee in its title bar"},
-      {TRect(520, 302, 970, 322), u"Balloon hint: near the screen's bottom it opens above its button"},
+      {TRect(520, 302, 970, 322), u"Balloon hint: below its button, or above it near the screen's bottom"},
   };
   wall->Show();
   PumpMessages();
@@ -177,8 +178,8 @@ std::vector<std::string> AlphaFormPage(const std::string& outDir) {
   auto bottom = NewSkinnedForm(TRect(520, 324, 970, 594), u"Order 1042");
   auto* balloon = new TQuarnHint(bottom.get());
   balloon->HintFont()->SetName(u"DejaVu Sans");
-  PageLabel(bottom.get(), 20, 20, u"The button sits near the screen's bottom edge, so its", false);
-  PageLabel(bottom.get(), 20, 40, u"balloon opens above it, arrow pointing down at it.", false);
+  PageLabel(bottom.get(), 20, 20, u"A balloon opens below its button, arrow pointing up, or,", false);
+  PageLabel(bottom.get(), 20, 40, u"near the screen's bottom edge, above it, pointing down.", false);
   auto* save = new TQuarnButton(bottom.get());
   save->SetParent(bottom.get());
   save->SetBounds(40, 196, 110, 28);

@@ -3,6 +3,7 @@
 // whose rows for the button are drawn from the inspector itself: names,
 // values, the drop-down and "..." marks and the expanded font. Saved as
 // design.png.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,19 @@ class TInspectorView : public TCustomControl {
     const Integer rowH = 19, split = 118, top = 28;
     Integer y = top;
     c->Pen()->SetColor(TColor(0xDDDDDD));
-    for (TInspectorRow* row : Inspector->Rows()) {
+    // Scrolled as far as the last row of an expanded property needs, so
+    // that the rows it opened show below it.
+    const std::vector<TInspectorRow*> rows = Inspector->Rows();
+    const size_t fit = size_t(std::max<Integer>(1, (Height() - top) / rowH));
+    size_t last = 0;
+    bool open = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i]->Level() == 0) open = rows[i]->Expanded();
+      else if (open) last = i;
+    }
+    const size_t first = last + 1 > fit ? last + 1 - fit : 0;
+    for (size_t i = first; i < rows.size(); ++i) {
+      TInspectorRow* row = rows[i];
       if (y + rowH > Height()) break;
       bool selected = row->Name() == u"Caption";
       c->Brush()->SetColor(selected ? TColor(0xF3DCC4) : clWindow);

@@ -65,9 +65,16 @@ std::vector<Page> AllPages();
 // no-op when writing pictures).
 bool Live();
 void Hold();
-// Live, moves the page's windows where Hold will show them, for a page that
-// runs a modal box over them first.
-void PlaceLive();
+// The screen a page lays its windows out on, as its pictures show them:
+// headless the whole screen, made that size; live a rectangle of that size
+// on the display, centred over the launcher, which Hold leaves in place and
+// on which the boxes the library centres on the screen are centred.
+vcl::TRect PageScreen(vcl::Integer Width, vcl::Integer Height);
+// The page's screen less the strips the work area leaves out.
+vcl::TRect PageWorkArea();
+// Headless, notes where the page's windows stand for its picture (Hold does
+// it, a page whose picture is taken inside a modal loop calls it there).
+void NoteLayout();
 // Hold for a sheet: the form that holds the sheet's controls where the
 // picture shows them is shown live with the picture under them.
 void HoldSheet(vcl::TForm* Form, const vcl::TScreenImage& Picture);

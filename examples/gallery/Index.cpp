@@ -39,6 +39,12 @@ std::map<std::string, TNote>& Notes() {
   return notes;
 }
 
+// The height of the caption band CaptionPictures put above each picture.
+std::map<std::string, int>& Bands() {
+  static std::map<std::string, int> bands;
+  return bands;
+}
+
 // The height the text takes wrapped to width in the canvas's font.
 int TextHeight(vcl::TCanvas* c, const vcl::String& s, int width) {
   vcl::RECT r{0, 0, width, 0};
@@ -99,6 +105,7 @@ void CaptionPicture(const Page& page, const std::string& path) {
   c->Brush()->SetStyle(TBrushStyle::bsSolid);
   c->Draw(0, band, &picture);
   SavePng(BitmapImage(c->Handle(), sheet->Handle(), w, h + band), path);
+  Bands()[path] = band;
 }
 
 std::string Html(const std::string& s) {
@@ -126,16 +133,24 @@ std::pair<int, int> PngSize(const std::string& path) {
   return {big(16), big(20)};
 }
 
-// The thumbnail's box for a picture: the picture scaled (never up) to the
-// box's width and cut below the box's height, so that the band at its top,
-// the page's title, shows whole and a tall sheet shows its first rows
-// instead of shrinking to a sliver. The page's CSS does the cutting
-// (object-fit, anchored at the top).
-std::pair<int, int> ThumbBox(const std::string& path, int Width, int Height) {
+// The thumbnail of a picture: the picture scaled (never up) to the box's
+// width, its caption band left out and what is below the box's height cut,
+// so that a tall sheet shows its first rows instead of shrinking to a
+// sliver. The band's title, shrunk with the picture, could not be read: the
+// card above the thumbnails says it in the index's own text. The box's size,
+// the picture's scaled size and how far the picture is lifted in the box.
+struct TThumb {
+  int BoxW, BoxH, W, H, Lift;
+};
+TThumb ThumbOf(const std::string& path, int Width, int Height) {
   const auto [w, h] = PngSize(path);
-  if (w <= 0 || h <= 0) return {Width, Height};
+  if (w <= 0 || h <= 0) return {Width, Height, Width, Height, 0};
+  const auto band = Bands().find(path);
+  const int cut = band != Bands().end() && band->second < h ? band->second : 0;
   const double scale = std::min(double(Width) / w, 1.0);
-  return {std::max(1, int(w * scale + 0.5)), std::min(std::max(1, int(h * scale + 0.5)), Height)};
+  const int sw = std::max(1, int(w * scale + 0.5)), sh = std::max(1, int(h * scale + 0.5));
+  const int lift = int(cut * scale + 0.5);
+  return {sw, std::min(std::max(1, sh - lift), Height), sw, sh, lift};
 }
 
 std::string Anchor(const std::string& section) {
@@ -161,7 +176,8 @@ h2 { font-size: 20px; margin: 24px 0 12px; padding-bottom: 4px; border-bottom: 2
 .page p.none { color: #5a6270; font-style: italic; }
 .page .name { color: #5a6270; font-size: 12px; font-weight: normal; }
 figure { display: inline-block; margin: 0 8px 8px 0; vertical-align: top; }
-figure img { display: block; object-fit: cover; object-position: 50% 0; border: 1px solid #d0d5dc; background: #f3f4f6; }
+figure a.thumb { display: block; overflow: hidden; border: 1px solid #d0d5dc; background: #f3f4f6; }
+figure img { display: block; max-width: none; }
 figcaption { font-size: 12px; color: #48505c; max-width: 276px; }
 .steps figcaption { max-width: 132px; }
 figcaption .file { display: block; font: 11.5px "DejaVu Sans Mono", monospace; color: #5a6270; }
@@ -204,10 +220,12 @@ std::string WriteIndex(const std::string& outDir, const std::vector<PageRun>& ru
       for (const std::string& path : r.Paths) {
         const std::string file = std::filesystem::path(path).filename().string();
         const auto note = Notes().find(path);
-        const auto [tw, th] = ThumbBox(path, many ? 132 : 276, many ? 110 : 180);
-        cards += "<figure><a href=\"" + Html(file) + "\"><img src=\"" + Html(file) + "\" alt=\"" + Html(file) +
-                 "\" width=\"" + std::to_string(tw) + "\" height=\"" + std::to_string(th) +
-                 "\" loading=\"lazy\"></a><figcaption><span class=\"file\">" + Html(file) + "</span>";
+        const TThumb t = ThumbOf(path, many ? 132 : 276, many ? 110 : 180);
+        cards += "<figure><a href=\"" + Html(file) + "\" class=\"thumb\" style=\"width: " + std::to_string(t.BoxW) +
+                 "px; height: " + std::to_string(t.BoxH) + "px\"><img src=\"" + Html(file) + "\" alt=\"" +
+                 Html(file) + "\" width=\"" + std::to_string(t.W) + "\" height=\"" + std::to_string(t.H) +
+                 "\" style=\"margin-top: -" + std::to_string(t.Lift) + "px\" loading=\"lazy\"></a><figcaption>" +
+                 "<span class=\"file\">" + Html(file) + "</span>";
         if (note != Notes().end()) cards += Html(note->second.Text);
         cards += "</figcaption></figure>\n";
         ++pictures;

@@ -501,6 +501,7 @@ std::vector<PageRun> RunPages(const std::vector<Page>& Pages, const std::string&
   for (const Page& page : Pages) {
     try {
       auto paths = page.Run(outDir);
+      KeepLayout(page);
       KeepThumbnail(page, paths);
       CaptionPictures(page, paths);
       runs.push_back({page, paths});

@@ -86,6 +86,17 @@ struct THeldWindow {
   bool Captioned = false;
 };
 std::vector<THeldWindow> HeldWindows();
+// A top-level window of a page where its picture shows it: its class, its
+// caption and its frame on the picture's screen.
+struct TLaidWindow {
+  std::string Class, Caption;
+  vcl::TRect At;
+};
+// Keeps what the page noted of its windows (NoteLayout) under its name;
+// RunPages calls it after each page.
+void KeepLayout(const Page& page);
+// The windows a page run by RunPages showed for its picture.
+std::vector<TLaidWindow> PictureLayout(const std::string& Name);
 // Whether the open page holds its own windows live (rather than showing its
 // pictures in the viewer).
 bool PageHeld();

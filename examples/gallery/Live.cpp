@@ -22,6 +22,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 #include "skin/controls/uQuarnBoxCtrls_ListBox.h"
+#include "skin/controls/uQuarnTips.h"
 #include "skin/foundation/uQuarnCtrls.h"
 #include "skin/forms/uQuarnForm.h"
 
@@ -377,34 +378,112 @@ void Undress(TDressed& d) {
   d.Frame.reset();
 }
 
+// The screen's own windows, not a page's: a strip along the screen's whole
+// width without a caption (the taskbar a page's tray icons bring up) stays
+// where the screen has it. A page's form as wide as a small screen is the
+// page's.
+bool SpansScreen(HWND h) {
+  RECT r;
+  GetWindowRect(h, &r);
+  return r.Right - r.Left >= GetSystemMetrics(SM_CXSCREEN) && !Captioned(h) &&
+         r.Bottom - r.Top < GetSystemMetrics(SM_CYSCREEN) / 4;
+}
+
+// A tip tied to a control moves with its control by itself: moved with the
+// page as well, it would move twice.
+qn::TQuarnTipsWindow* Follower(HWND h) {
+  auto* tip = dynamic_cast<qn::TQuarnTipsWindow*>(FindControl(h));
+  return tip && tip->ParentControl() ? tip : nullptr;
+}
+
+// Docked against the screen's top edge, hidden to its strip above it.
+bool DockedAtTop(HWND h) {
+  RECT r, work;
+  GetWindowRect(h, &r);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return r.Top < work.Top;
+}
+
+// Where a rectangle of the given size goes: centred over the launcher, inside
+// the work area where it fits (its top-left corner where it does not).
+TPoint OverLauncher(Integer w, Integer h) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT home = work;
+  if (gLauncher && IsWindow(gLauncher)) GetWindowRect(gLauncher, &home);
+  const Integer x = (home.Left + home.Right - w) / 2, y = (home.Top + home.Bottom - h) / 2;
+  return TPoint(std::max<Integer>(work.Left, std::min<Integer>(x, work.Right - w)),
+                std::max<Integer>(work.Top, std::min<Integer>(y, work.Bottom - h)));
+}
+
+// The page's screen on the display, once the page laid its windows out on
+// it (PageScreen); empty while the page lays them out on the display's own.
+TRect gPageScreen;
+HHOOK gCentring = nullptr;
+std::set<HWND> gActivated;
+
+// A window the library centres on the screen (a message box, a dialog) is
+// centred on the page's screen instead, the first time it comes up.
+LRESULT CentreOnPage(int code, WPARAM wp, LPARAM lp) {
+  const HWND h = reinterpret_cast<HWND>(wp);
+  if (code == HCBT_ACTIVATE && !gPageScreen.IsEmpty() && h != gLauncher && !gBefore.count(h) &&
+      gActivated.insert(h).second) {
+    RECT r;
+    GetWindowRect(h, &r);
+    const TRect work = Screen->WorkAreaRect(), page = PageWorkArea();
+    const Integer w = r.Right - r.Left, ht = r.Bottom - r.Top;
+    if (std::abs(r.Left + r.Right - work.Left - work.Right) <= 1 &&
+        std::abs(r.Top + r.Bottom - work.Top - work.Bottom) <= 1)
+      SetWindowPos(h, nullptr, page.Left + (page.Width() - w) / 2, page.Top + (page.Height() - ht) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return CallNextHookEx(gCentring, code, wp, lp);
+}
+
+void LeavePageScreen() {
+  if (gCentring) UnhookWindowsHookEx(gCentring);
+  gCentring = nullptr;
+  gActivated.clear();
+  gPageScreen = TRect();
+}
+
 // A page opened from the launcher shows its windows centred over it, as they
 // lie to each other, and inside the work area where they fit: every window
-// moves by the same offset.
+// moves by the same offset, but for the screen's own strips, tips that go
+// with their controls, and the distance from the screen's top edge of a page
+// that docks a window there.
 void CentreOverLauncher(const std::vector<HWND>& windows) {
-  if (!gLauncher || !IsWindow(gLauncher) || windows.empty()) return;
-  RECT all{}, home{}, work{};
-  bool first = true;
-  for (HWND h : windows) {
+  // A page laid out on its own screen is in its place already.
+  if (!gLauncher || !IsWindow(gLauncher) || !gPageScreen.IsEmpty()) return;
+  std::vector<HWND> own(windows);
+  std::erase_if(own, SpansScreen);
+  if (own.empty()) return;
+  RECT all{};
+  bool first = true, docked = false;
+  for (HWND h : own) {
     RECT r;
     GetWindowRect(h, &r);
     if (first) all = r;
     all = RECT{std::min(all.Left, r.Left), std::min(all.Top, r.Top), std::max(all.Right, r.Right),
                std::max(all.Bottom, r.Bottom)};
     first = false;
+    docked = docked || DockedAtTop(h);
   }
-  GetWindowRect(gLauncher, &home);
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const Integer w = all.Right - all.Left, h = all.Bottom - all.Top;
-  Integer x = (home.Left + home.Right - w) / 2, y = (home.Top + home.Bottom - h) / 2;
-  x = std::max<Integer>(work.Left, std::min<Integer>(x, work.Right - w));
-  y = std::max<Integer>(work.Top, std::min<Integer>(y, work.Bottom - h));
-  if (x == all.Left && y == all.Top) return;
-  for (HWND win : windows) {
+  const TPoint to = OverLauncher(all.Right - all.Left, all.Bottom - all.Top);
+  const Integer dx = to.X - all.Left, dy = docked ? 0 : to.Y - all.Top;
+  if (dx == 0 && dy == 0) return;
+  std::vector<qn::TQuarnTipsWindow*> followers;
+  for (HWND win : own) {
+    if (auto* tip = Follower(win)) {
+      followers.push_back(tip);
+      continue;
+    }
     RECT r;
     GetWindowRect(win, &r);
-    SetWindowPos(win, nullptr, r.Left + x - all.Left, r.Top + y - all.Top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(win, nullptr, r.Left + dx, r.Top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // The tips catch up with their controls now, not a tick later.
+  for (qn::TQuarnTipsWindow* tip : followers) tip->DoOnTimer(nullptr);
 }
 
 // Puts the windows back in the order given (front to back).
@@ -433,7 +512,10 @@ bool HoldsLibraryControls(TWinControl* parent) {
 std::vector<THeldWindow> gHeldWindows;
 
 void Hold() {
-  if (!gLive) return;
+  if (!gLive) {
+    NoteLayout();
+    return;
+  }
   gHeld = true;
   std::vector<std::unique_ptr<TDressed>> dressed;
   // The skins laid on, with the form they are on: a page may free a form
@@ -445,7 +527,9 @@ void Hold() {
   // (shaped windows, a borderless form) ends with all of its windows, and a
   // borderless form of library controls is given a frame with the page's
   // title.
-  const std::vector<HWND> placed = PageTopLevels();
+  // The screen's own strips the page brought up are not the page's.
+  std::vector<HWND> placed = PageTopLevels();
+  std::erase_if(placed, SpansScreen);
   const bool anyCaption = std::any_of(placed.begin(), placed.end(), Captioned);
   std::vector<HWND> closing, page;
   gHeldWindows.clear();
@@ -493,8 +577,59 @@ void Hold() {
 
 std::vector<THeldWindow> HeldWindows() { return gHeldWindows; }
 
-void PlaceLive() {
-  if (gLive) CentreOverLauncher(PageTopLevels());
+TRect PageScreen(Integer Width, Integer Height) {
+  if (!gLive) {
+    SetScreenSize(Width, Height);
+    return TRect(0, 0, Width, Height);
+  }
+  const TPoint at = OverLauncher(Width, Height);
+  gPageScreen = TRect(at.X, at.Y, at.X + Width, at.Y + Height);
+  if (!gCentring) gCentring = SetWindowsHookExW(WH_CBT, &CentreOnPage, nullptr, GetCurrentThreadId());
+  return gPageScreen;
+}
+
+TRect PageWorkArea() {
+  const TRect work = Screen->WorkAreaRect();
+  if (gPageScreen.IsEmpty()) return work;
+  // The display's strips along its edges, along the page's screen's edges.
+  const Integer w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  return TRect(gPageScreen.Left + work.Left, gPageScreen.Top + work.Top, gPageScreen.Right - (w - work.Right),
+               gPageScreen.Bottom - (h - work.Bottom));
+}
+
+namespace {
+
+std::vector<TLaidWindow> gNoted;
+
+std::map<std::string, std::vector<TLaidWindow>>& Layouts() {
+  static std::map<std::string, std::vector<TLaidWindow>> m;
+  return m;
+}
+
+}  // namespace
+
+void NoteLayout() {
+  if (gLive) return;
+  gNoted.clear();
+  for (HWND h : ShownTopLevelWindows()) {
+    if (SpansScreen(h)) continue;
+    char16_t kind[128] = {}, caption[256] = {};
+    GetClassNameW(h, kind, 128);
+    GetWindowTextW(h, caption, 256);
+    RECT r;
+    GetWindowRect(h, &r);
+    gNoted.push_back({ToUtf8(String(kind)), ToUtf8(String(caption)), TRect(r.Left, r.Top, r.Right, r.Bottom)});
+  }
+}
+
+void KeepLayout(const Page& page) {
+  Layouts()[page.Name] = std::move(gNoted);
+  gNoted.clear();
+}
+
+std::vector<TLaidWindow> PictureLayout(const std::string& Name) {
+  const auto it = Layouts().find(Name);
+  return it == Layouts().end() ? std::vector<TLaidWindow>{} : it->second;
 }
 
 namespace {
@@ -650,6 +785,7 @@ void OpenPage(const Page& page, const std::string& outDir) {
   } catch (std::exception& e) {
     std::fprintf(stderr, "gallery page %s failed: %s\n", page.Name, e.what());
   }
+  LeavePageScreen();
   before.Restore();
   gPage = nullptr;
   gLive = wasLive;

@@ -50,7 +50,9 @@ constexpr TColor kInk = TColor(0x00463A2E);
 }  // namespace
 
 std::vector<std::string> MessagesPage(const std::string& outDir) {
-  SetScreenSize(1120, 720);
+  // Live, the page lays out on a screen of this size over the launcher; it
+  // fits the work area of a 1024 x 768 display.
+  const TRect screen = PageScreen(1000, 700);
   SetDesktopColor(RGB(46, 62, 84));
   SetVirtualClock(true);
   const std::string path = outDir + "/messages.png";
@@ -60,7 +62,8 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
   bool midFade = false;
   {
     // The application's form, with the picture's legend.
-    auto form = NewSkinnedForm(TRect(24, 24, 850, 660), u"Notes \u2014 unsaved changes");
+    auto form = NewSkinnedForm(TRect(screen.Left + 24, screen.Top + 24, screen.Left + 740, screen.Top + 640),
+                               u"Notes \u2014 unsaved changes");
     TForm* f = form.get();
     const int lx = 24, ly = 24;
     Text(f, lx, ly, u"Message box (centre of the screen)", 9, true, kInk);
@@ -103,7 +106,13 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
     notes.Button()->SetCaption(u"Install");
     UseFont(notes.Button()->Font(), 9, false, kInk);
     UseFont(notes.Button()->HotFont(), 9, false, TColor(0x00A05A1E));
-    notes.Popup(u"Update ready", u"Version 2.4 can be installed now. It takes about a minute.", miInformation);
+    TQuarnPopupForm* oldest =
+        notes.Popup(u"Update ready", u"Version 2.4 can be installed now. It takes about a minute.", miInformation);
+    // The notifications stack from the corner of the work area: the page's,
+    // not the display's, and the later ones stack on the first.
+    const TRect work = Screen->WorkAreaRect(), page = PageWorkArea();
+    oldest->SetBounds(oldest->Left() + page.Right - work.Right, oldest->Top() + page.Bottom - work.Bottom,
+                      oldest->Width(), oldest->Height());
     notes.Button()->SetVisible(false);
     Wait(300);
     notes.Popup(u"Backup complete", u"All 1,204 files were copied to the archive disk.", miSuccess);
@@ -115,7 +124,6 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
 
     // Inside the box's modal loop: the pointer rests on Save, the screen is
     // taken, then Save is pressed. Live, the person answers the box.
-    PlaceLive();
     TModalIdleHook old;
     if (!Live())
       old = SetModalIdleHook([&] {
@@ -128,6 +136,7 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
           InputMouseMove(p.X, p.Y);
           PumpMessages();
           SaveScreenSnapshot(path);
+          NoteLayout();
           shot = true;
           InputMouseDown(VK_LBUTTON);
           InputMouseUp(VK_LBUTTON);

@@ -198,16 +198,15 @@ std::vector<std::string> ShellPage(const std::string& outDir) {
   SavePng(BitmapImage(c->Handle(), sheet->Handle(), width, height), path);
 
   const int filesByScript = inbox.Files;
-  if (Live()) {
-    // Live, the person drags the three files from the left onto the inbox.
+  // Live, the person drags the three files from the left onto the inbox.
+  if (Live())
     files->SetOnMouseDown([&](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
       if (Button != TMouseButton::mbLeft) return;
       DWORD done = DROPEFFECT_NONE;
       ShellDragFiles({u"C:\\Reports\\report.pdf", u"C:\\Reports\\chart.png", u"C:\\Reports\\notes.txt"},
                      DROPEFFECT_COPY, &done);
     });
-    Hold();
-  }
+  Hold();
   RemoveWindowSubclass(inboxWnd, InboxProc, 1);
   RestartShell();
   DestroyIcon(red);

@@ -40,8 +40,9 @@ inline vcl::TRect Difference(const TScreenImage& a, const TScreenImage& b) {
 class Xvfb {
  public:
   ~Xvfb() { Kill(); }
-  // Starts it; false (with why) when it cannot.
-  bool Start(std::string& why) {
+  // Starts it with a screen of the given size ("WxHxDepth"); false (with
+  // why) when it cannot.
+  bool Start(std::string& why, const char* screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) {
       why = "no pipe";
@@ -56,7 +57,7 @@ class Xvfb {
         dup2(devnull, 2);
       }
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
              static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -118,7 +119,9 @@ TEST_F(Gallery_Index, IndexListsEveryPictureBySectionInReadingOrder) {
   // Every picture linked by its file name next to the folder's index, a
   // thumbnail of it inside the link.
   for (const char* f : {"tree.png", "gdi.png", "steps-01.png", "steps-02.png", "loose.png"}) {
-    EXPECT_NE(html.find(std::string("<a href=\"") + f + "\"><img src=\"" + f + "\""), std::string::npos) << f;
+    const size_t link = html.find(std::string("<a href=\"") + f + "\"");
+    ASSERT_NE(link, std::string::npos) << f;
+    EXPECT_LT(html.find(std::string("<img src=\"") + f + "\"", link), html.find("</a>", link)) << f;
   }
   // A page without pictures is listed too, saying why it has none; text is
   // escaped.
@@ -136,39 +139,61 @@ TEST_F(Gallery_Index, IndexListsEveryPictureBySectionInReadingOrder) {
   EXPECT_EQ(html.find("<script"), std::string::npos);
 }
 
-// Thumbnails keep the whole width of their pictures, so that the band at
-// the top shows the page's title whole: scaled down (never up) to the box's
-// width, cut below its height, so a tall sheet keeps its first rows at a
-// readable size instead of a sliver.
-TEST_F(Gallery_Index, ThumbnailsKeepTheWholeWidthCutBelowTheBox) {
+// Each thumbnail is its picture scaled down (never up) to the box's width
+// and cut below the box's height, so a tall sheet keeps its first rows at a
+// readable size instead of a sliver; a captioned picture's band is lifted
+// out of the box, its title (a few pixels tall once shrunk) being the card's
+// heading in the index's own text.
+TEST_F(Gallery_Index, ThumbnailsKeepTheWholeWidthCutBelowTheBoxWithoutTheBand) {
   const struct {
     const char* File;
-    int W, H;     // the picture
+    int W, H;        // the picture
     int BoxW, BoxH;  // the thumbnail the index asks for
+    bool Captioned;
   } cases[] = {
-      {"tall.png", 700, 2400, 276, 180},  // a tall sheet: full width, top rows
-      {"wide.png", 1200, 300, 276, 69},   // a strip: whole, lower than the box
-      {"form.png", 1100, 780, 276, 180},  // near the box's shape: its top
-      {"small.png", 120, 90, 120, 90},    // smaller than the box: as it is
-      {"short.png", 600, 100, 276, 46},   // wider only: whole, not stretched up
+      {"tall.png", 700, 2400, 276, 180, false},  // a tall sheet: full width, top rows
+      {"wide.png", 1200, 300, 276, 69, false},   // a strip: whole, lower than the box
+      {"form.png", 1100, 780, 276, 180, true},   // near the box's shape: its top, below the band
+      {"small.png", 120, 90, 120, 90, false},    // smaller than the box: as it is
+      {"short.png", 600, 100, 276, 46, false},   // wider only: whole, not stretched up
   };
   // Two pages: one of five pictures would be a page of steps, with smaller
   // thumbnails.
+  const Page sizes{"sizes", NoRun, kGraphics, "Sizes", "Shapes."};
   std::vector<std::string> first, second;
-  for (const auto& c : cases) (first.size() < 3 ? first : second).push_back(Picture(c.File, c.W, c.H));
-  const std::string html = Read(WriteIndex(Dir.string(), {{{"sizes", NoRun, kGraphics, "Sizes", "Shapes."}, first},
-                                                          {{"more", NoRun, kGraphics, "More", "More shapes."}, second}}));
+  std::map<std::string, int> band;
+  for (const auto& c : cases) {
+    const std::string path = Picture(c.File, c.W, c.H);
+    (first.size() < 3 ? first : second).push_back(path);
+    if (!c.Captioned) continue;
+    CaptionPictures(sizes, {path});
+    vcl::TPngImage png;
+    png.LoadFromFile(vcl::FromUtf8(path));
+    band[c.File] = png.Height() - c.H;
+    ASSERT_GT(band[c.File], 20);
+  }
+  const std::string html =
+      Read(WriteIndex(Dir.string(), {{sizes, first}, {{"more", NoRun, kGraphics, "More", "More shapes."}, second}}));
   for (const auto& c : cases) {
     const std::string img = std::string("<img src=\"") + c.File + "\"";
     const size_t at = html.find(img);
     ASSERT_NE(at, std::string::npos) << c.File;
-    const std::string size =
-        "width=\"" + std::to_string(c.BoxW) + "\" height=\"" + std::to_string(c.BoxH) + "\"";
-    EXPECT_NE(html.find(size, at), std::string::npos) << c.File;
+    const double scale = std::min(1.0, double(c.BoxW) / c.W);
+    const int h = int((c.H + band[c.File]) * scale + 0.5), lift = int(band[c.File] * scale + 0.5);
+    const size_t box = html.rfind("<a href=", at);
+    ASSERT_NE(box, std::string::npos) << c.File;
+    EXPECT_NE(html.substr(box, at - box).find("width: " + std::to_string(c.BoxW) + "px; height: " +
+                                              std::to_string(std::min(c.BoxH, h - lift)) + "px"),
+              std::string::npos)
+        << c.File;
+    const std::string size = "width=\"" + std::to_string(c.BoxW) + "\" height=\"" + std::to_string(h) + "\"" +
+                             " style=\"margin-top: -" + std::to_string(lift) + "px\"";
+    EXPECT_EQ(html.find(size, at), html.find(" width=", at) + 1) << c.File;
     EXPECT_LT(html.find(size, at), html.find('>', at)) << c.File;
   }
-  // What does not fit is cut at the bottom.
-  EXPECT_NE(html.find("object-fit: cover; object-position: 50% 0"), std::string::npos);
+  // The cut is the box's; the card names the page in readable text.
+  EXPECT_NE(html.find("figure a.thumb { display: block; overflow: hidden;"), std::string::npos);
+  EXPECT_NE(html.find("<h3>Sizes "), std::string::npos);
   // Cards keep their own height in a row, and a page of many steps takes a
   // row of its own instead of stretching the cards beside it.
   EXPECT_NE(html.find("align-items: start"), std::string::npos);

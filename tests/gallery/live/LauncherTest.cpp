@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "examples/gallery/ControlsForm.h"
@@ -629,11 +631,15 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           if (u.Width() <= work.Width() && u.Height() <= work.Height()) {
             const bool fits = u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
             EXPECT_TRUE(fits) << name;
-            // Centred over the launcher where the work area lets it be.
+            // Centred over the launcher where the work area lets it be (the
+            // messages page: its screen is, its windows lie on it as in its
+            // picture).
             const Integer dx = std::clamp<Integer>((l.Left + l.Right - u.Width()) / 2, work.Left, work.Right - u.Width());
             const Integer dy = std::clamp<Integer>((l.Top + l.Bottom - u.Height()) / 2, work.Top, work.Bottom - u.Height());
-            EXPECT_LE(std::abs(u.Left - dx), 1) << name;
-            EXPECT_LE(std::abs(u.Top - dy), 1) << name;
+            if (name != "messages") {
+              EXPECT_LE(std::abs(u.Left - dx), 1) << name;
+              EXPECT_LE(std::abs(u.Top - dy), 1) << name;
+            }
           }
         }
         phase = TPhase::Close;
@@ -726,6 +732,173 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   for (const PageRun& r : runs)
     if (std::find(opened.begin(), opened.end(), r.Info.Name) == opened.end()) missing += std::string(" ") + r.Info.Name;
   EXPECT_EQ(missing, "") << "pages that never waited for the person";
+}
+
+// The page's windows on the screen now, as the picture's layout lists them.
+std::vector<TLaidWindow> LiveLayout(HWND launcher) {
+  std::pair<HWND, std::vector<TLaidWindow>> ctx{launcher, {}};
+  EnumWindows(
+      [](HWND h, LPARAM p) {
+        auto* c = reinterpret_cast<std::pair<HWND, std::vector<TLaidWindow>>*>(p);
+        if (h == c->first || !IsWindowVisible(h)) return true;
+        char16_t kind[128] = {}, caption[256] = {};
+        GetClassNameW(h, kind, 128);
+        GetWindowTextW(h, caption, 256);
+        c->second.push_back({ToUtf8(String(kind)), ToUtf8(String(caption)), FrameOf(h)});
+        return true;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.second;
+}
+
+// Finds each window of the picture live by its class and caption, in
+// stacking order: the picture's frame and the live one of each found, and a
+// message naming the first that is missing.
+std::vector<std::pair<TLaidWindow, TRect>> MatchLayout(const std::vector<TLaidWindow>& picture,
+                                                       const std::vector<TLaidWindow>& live, std::string& missing) {
+  std::vector<std::pair<TLaidWindow, TRect>> found;
+  std::vector<bool> used(live.size());
+  for (const TLaidWindow& w : picture) {
+    size_t i = 0;
+    while (i < live.size() && (used[i] || live[i].Class != w.Class || live[i].Caption != w.Caption)) ++i;
+    if (i == live.size()) {
+      if (missing.empty()) missing = w.Class + " \"" + w.Caption + "\"";
+      continue;
+    }
+    used[i] = true;
+    found.push_back({w, live[i].At});
+  }
+  return found;
+}
+
+// Pages whose windows lie apart on their screen open live with every window
+// where their picture has it beside the others, on a small screen and a
+// large one: the tips beside their fields (moved once, with the fields), the
+// message box centred over the form it asks about and the notifications in
+// the form's corner, the docked form's label under its strip; and the page
+// lies over the launcher (the Files form too: the taskbar across the screen
+// is the screen's, not the page's).
+TEST_F(Gallery_Live, PagesKeepTheirPicturesLayoutOnSmallAndLargeScreens) {
+  const std::set<std::string> names = {"tips", "controls", "messages", "shell", "dropfiles"};
+  std::vector<Page> pages;
+  for (const Page& p : AllPages())
+    if (names.count(p.Name)) pages.push_back(p);
+  const auto runs = RunPages(pages, Dir.string());
+  ASSERT_EQ(runs.size(), names.size());
+  for (const auto& r : runs) EXPECT_FALSE(PictureLayout(r.Info.Name).empty()) << r.Info.Name;
+  const TModalIdleHook idle = SetModalIdleHook(nullptr);
+  for (const char* size : {"1024x768x24", "1600x1000x24"}) {
+    const Integer w = std::atoi(size), h = std::atoi(std::strchr(size, 'x') + 1);
+    if (w != 1024) {
+      PersonP.reset();
+      StopDisplay();
+      Server.Kill();
+      std::string why;
+      ASSERT_TRUE(Server.Start(why, size)) << why;
+    }
+    SetVirtualClock(false);
+    SetScreenSize(w, h);
+    StartX11Display(Server.Name());
+    Info = DisplayInfo();
+    ASSERT_EQ(Info.Width, w);
+    PersonP = std::make_unique<xtest::Person>(Server.Name());
+    ASSERT_TRUE(PersonP->Ok());
+    TLauncher launcher(runs);
+    HWND home = launcher.Form()->Handle();
+    size_t index = 0;
+    int ticks = 0;
+    bool opening = false, checked = false;
+    auto check = [&](const std::string& name, const std::vector<TLaidWindow>& live, bool whole) {
+      std::string missing;
+      const std::vector<std::pair<TLaidWindow, TRect>> found = MatchLayout(PictureLayout(name), live, missing);
+      if (whole && !missing.empty()) return false;
+      const std::string at = name + " at " + size;
+      EXPECT_EQ(missing, "") << at;
+      TRect all;
+      for (size_t i = 0; i < found.size(); ++i) {
+        const auto& [was, now] = found[i];
+        const TRect first = found[0].first.At;
+        EXPECT_EQ(std::make_pair(now.Left - was.At.Left, now.Top - was.At.Top),
+                  std::make_pair(found[0].second.Left - first.Left, found[0].second.Top - first.Top))
+            << at << ": " << was.Class << " \"" << was.Caption << "\" moved apart from the others";
+        all = i == 0 ? now
+                     : TRect(std::min(all.Left, now.Left), std::min(all.Top, now.Top), std::max(all.Right, now.Right),
+                             std::max(all.Bottom, now.Bottom));
+      }
+      // Over the launcher where the page fits beside it (the page on a
+      // screen of its own: that screen is, so its windows are inside the
+      // work area), from the work area's left edge where it does not.
+      const TRect l = FrameOf(home), work = Screen->WorkAreaRect();
+      if (all.Width() > work.Width()) {
+        EXPECT_EQ(all.Left, work.Left) << at;
+      } else if (name == "messages") {
+        EXPECT_TRUE(all.Left >= work.Left && all.Top >= work.Top && all.Right <= work.Right &&
+                    all.Bottom <= work.Bottom)
+            << at;
+      } else {
+        EXPECT_LE(std::abs(all.Left + all.Right - l.Left - l.Right), 1) << at;
+      }
+      return true;
+    };
+    TTimer opener(nullptr);
+    opener.SetEnabled(false);
+    opener.SetInterval(10);
+    opener.SetOnTimer([&](TObject*) {
+      opener.SetEnabled(false);
+      launcher.OnOpen(runs[index].Info);
+      ++index;
+      opening = false;
+      ticks = 0;
+    });
+    TTimer timer(nullptr);
+    timer.SetInterval(50);
+    timer.SetOnTimer([&](TObject*) {
+      ++ticks;
+      if (index >= runs.size() && !PageOpen()) return;
+      if (!PageOpen()) {
+        if (!opening && ticks > 3) {
+          opening = true;
+          checked = false;
+          opener.SetEnabled(true);
+        }
+        return;
+      }
+      const std::string name = runs[index].Info.Name;
+      char16_t kind[64] = {};
+      GetClassNameW(GetForegroundWindow(), kind, 64);
+      if (!PageWaiting()) {
+        // The messages page's box, over its form and notifications: checked,
+        // then answered with Enter.
+        if (String(kind) == u"TQuarnMessageForm" && ticks % 10 == 9) {
+          if (!checked) checked = check(name, LiveLayout(home), ticks < 200);
+          if (checked) {
+            PersonP->Focus(Info.Window);
+            PersonP->Key(0xff0d, true);
+            PersonP->Key(0xff0d, false);
+          }
+        }
+        return;
+      }
+      // Held: the tips that hide while their form is inactive are back once
+      // it has the keys.
+      if (!checked && name != "messages") {
+        if (ticks % 5 != 4) return;
+        checked = check(name, LiveLayout(home), ticks < 200);
+        return;
+      }
+      if (!checked) {
+        ADD_FAILURE() << name << ": its box never came up";
+        checked = true;
+      }
+      if (ticks % 4 == 0) Escape();
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    RunLauncher(launcher, Dir.string(), [&] {
+      return (index >= runs.size() && !PageOpen()) || std::chrono::steady_clock::now() > until;
+    });
+    EXPECT_EQ(index, runs.size()) << "stopped at " << size;
+  }
+  SetModalIdleHook(idle);
 }
 
 #else
