@@ -90,7 +90,10 @@ void TBaseLazyTree_qn::CMHintShow(TMessage& Message) {
   THintInfo& info = *HintInfoOf(Message);
   Message.Result = 1;
   // The hint shown last stays while the pointer is inside its rectangle.
-  if (PtInRect(FLastHintRect, info.CursorPos)) return;
+  if (PtInRect(FLastHintRect, info.CursorPos)) {
+    info.CursorRect = FLastHintRect;
+    return;
+  }
 
   THitInfo hit;
   GetHitTestInfoAt(info.CursorPos.X, info.CursorPos.Y, true, hit);
@@ -232,8 +235,15 @@ void TBaseLazyTree_qn::CMHintShow(TMessage& Message) {
   } else {
     FLastHintRect = TRect();
   }
-  if (Message.Result == 0) DoStateChange({tsHint});
-  else DoStateChange({}, {tsHint});
+  if (Message.Result == 0) {
+    DoStateChange({tsHint});
+  } else {
+    // No hint here says nothing about the next pixel (a cut-off cell, a
+    // row with a hint): the platform asks again once the pointer moves,
+    // instead of keeping the answer for the whole client area.
+    info.CursorRect = TRect(info.CursorPos.X, info.CursorPos.Y, info.CursorPos.X + 1, info.CursorPos.Y + 1);
+    DoStateChange({}, {tsHint});
+  }
 }
 
 void TBaseLazyTree_qn::CMHintShowPause(TMessage& Message) {

@@ -207,6 +207,12 @@ std::vector<std::string> AlphaFormPage(const std::string& outDir) {
 
   const std::string path = outDir + "/alphaform.png";
   SaveScreenSnapshot(path);
+  if (Live()) {
+    // The picture's frame is taken: live, both marquees scroll on from it
+    // on the real clock.
+    glassNews->StartScroll();
+    news->StartScroll();
+  }
   Hold();
 
   Application->CancelHint();

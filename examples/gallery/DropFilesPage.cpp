@@ -3,8 +3,10 @@
 // (its overlay in the hot colour, the shell's drag picture beside the
 // pointer), with a small form docked at the top edge of the screen and
 // hidden to its 2-pixel strip. Saved as dropfiles.png.
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "examples/gallery/Gallery.h"
@@ -84,9 +86,9 @@ std::vector<std::string> DropFilesPage(const std::string& outDir) {
   TForm* f = form.get();
   PageLabel(f, 24, 44, u"Drag source: three files", true);
   TQuarnPanel* source = Panel(f, TRect(24, 70, 264, 250));
-  PageLabel(source, 16, 16, u"report.pdf");
-  PageLabel(source, 16, 40, u"photo.png");
-  PageLabel(source, 16, 64, u"notes.txt");
+  const std::vector<TControl*> names = {PageLabel(source, 16, 16, u"report.pdf"),
+                                        PageLabel(source, 16, 40, u"photo.png"),
+                                        PageLabel(source, 16, 64, u"notes.txt")};
   PageLabel(source, 16, 150, u"The drag starts on these names");
 
   PageLabel(f, 300, 44, u"Drop target: a panel bound to TQuarnDragFile", true);
@@ -153,9 +155,10 @@ std::vector<std::string> DropFilesPage(const std::string& outDir) {
   InputPause(400);
   InputMouseUp(VK_LBUTTON);
   DWORD effect = DROPEFFECT_NONE;
-  const HRESULT hr = ShellDragFiles({u"C:\\Users\\ann\\Downloads\\report.pdf", u"C:\\Users\\ann\\Downloads\\photo.png",
-                                     u"C:\\Users\\ann\\Downloads\\notes.txt"},
-                                    DROPEFFECT_COPY, &effect);
+  const std::vector<String> files = {u"C:\\Users\\ann\\Downloads\\report.pdf",
+                                     u"C:\\Users\\ann\\Downloads\\photo.png",
+                                     u"C:\\Users\\ann\\Downloads\\notes.txt"};
+  const HRESULT hr = ShellDragFiles(files, DROPEFFECT_COPY, &effect);
   const bool hidden = notes->Top() == 2 - notes->Height();
   bool hot = false;
   if (!drop->Picture.Pixels.empty()) {
@@ -163,6 +166,41 @@ std::vector<std::string> DropFilesPage(const std::string& outDir) {
     hot = (drop->Picture.Pixel(band.X, band.Y) & 0xFFFFFFu) == 0x2FCC71u;
     DrawCursor(drop->Picture, OleDragCursor(DROPEFFECT_COPY), drop->PicturePoint);
     SavePng(drop->Picture, path);
+  }
+  // Live, the person drags the files themselves: a press on the source and a
+  // move past the drag threshold start the shell drag the picture caught,
+  // and the names dropped on the panel show on it.
+  if (Live()) {
+    TQuarnLabel* dropped = PageLabel(target, 16, 16, u"Drag the file names on the left onto this panel");
+    dropped->Font()->SetColor(TColor(RGB(230, 236, 244)));
+    drop->SetOnDragFiles([dropped](TObject*, const String& Names) {
+      String line;
+      for (Char c : Names) line += c == u'\r' ? String() : c == u'\n' ? String(u"   ") : String(1, c);
+      dropped->SetCaption(u"Dropped: " + line);
+    });
+    const auto start = std::make_shared<std::pair<bool, TPoint>>(false, TPoint());
+    const TMouseEvent down = [start](TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+      if (Button == mbLeft) *start = {true, static_cast<TControl*>(Sender)->ClientToScreen(TPoint(X, Y))};
+    };
+    const TMouseEvent up = [start](TObject*, TMouseButton, TShiftState, Integer, Integer) { start->first = false; };
+    const TMouseMoveEvent move = [start, files](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+      if (!start->first || !Shift.Contains(ssLeft)) return;
+      const TPoint at = static_cast<TControl*>(Sender)->ClientToScreen(TPoint(X, Y));
+      const Integer threshold = Mouse ? Mouse->DragThreshold() : 5;
+      if (std::abs(at.X - start->second.X) < threshold && std::abs(at.Y - start->second.Y) < threshold) return;
+      start->first = false;
+      // The drag loop has the mouse from here until the button goes up.
+      ReleaseCapture();
+      DWORD done = DROPEFFECT_NONE;
+      ShellDragFiles(files, DROPEFFECT_COPY, &done);
+    };
+    std::vector<TControl*> grips = names;
+    grips.push_back(source);
+    for (TControl* c : grips) {
+      c->SetOnMouseDown(down);
+      c->SetOnMouseMove(move);
+      c->SetOnMouseUp(up);
+    }
   }
   Hold();
   marker.reset();

@@ -9,6 +9,7 @@
 #include "examples/gallery/Gallery.h"
 #include "examples/gallery/SkinnedForm.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "skin/controls/uQuarnLabel.h"
 #include "skin/extended/uQuarnCircleProgress.h"
 #include "skin/extended/uQuarnSpeedometer.h"
@@ -29,6 +30,8 @@ class TSteppedSpeedometer : public TQuarnSpeedometer {
     for (Integer i = 0; i < Frames; ++i) DoTimer(nullptr);
     FTimer->SetEnabled(false);
   }
+  // The glide stepped into goes on from its frame.
+  void Resume() { FTimer->SetEnabled(true); }
 };
 
 }  // namespace
@@ -118,7 +121,18 @@ std::vector<std::string> GaugesPage(const std::string& outDir) {
   PumpMessages();
   const std::string path = outDir + "/gauges.png";
   vcl::SaveWindowSnapshot(form->Handle(), path);
+  // Live, the glide the picture caught goes on on the real clock, back and
+  // forth between its two values, so the person sees the needle move.
+  TTimer glide(nullptr);
+  if (Live()) {
+    d->Resume();
+    glide.SetInterval(2000);
+    glide.SetOnTimer([d](TObject*) { d->SetValue(d->Value() == 90 ? 30 : 90); });
+  } else {
+    glide.SetEnabled(false);
+  }
   Hold();
+  glide.SetEnabled(false);
   form.reset();
   PumpMessages();
   return {path};

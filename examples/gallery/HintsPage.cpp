@@ -167,7 +167,12 @@ std::vector<std::string> HintsPage(const std::string& outDir) {
   bool hintShown = Application->ActiveHintWindow() && IsWindowVisible(Application->ActiveHintWindow()->Handle());
 
   // A question over the form; while it waits, the colour dialog opens full
-  // on the right, and the screen is taken with all of them up.
+  // on the right, and the screen is taken with all of them up. Live, the
+  // page's windows stand where the person will see them first, and the box
+  // and the dialog wait for the person's answers.
+  PlaceLive();
+  const TPoint moved(form->Left() - 20, form->Top() - 20);
+  const String question = u"The order has changed since it was opened.\nSave the changes before closing?";
   bool shot = false;
   TColorDialog colours(nullptr);
   colours.SetColor(static_cast<TColor>(ColorDialogBasicColors()[26]));
@@ -176,33 +181,40 @@ std::vector<std::string> HintsPage(const std::string& outDir) {
   colours.CustomColors()->Add(u"ColorB=71B33C");
   auto oldColour = SetColorDialogResponder([&](TColorDialogCall& call) {
     HWND d = ActiveDialogWindow();
-    SetWindowPos(d, nullptr, 600, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(d, nullptr, 600 + moved.X, 20 + moved.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateWindow(d);
     SaveScreenSnapshot(path);
     shot = true;
+    if (Live()) return false;
     call.Ok = false;
     return true;
   });
   auto oldBox = SetMessageBoxResponder([&](const TMessageBoxCall&) {
     colours.Execute(ActiveDialogWindow());
-    return IDCANCEL;
+    return Live() ? 0 : IDCANCEL;
   });
-  TModalIdleHook savedIdle = SetModalIdleHook([] { return false; });
-  Integer answer = MessageBoxW(form->Handle(), u"The order has changed since it was opened.\nSave the changes before closing?",
-                               u"Order 1042", MB_YESNOCANCEL | MB_ICONQUESTION);
-  SetModalIdleHook(savedIdle);
+  TModalIdleHook savedIdle;
+  if (!Live()) savedIdle = SetModalIdleHook([] { return false; });
+  Integer answer = MessageBoxW(form->Handle(), question.c_str(), u"Order 1042", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (!Live()) SetModalIdleHook(savedIdle);
   SetMessageBoxResponder(oldBox);
   SetColorDialogResponder(oldColour);
   Application->CancelHint();
   if (Live()) {
     // Live, the buttons show their hints at the pointer; Save asks the
-    // question and Open opens the colour dialog, as in the picture.
+    // question and Open opens the colour dialog, as in the picture, and
+    // closing the order asks whether to save it first.
+    answer = IDCANCEL;
     buttons[2]->SetOnClick([&](TObject*) {
-      MessageBoxW(form->Handle(), u"The order has changed since it was opened.\nSave the changes before closing?",
-                  u"Order 1042", MB_YESNOCANCEL | MB_ICONQUESTION);
+      MessageBoxW(form->Handle(), question.c_str(), u"Order 1042", MB_YESNOCANCEL | MB_ICONQUESTION);
     });
     buttons[1]->SetOnClick([&](TObject*) { colours.Execute(form->Handle()); });
+    form->SetOnCloseQuery([&](TObject*, bool& CanClose) {
+      CanClose = MessageBoxW(form->Handle(), question.c_str(), u"Order 1042", MB_YESNOCANCEL | MB_ICONQUESTION) !=
+                 IDCANCEL;
+    });
     Hold();
+    form->SetOnCloseQuery(nullptr);
   }
   form.reset();
   themes.reset();

@@ -450,6 +450,14 @@ TLauncher::TLauncher(const std::vector<PageRun>& Runs) {
   FSearch->Font()->SetName(u"DejaVu Sans");
   FSearch->Font()->SetSize(9);
   FSearch->SetOnChange([this](TObject*) { FView->Search(ToUtf8(FSearch->TextProp())); });
+  // The library's edit takes no Ctrl+A; a search is replaced whole often
+  // enough that the launcher's edit selects all with it.
+  FSearch->SetOnKeyDown([this](TObject*, Word& Key, TShiftState Shift) {
+    if (Key == 'A' && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+      FSearch->SelectAll();
+      Key = 0;
+    }
+  });
   // The cards have the keys first (Up and Down for the sections); a click
   // puts the caret in the search edit.
   FForm->SetActiveControl(FView);

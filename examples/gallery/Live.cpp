@@ -49,6 +49,8 @@ LRESULT HideOnClose(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto it = Subclassed().find(h);
   WNDPROC old = it == Subclassed().end() ? DefWindowProcW : it->second;
   if (msg == WM_CLOSE) {
+    // A form may ask before it closes (unsaved changes) and stay open.
+    if (auto* form = dynamic_cast<TCustomForm*>(FindControl(h)); form && !form->CloseQuery()) return 0;
     ShowWindow(h, SW_HIDE);
     return 0;
   }
@@ -99,7 +101,7 @@ bool CloseDroppedLists(const std::vector<HWND>& windows) {
     for (Integer i = 0; i < parent->ControlCount(); ++i) {
       auto* w = dynamic_cast<TWinControl*>(parent->Controls(i));
       if (!w) continue;
-      if (auto* q = dynamic_cast<qn::TQuarnCustomComboBox*>(w); q && q->Dropped()) {
+      if (auto* q = dynamic_cast<qn::TQuarnCustomComboBox*>(w); q && q->Dropped() && q->ListBox()->Visible()) {
         q->CloseUp(false);
         closed = true;
       } else if (auto* c = dynamic_cast<TCustomComboBox*>(w); c && c->HandleAllocated() && c->DroppedDown()) {
@@ -132,11 +134,32 @@ void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& pa
     return n;
   };
   size_t showing = shown();
+  // The display hands a key over inside whatever loop waits at that moment
+  // (a control's animation pumping messages among them): Esc is caught
+  // wherever the application takes it from the queue for one of the page's
+  // windows, not only when it is queued before this loop looks.
+  const std::vector<HWND>& held = page.empty() ? windows : page;
+  bool escape = false;
+  const TMessageEvent before = Application->OnMessage;
+  Application->OnMessage = [&](MSG& Msg, bool& Handled) {
+    if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE && Msg.hwnd) {
+      const HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
+      if (IsWindowEnabled(root) && std::find(held.begin(), held.end(), root) != held.end()) {
+        escape = Handled = true;
+        return;
+      }
+    }
+    if (before) before(Msg, Handled);
+  };
   while (showing && !Application->Terminated()) {
     MSG m;
     if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE) {
       PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-      if (!CloseDroppedLists(page.empty() ? windows : page))
+      escape = true;
+    }
+    if (escape) {
+      escape = false;
+      if (!CloseDroppedLists(held))
         for (HWND h : windows)
           if (IsWindow(h) && IsWindowVisible(h)) PostMessageW(h, WM_CLOSE, 0, 0);
       continue;
@@ -151,6 +174,7 @@ void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& pa
         if (HWND front = FrontWindow(windows)) SetForegroundWindow(front);
     }
   }
+  Application->OnMessage = before;
   gWaiting = false;
   for (HWND h : windows) {
     auto it = Subclassed().find(h);

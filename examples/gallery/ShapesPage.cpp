@@ -77,11 +77,19 @@ uint32_t Premul(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   return (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
 }
 
-// A name written on the desktop, white on the desktop's colour: live, where
-// a name drawn on the screen would stay behind when the page moves, it is a
-// window of the page like the shapes it names.
-LRESULT NamePaint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
+// Live, the page's own piece of desktop: the shapes stand over the
+// launcher, whose light cards would show through the rounded form's corners
+// and the glow, so the page brings the desktop of its picture along, with
+// the names written on it (a name drawn on the screen would stay behind
+// when the page moves).
+struct TDesktopNames {
+  std::vector<RECT> Rects;
+  std::vector<const char16_t*> Texts;
+};
+
+LRESULT DesktopPaint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  const auto* names = reinterpret_cast<const TDesktopNames*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (msg != WM_PAINT || !names) return DefWindowProcW(h, msg, wp, lp);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(h, &ps);
   RECT r;
@@ -89,13 +97,14 @@ LRESULT NamePaint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   HBRUSH back = CreateSolidBrush(GetDesktopColor());
   FillRect(dc, &r, back);
   DeleteObject(back);
-  WCHAR text[64];
-  const int n = GetWindowTextW(h, text, 64);
   HFONT font = CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  DrawTextW(dc, text, n, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  for (size_t i = 0; i < names->Rects.size(); ++i) {
+    RECT t = names->Rects[i];
+    DrawTextW(dc, names->Texts[i], -1, &t, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
   SelectObject(dc, old);
   DeleteObject(font);
   EndPaint(h, &ps);
@@ -223,23 +232,26 @@ std::vector<std::string> ShapesPage(const std::string& outDir) {
   std::string path = outDir + "/shapes.png";
   SaveScreenSnapshot(path);
   ClearScreenOverlay();
-  std::vector<HWND> named;
+  HWND desktop = nullptr;
+  TDesktopNames written{{names[0], names[1]}, {nameTexts[0], nameTexts[1]}};
   if (Live()) {
-    WNDCLASSEXW nc;
-    nc.lpfnWndProc = NamePaint;
-    nc.lpszClassName = u"QnShapesName";
-    RegisterClassExW(&nc);
-    for (int i = 0; i < 2; ++i)
-      named.push_back(CreateWindowExW(WS_EX_NOACTIVATE, u"QnShapesName", nameTexts[i], WS_POPUP | WS_VISIBLE,
-                                      names[i].Left, names[i].Top, names[i].Right - names[i].Left,
-                                      names[i].Bottom - names[i].Top, nullptr, nullptr, nullptr, nullptr));
+    WNDCLASSEXW dc;
+    dc.lpfnWndProc = DesktopPaint;
+    dc.lpszClassName = u"QnShapesDesktop";
+    RegisterClassExW(&dc);
+    desktop = CreateWindowExW(WS_EX_NOACTIVATE, u"QnShapesDesktop", u"", WS_POPUP, 0, 0, 560, 360, nullptr, nullptr,
+                              nullptr, nullptr);
+    SetWindowLongPtrW(desktop, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&written));
+    // Behind every shape of the page; the page keeps this order when it is
+    // raised over the launcher.
+    SetWindowPos(desktop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   }
   Hold();  // live: the page stays up until its windows are closed
   out.push_back(path);
-  for (HWND h : named) DestroyWindow(h);
+  if (desktop) DestroyWindow(desktop);
   for (HWND h : {glow, ring, half, form, back}) DestroyWindow(h);
-  UnregisterClassW(u"QnShapesName", nullptr);
+  UnregisterClassW(u"QnShapesDesktop", nullptr);
   UnregisterClassW(u"QnShapesWnd", nullptr);
   ResetScreenConfiguration();
   return out;

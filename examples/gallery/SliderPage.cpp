@@ -167,8 +167,15 @@ std::vector<std::string> SliderPage(const std::string& outDir) {
   slide->SetHotItemIndex(1);
   fade->SetHotItemIndex(1);
   fade->SetHotItemIndex(2);
-  slide->Pose();
-  fade->Pose();
+  if (Live()) {
+    // Live, the sliders go on from one image to the next on the real clock
+    // instead of holding the frame the picture shows.
+    slide->SetAutoSlider(true);
+    fade->SetAutoSlider(true);
+  } else {
+    slide->Pose();
+    fade->Pose();
+  }
   PageLabel(f, 24, 320, u"the strip window between images 1 and 2; the dots already mark the second");
   PageLabel(f, 488, 320, u"image 3 at alpha " + IntToStr(fade->PosedAlpha()) +
                              u" over the white panel; pointer on the right arrow (hot frame)");

@@ -49,6 +49,15 @@ class TPosedBar : public TQuarnScrollMsgBar {
   std::vector<double> FTops;
 };
 
+// A frame animation whose ticks can be given by hand: live, the clock is
+// real and the page cannot wait out a tick in a loop of its own.
+class TTickedAnimation : public TQuarnAnimation {
+  QN_CLASS(TTickedAnimation, TQuarnAnimation)
+ public:
+  using TQuarnAnimation::TQuarnAnimation;
+  void Tick() { DoOnTimer(nullptr); }
+};
+
 void Icon(TBitmap32* B, TColor32 C) {
   B->SetSize(16, 16);
   B->Clear(0);
@@ -168,7 +177,7 @@ std::vector<std::string> TickerPage(const std::string& outDir) {
   for (Integer m = 0; m < 4; ++m) {
     PageLabel(f, 24, 494 + m * 52, modes[m].Name);
     for (Integer t = 0; t < 9; ++t) {
-      auto* a = new TQuarnAnimation(f);
+      auto* a = new TTickedAnimation(f);
       a->SetParent(f);
       a->SetImages(list);
       a->SetBounds(160 + t * 56, 478 + m * 52, 48, 48);
@@ -177,12 +186,18 @@ std::vector<std::string> TickerPage(const std::string& outDir) {
       a->SetDelay(50);
       a->Start();
       for (Integer k = 0; k < t; ++k) {
+        if (Live()) {
+          a->Tick();
+          continue;
+        }
         for (Integer ms = 0; ms < 50; ++ms) {
           AdvanceClock(1);
           PumpMessages();
         }
       }
-      a->Pause();
+      // Live, each plays on from its tick on the real clock, t ticks ahead
+      // of the first of its row.
+      if (!Live()) a->Pause();
     }
   }
   PumpMessages();
@@ -194,6 +209,12 @@ std::vector<std::string> TickerPage(const std::string& outDir) {
   PumpMessages();
   const std::string path = outDir + "/ticker.png";
   vcl::SaveWindowSnapshot(form->Handle(), path);
+  if (Live()) {
+    // The bars that show no step of a slide go from message to message on
+    // the real clock, pausing under the pointer.
+    hot->SetAutoScroll(true);
+    centred->SetAutoScroll(true);
+  }
   Hold();
   form.reset();
   PumpMessages();

@@ -14,6 +14,7 @@
 #include "examples/gallery/WindowShot.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "treeview/LazyTrees_qn_Hints.h"
 #include "treeview/LazyTrees_qn_StringTree.h"
@@ -42,10 +43,15 @@ class TTreeHintsSheet {
     SheetHeading(c, 420, 10, u"Node hint of several lines (hmHint)");
     auto* notes = NewFileTree(form.get(), TRect(420, 32, 804, 192));
     notes->SetHintMode(hmHint);
+    // Each row's own note: the hint names the row under the pointer.
     notes->SetOnGetHint([](TBaseLazyTree_qn* T, PLazyNode N, TColumnIndex, TVTTooltipLineBreakStyle&, String& Text) {
-      Text = u"main.cpp\nModified today at 09:40\nOwner: build team";
-      (void)T;
-      (void)N;
+      const String name = static_cast<TLazyStringTree_qn*>(T)->Text(N, 0);
+      if (T->GetNodeLevel(N) == 0) {
+        Text = name + u"\nFolder of " + IntToStr(Integer(N->ChildCount)) + u" files";
+        return;
+      }
+      static const char16_t* const kTimes[] = {u"09:40", u"11:05", u"08:12", u"14:31", u"10:58", u"16:20"};
+      Text = name + u"\nModified today at " + kTimes[N->Index % 6] + u"\nOwner: build team";
     });
     SheetHeading(c, 16, 260, u"Owner-drawn hint (OnGetHintSize, OnDrawHint)");
     auto* drawn = NewFileTree(form.get(), TRect(16, 282, 396, 442));

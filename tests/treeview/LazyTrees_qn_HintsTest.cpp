@@ -306,7 +306,10 @@ TEST_F(LazyTrees_qn_Hints, CutCellTooltipAppearsAtOnceOverTheText) {
   T->SetHintMode(hmTooltip);
   PLazyNode cut = Nth(1);
   TRect text = T->GetDisplayRect(cut, 0, true, true, true);
-  // No pause: the first short wait shows it.
+  // A fitting cell shows nothing, and the pointer moving on from it is
+  // asked about again: no pause, the first short wait over the cut one
+  // shows its tooltip.
+  EXPECT_EQ(Hover(Mid(Nth(4), 0), 20), nullptr);
   TLazyTreeHintWindow* w = Hover(Mid(cut, 0), 20);
   ASSERT_NE(w, nullptr);
   TRect expected = text;
@@ -318,6 +321,18 @@ TEST_F(LazyTrees_qn_Hints, CutCellTooltipAppearsAtOnceOverTheText) {
   EXPECT_EQ(w->HintData().LineBreakStyle, hlbForceSingleLine);
   // A fitting cell hides it and shows nothing.
   EXPECT_EQ(Hover(Mid(Nth(4), 0), 20), nullptr);
+
+  // Node hints likewise come on a row after a place without a hint (the
+  // header's Size column has none), naming the row under the pointer.
+  T->SetHintMode(hmHint);
+  T->SetOnGetHint([](TBaseLazyTree_qn*, PLazyNode N, TColumnIndex, TVTTooltipLineBreakStyle&, String& Hint) {
+    Hint = u"row " + IntToStr(Integer(N->Index));
+  });
+  EXPECT_EQ(Hover(TPoint(Name->Width() + 20, -T->Header()->Height() / 2)), nullptr);
+  w = Hover(Mid(Nth(5), 0));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->HintData().HintText, u"row 5");
+  EXPECT_GE(WindowRect(w).Top, T->ClientToScreen(T->GetDisplayRect(Nth(5), NoColumn, false).BottomRight()).Y);
 }
 
 TEST_F(LazyTrees_qn_Hints, MultiLineNodeTooltipSitsOnTheLabel) {

@@ -20,8 +20,13 @@
 #include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 #include "skin/controls/uQuarnEditTips.h"
+#include "skin/controls/uQuarnLabel.h"
+#include "skin/extended/uQuarnDragFile.h"
 #include "skin/controls/uQuarnSearchEdit.h"
 #include "skin/extended/uQuarnHint.h"
+#include "treeview/LazyTrees_qn_Hints.h"
+#include "treeview/LazyTrees_qn_StringTree.h"
+// Last: the X headers it brings define names the host layer uses.
 #include "tests/common/Xvfb.h"
 
 namespace t_launcher_test {
@@ -181,6 +186,46 @@ TRect FrameOf(HWND h) {
   RECT r;
   GetWindowRect(h, &r);
   return TRect(r.Left, r.Top, r.Right, r.Bottom);
+}
+
+// The first control under parent, depth first, that passes the test.
+TControl* FindControlIn(TWinControl* parent, const std::function<bool(TControl*)>& is) {
+  for (Integer i = 0; parent && i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    if (is(c)) return c;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      if (TControl* found = FindControlIn(w, is)) return found;
+  }
+  return nullptr;
+}
+
+// A held page's form that has such a control.
+TControl* FindHeldControl(const std::function<bool(TControl*)>& is) {
+  for (const THeldWindow& w : HeldWindows())
+    if (TControl* c = FindControlIn(dynamic_cast<TWinControl*>(FindControl(w.Shown)), is)) return c;
+  return nullptr;
+}
+
+TRect ScreenRectOf(TControl* c, TRect r) {
+  const TPoint at = c->ClientToScreen(r.TopLeft());
+  return TRect(at.X, at.Y, at.X + r.Width(), at.Y + r.Height());
+}
+
+String ClassOf(HWND h) {
+  char16_t kind[64] = {};
+  GetClassNameW(h, kind, 64);
+  return kind;
+}
+
+String TextOf(HWND h) {
+  char16_t text[200] = {};
+  GetWindowTextW(h, text, 200);
+  return text;
+}
+
+bool Showing(const char16_t* windowClass) {
+  HWND h = FindWindowW(windowClass, nullptr);
+  return h && IsWindowVisible(h);
 }
 
 class Gallery_Live : public ::testing::Test {
@@ -411,14 +456,15 @@ TEST_F(Gallery_Live, UpAndDownChangeTheSectionAndTabGoesToTheSearchAndBack) {
   ASSERT_TRUE(PersonP->Ok());
   TLauncher launcher(runs);
   HWND home = launcher.Form()->Handle();
-  auto press = [&](uint32_t key, bool shift = false) {
+  constexpr uint32_t kDown = 0xff54, kUp = 0xff52, kTab = 0xff09, kShift = 0xffe1, kControl = 0xffe3,
+                     kBackspace = 0xff08;
+  auto press = [&](uint32_t key, uint32_t modifier = 0) {
     PersonP->Focus(Info.Window);
-    if (shift) PersonP->Key(0xffe1, true);
+    if (modifier) PersonP->Key(modifier, true);
     PersonP->Key(key, true);
     PersonP->Key(key, false);
-    if (shift) PersonP->Key(0xffe1, false);
+    if (modifier) PersonP->Key(modifier, false);
   };
-  constexpr uint32_t kDown = 0xff54, kUp = 0xff52, kTab = 0xff09;
   struct TStep {
     const char* Waits;
     std::function<bool()> Ready;
@@ -434,7 +480,18 @@ TEST_F(Gallery_Live, UpAndDownChangeTheSectionAndTabGoesToTheSearchAndBack) {
       // Down on the last section stays there; Up goes back.
       {"Down on the last section", in(kControls), [&] { press(kUp); }},
       {"Up: the second section", in(kSkin), [&] { press(kTab); }},
-      {"Tab: the search edit", searching, [&] { press(kTab, true); }},
+      {"Tab: the search edit", searching,
+       [&] {
+         for (char ch : std::string("but")) press(uint32_t(ch));
+       }},
+      // Ctrl+A selects the whole search, so Backspace empties it.
+      {"the search typed", [&] { return launcher.SearchEdit()->TextProp() == u"but"; },
+       [&] {
+         press('a', kControl);
+         press(kBackspace);
+       }},
+      {"Ctrl+A, Backspace: the search empty", [&] { return searching() && launcher.SearchEdit()->TextProp().empty(); },
+       [&] { press(kTab, kShift); }},
       {"Shift+Tab: the cards again", [&] { return !searching(); }, [&] { press(kUp); }},
       {"Up: the first section", in(kGraphics), [] {}},
   };
@@ -507,6 +564,8 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   int ticks = 0;
   TScreenImage before;
   std::vector<std::string> opened;
+  std::set<String> asked;
+  std::set<HWND> atOpen;
   auto page = [&]() -> const Page& { return runs[index].Info; };
   auto escape = [&] {
     PersonP->Focus(Info.Window);
@@ -521,12 +580,50 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     const char* Expect;
     std::function<void()> Act;
     std::function<bool()> Holds;
+    int Ticks = 10;
   };
   HWND dragged = nullptr;
   TRect from;
   TScreenImage viewed;
   TCheckBox* check = nullptr;
   const auto front = [&] { return ShownPageWindows(home).front(); };
+  // The title bars' first rows of every held window, where the marquees run.
+  const auto titleBars = [&] {
+    const TScreenImage screen = CaptureScreen();
+    std::vector<uint32_t> v;
+    for (const THeldWindow& w : HeldWindows()) {
+      const TRect r = FrameOf(w.Shown);
+      for (Integer y = std::max<Integer>(r.Top, 0); y < std::min<Integer>(r.Top + 34, screen.Height); ++y)
+        for (Integer x = std::max<Integer>(r.Left, 0); x < std::min<Integer>(r.Right, screen.Width); ++x)
+          v.push_back(screen.Pixel(x, y));
+    }
+    return v;
+  };
+  std::vector<uint32_t> bars;
+  auto startedAt = std::chrono::steady_clock::now();
+  const auto secondsSince = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+  };
+  // A person's script over several ticks: each step waits for what the last
+  // one brought; the try holds once the last step is done.
+  int stage = 0;
+  qn::TLazyStringTree_qn* tree = nullptr;
+  qn::PLazyNode row = nullptr;
+  const auto visibleHint = [&]() -> qn::TLazyTreeHintWindow* {
+    auto* w = dynamic_cast<qn::TLazyTreeHintWindow*>(Application->ActiveHintWindow());
+    return w && w->HandleAllocated() && IsWindowVisible(w->Handle()) ? w : nullptr;
+  };
+  const auto pointAt = [&](TControl* c, const TRect& r) {
+    const TRect s = ScreenRectOf(c, r);
+    PersonP->MoveTo(s.Left + 6, (s.Top + s.Bottom) / 2);
+  };
+  const auto treeWith = [&](qn::TVTHintMode mode) {
+    return static_cast<qn::TLazyStringTree_qn*>(FindHeldControl([mode](TControl* c) {
+      auto* t = dynamic_cast<qn::TLazyStringTree_qn*>(c);
+      return t && t->HintMode() == mode;
+    }));
+  };
+
   const std::vector<TTry> tries = {
       {{"desktop", "interaction"}, "a framed host window moves by its title, the one at the back too",
        [&] {
@@ -570,6 +667,130 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          return d && d->Selection() == TDesignerSelections{check} && !check->Checked();
        }},
   };
+  const std::vector<TTry> more = {
+      {{"alphaform"}, "both title-bar marquees scroll: two captures a second apart differ",
+       [&] {
+         bars = titleBars();
+         startedAt = std::chrono::steady_clock::now();
+       },
+       [&] { return secondsSince() >= 1 && titleBars() != bars; }, 40},
+      {{"gauges", "slider", "ticker"}, "the page's animations run on the real clock",
+       [&] { viewed = CaptureWindow(front()); },
+       [&] { return CaptureWindow(front()).Pixels != viewed.Pixels; }, 120},
+      {{"shapes"}, "the rounded form's corner shows the desktop, inside it the form",
+       [] {},
+       [&] {
+         PresentDisplay();
+         const TScreenImage x = PersonP->Read(Info.Window, Info.Width, Info.Height);
+         for (const THeldWindow& w : HeldWindows()) {
+           RECT box;
+           if (GetWindowRgnBox(w.Shown, &box) == ERROR) continue;
+           const TRect r = FrameOf(w.Shown);
+           const COLORREF c = GetDesktopColor();
+           const uint32_t desktop = uint32_t((c & 255) << 16 | (c & 0xFF00) | (c >> 16 & 255));
+           return (x.Pixel(r.Right - 1, r.Top) & 0xFFFFFF) == desktop &&
+                  (x.Pixel(r.Right - 1, r.Top + r.Height() / 2) & 0xFFFFFF) != desktop;
+         }
+         return false;
+       }},
+      {{"treehints"}, "the tooltip and the node hint come over the row under the pointer within the pause",
+       [&] {
+         // The pointer comes over a row whose name fits first, then the
+         // cut-off one; later over the header, then a row of the second tree.
+         stage = 0;
+         tree = treeWith(qn::hmTooltip);
+         pointAt(tree, tree->GetDisplayRect(tree->GetFirst()->FirstChild, 0, true));
+         startedAt = std::chrono::steady_clock::now();
+       },
+       [&] {
+         qn::TLazyTreeHintWindow* w = visibleHint();
+         switch (stage) {
+           case 0:
+           case 2:
+             if (secondsSince() < 0.4) return false;
+             if (stage == 0) {
+               row = tree->GetFirst()->FirstChild->NextSibling;  // tree_hint_window_painting.cpp
+             } else {
+               tree = treeWith(qn::hmHint);
+               row = tree->GetFirst()->FirstChild->NextSibling->NextSibling;  // notes.txt
+             }
+             pointAt(tree, tree->GetDisplayRect(row, 0, true));
+             startedAt = std::chrono::steady_clock::now();
+             ++stage;
+             return false;
+           case 1: {
+             // Tooltips come at once, exactly over the cell's text.
+             if (!w || secondsSince() > 0.6) return false;
+             const TRect text = ScreenRectOf(tree, tree->GetDisplayRect(row, 0, true, true, true));
+             if (FrameOf(w->Handle()).Left != text.Left - 1 || FrameOf(w->Handle()).Top != text.Top - 1) return false;
+             tree = treeWith(qn::hmHint);
+             const TPoint header = tree->ClientToScreen(TPoint(tree->ClientWidth() - 20, -8));
+             PersonP->MoveTo(header.X, header.Y);
+             startedAt = std::chrono::steady_clock::now();
+             stage = 2;
+             return false;
+           }
+           default: {
+             if (!w || secondsSince() > 1.6 || w->HintData().Tree != tree) return false;
+             const TRect r = ScreenRectOf(tree, tree->GetDisplayRect(row, qn::NoColumn, false));
+             const TRect at = FrameOf(w->Handle());
+             return w->HintData().Node == row && w->HintData().HintText.rfind(u"notes.txt", 0) == 0 &&
+                    at.Top >= r.Bottom && at.Top <= r.Bottom + 30;
+           }
+         }
+       },
+       60},
+      {{"hints"}, "closing the order asks whether to save it first",
+       [&] { escape(); },
+       [&] {
+         const HWND box = GetForegroundWindow();
+         bool order = false;
+         for (const THeldWindow& w : HeldWindows()) order = order || (TextOf(w.Shown) == u"Order 1042" && IsWindowVisible(w.Shown));
+         return order && ClassOf(box) == u"#32770" && TextOf(box) == u"Order 1042";
+       }},
+      {{"dropfiles"}, "a drag from report.pdf onto the panel shows the band, the tip and the drag picture, and drops",
+       [&] {
+         stage = 0;
+         TControl* name = FindHeldControl([](TControl* c) {
+           auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
+           return l && l->Caption() == u"report.pdf";
+         });
+         const TRect from = ScreenRectOf(name, name->ClientRect());
+         PersonP->MoveTo(from.Left + 10, from.Top + from.Height() / 2);
+         PersonP->Button(1, true);
+         PersonP->MoveTo(from.Left + 30, from.Top + from.Height() / 2 + 6);
+       },
+       [&] {
+         TWinControl* drop = nullptr;
+         for (const THeldWindow& w : HeldWindows())
+           if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)))
+             for (Integer i = 0; i < f->ComponentCount(); ++i)
+               if (auto* d = dynamic_cast<qn::TQuarnDragFile*>(f->Components(i))) drop = d->BindingControl();
+         if (!drop) return false;
+         const TRect panel = ScreenRectOf(drop, drop->ClientRect());
+         if (stage < 6) {
+           // Over the panel in a few steps, the button held.
+           ++stage;
+           PersonP->MoveTo(panel.Left + 30 * stage, panel.Top + 25 * stage);
+           return false;
+         }
+         if (stage == 6) {
+           if (!Showing(u"SysDragImage") || !Showing(u"TDragFilesLayerForm")) return false;
+           stage = 7;
+           PersonP->Button(1, false);
+           return false;
+         }
+         TControl* said = FindControlIn(drop, [](TControl* c) {
+           auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
+           return l && l->Caption().rfind(u"Dropped: ", 0) == 0;
+         });
+         return said && !Showing(u"SysDragImage") &&
+                static_cast<qn::TQuarnLabel*>(said)->Caption().find(u"report.pdf") != String::npos;
+       },
+       60},
+  };
+  const TTry oneEscape{{"controls"}, "one Esc closes the page when nothing is dropped", [&] { escape(); },
+                       [&] { return !PageOpen(); }};
   const TTry* trying = nullptr;
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
@@ -606,6 +827,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           // box) has the person answer it with Enter.
           char16_t kind[64] = {};
           GetClassNameW(GetForegroundWindow(), kind, 64);
+          if (String(kind) == u"#32770") asked.insert(TextOf(GetForegroundWindow()));
           if (ticks % 20 == 19 && (String(kind) == u"TQuarnMessageForm" || String(kind) == u"#32770")) {
             PersonP->Focus(Info.Window);
             PersonP->Key(0xff0d, true);
@@ -615,6 +837,19 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         }
         const std::string name = page().Name;
         opened.push_back(name);
+        if (name == "hints") {
+          // Live, the question and the colour dialog of the picture come up
+          // on the way, over the order, and wait for the person.
+          EXPECT_EQ(asked, (std::set<String>{u"Order 1042", u"Color"})) << name;
+        }
+        asked.clear();
+        atOpen.clear();
+        EnumWindows(
+            [](HWND h, LPARAM p) {
+              reinterpret_cast<std::set<HWND>*>(p)->insert(h);
+              return true;
+            },
+            reinterpret_cast<LPARAM>(&atOpen));
         EXPECT_EQ(PageHeld(), !kDrawnPages.count(name)) << name << (PageHeld() ? " is live" : " opens as a picture");
         const std::vector<HWND> shown = ShownPageWindows(home);
         ExpectShowsScreen(name + " open");
@@ -662,13 +897,14 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
             EXPECT_EQ(FrameOf(w.Shown).Left, w.At.Left) << name << " placed its windows after its box";
           }
         }
-        for (const TTry& t : tries)
-          if (t.Pages.count(name)) {
-            trying = &t;
-            t.Act();
-            phase = TPhase::Trying;
-            ticks = 0;
-          }
+        for (const std::vector<TTry>* table : {&tries, &more})
+          for (const TTry& t : *table)
+            if (t.Pages.count(name)) {
+              trying = &t;
+              t.Act();
+              phase = TPhase::Trying;
+              ticks = 0;
+            }
         if (name == "controls") {
           // The live form shows the state its last picture shows, its hints
           // in the skin's balloon, and the edit tip goes with the focus.
@@ -688,21 +924,35 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
       }
       case TPhase::TipGone:
         if (tips->List()->Count() == 0) {
-          phase = TPhase::Close;
+          trying = &oneEscape;
+          trying->Act();
+          phase = TPhase::Trying;
+          ticks = 0;
         } else if (ticks > 100) {
           ADD_FAILURE() << "the edit tip stays after its edit lost the focus";
           phase = TPhase::Close;
         }
         return;
       case TPhase::Trying:
-        if (trying->Holds() || ticks > 10) {
+        if (trying->Holds() || ticks > trying->Ticks) {
           EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect;
           phase = TPhase::Close;
         }
         return;
       case TPhase::Close:
-        // Esc until the page is gone: one closed list first where one is dropped.
-        if (PageOpen() && ticks % 4 == 0) escape();
+        // Esc until the page is gone: one closed list first where one is
+        // dropped. A question on the way out (a box that was not there when
+        // the page opened) is answered with Enter.
+        if (PageOpen() && ticks % 4 == 0) {
+          const HWND fg = GetForegroundWindow();
+          if (ClassOf(fg) == u"#32770" && !atOpen.count(fg)) {
+            PersonP->Focus(Info.Window);
+            PersonP->Key(0xff0d, true);
+            PersonP->Key(0xff0d, false);
+          } else {
+            escape();
+          }
+        }
         return;
       case TPhase::Settle: {
         if (ticks < 4) return;

@@ -148,6 +148,27 @@ TEST_F(Platform_X11Display, WindowShowsTheComposedScreenThroughPaintsMovesAndLay
   PresentDisplay();
   ExpectShowsScreen("after windows went");
 
+  // A shaped window keeps its shape where it moves: its corners show the
+  // desktop, its middle its own colour.
+  HWND round = MakeTop(400, 40, 160, 100);
+  Fill(round, RGB(250, 248, 240));
+  SetWindowRgn(round, CreateRoundRectRgn(0, 0, 161, 101, 40, 40), true);
+  Pump();
+  SetWindowPos(round, nullptr, 60, 330, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  PresentDisplay();
+  ExpectShowsScreen("after a shaped window moved");
+  {
+    const TScreenImage x = person_->Read(info_.Window, info_.Width, info_.Height);
+    const COLORREF d = GetDesktopColor();
+    const uint32_t desktop = uint32_t((d & 255) << 16 | (d & 0xFF00) | (d >> 16 & 255));
+    for (const TPoint corner : {TPoint(60, 330), TPoint(219, 330), TPoint(60, 429), TPoint(219, 429)})
+      EXPECT_EQ(x.Pixel(corner.X, corner.Y) & 0xFFFFFF, desktop) << corner.X << ", " << corner.Y;
+    EXPECT_EQ(x.Pixel(140, 380) & 0xFFFFFF, 0xFAF8F0u);
+  }
+  DestroyWindow(round);
+  Pump();
+
   // A page's desktop colour, shown with its window and put back once the
   // window is gone: the colour covers the whole screen each time.
   const COLORREF desktop = GetDesktopColor();
