@@ -283,10 +283,12 @@ TEST_F(LazyTrees_qn_Nodes, FilteredByTheHostLeavesCountAndHeight) {
     u.OnInitNode = [](TBaseLazyTree_qn*, PLazyNode Parent, PLazyNode, TLazyNodeInitStates& S) {
       if (Parent) S.Include(ivsFiltered);
     };
-    u.OnCompareNodes = [](TBaseLazyTree_qn*, PLazyNode, PLazyNode, TColumnIndex, Integer& R) { R = 0; };
     PLazyNode n1 = u.AddChild(nullptr);
     u.AddChild(n1);
     u.AddChild(nullptr);
+    // (Comparing earlier would have AddChild sort, and so initialize, n1's
+    // children at once.)
+    u.OnCompareNodes = [](TBaseLazyTree_qn*, PLazyNode, PLazyNode, TColumnIndex, Integer& R) { R = 0; };
     if (sort) u.SortTree(NoColumn, sdAscending, true);
     else EXPECT_EQ(u.TotalCount(), 3u);
     EXPECT_TRUE(n1->States.Contains(vsAllChildrenHidden)) << (sort ? "sort" : "total count");
