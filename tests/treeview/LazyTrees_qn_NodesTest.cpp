@@ -287,8 +287,10 @@ TEST_F(LazyTrees_qn_Nodes, FilteredByTheHostLeavesCountAndHeight) {
     u.AddChild(n1);
     u.AddChild(nullptr);
     // (Comparing earlier would have AddChild sort, and so initialize, n1's
-    // children at once.)
+    // children at once; without automatic sorting the tree sort enters
+    // collapsed nodes too.)
     u.OnCompareNodes = [](TBaseLazyTree_qn*, PLazyNode, PLazyNode, TColumnIndex, Integer& R) { R = 0; };
+    u.TreeOptions()->SetAutoOptions(u.TreeOptions()->AutoOptions() - TVTAutoOptions{toAutoSort});
     if (sort) u.SortTree(NoColumn, sdAscending, true);
     else EXPECT_EQ(u.TotalCount(), 3u);
     EXPECT_TRUE(n1->States.Contains(vsAllChildrenHidden)) << (sort ? "sort" : "total count");
