@@ -20,6 +20,10 @@
 // top-level nodes of 99 children) as an HTML table; the peer is libxml2
 // building the same table with the same strings through its HTML tree API
 // and serializing it with htmlDocDumpMemory.
+//
+// The focus-varheight case hands 100000 rows of variable height (18 to 42
+// pixels) to each view and moves the focus (GTK: the cursor) to the last
+// row, until that row shows; no row was measured before.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <libxml/HTMLtree.h>
@@ -422,6 +426,89 @@ double LowestOfFive(F&& Frames) {
     }
   }
   return best;
+}
+
+// --- Focusing the last of many rows of variable height --------------------
+
+// The same heights on both sides, from 18 to 42 pixels; GTK reads them from
+// its store through the text renderer's height, we from OnMeasureItem. The
+// time covers handing the rows to the view and moving the focus (the
+// cursor) to the last one until it shows: no row was measured before.
+constexpr Cardinal kVarRows = 100000;
+Integer VarHeight(Cardinal I) { return Integer(18 + (I * 7919u) % 5 * 6); }
+
+void OursFocusVarHeight(benchmark::State& st) {
+  auto* t = new TBaseLazyTree_qn(GOurs->Form);
+  t->SetParent(GOurs->Form);
+  t->SetBounds(0, 0, 800, 600);
+  t->TreeOptions()->SetMiscOptions(t->TreeOptions()->MiscOptions() + TVTMiscOptions{toVariableNodeHeight});
+  t->OnMeasureItem = [](TBaseLazyTree_qn*, TCanvas*, PLazyNode N, Integer& H) { H = VarHeight(N->Index); };
+  TOurs::Pump();
+  bool shown = true;
+  for (auto _ : st) {
+    auto a = TClock::now();
+    t->SetRootNodeCount(kVarRows);
+    PLazyNode last = t->RootNode()->LastChild;
+    t->SetFocusedNode(last);
+    TOurs::Pump();
+    st.SetIterationTime(Seconds(a, TClock::now()));
+    TRect r = t->GetDisplayRect(last, NoColumn, false);
+    shown = shown && r.Bottom == t->ClientHeight() && r.Height() == VarHeight(kVarRows - 1);
+    t->Clear();
+    TOurs::Pump();
+  }
+  if (!shown) st.SkipWithError("the focused row is not in view at its height");
+  delete t;
+}
+
+void PeerFocusVarHeight(benchmark::State& st) {
+  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_size_request(scrolled, 800, 600);
+  gtk_container_add(GTK_CONTAINER(window), scrolled);
+  GtkWidget* view = gtk_tree_view_new();
+  GtkCellRenderer* text = gtk_cell_renderer_text_new();
+  GtkTreeViewColumn* column =
+      gtk_tree_view_column_new_with_attributes("Name", text, "text", 0, "height", 1, nullptr);
+  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_column_set_fixed_width(column, 200);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_widget_show_all(window);
+  TPeer::Idle();
+  GtkTreeStore* store = gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT);
+  char caption[32];
+  for (Cardinal i = 0; i < kVarRows; ++i) {
+    GtkTreeIter it;
+    Cardinal index = kVarRows - 1 - i;
+    std::snprintf(caption, sizeof caption, "Node %u", index);
+    gtk_tree_store_insert_with_values(store, &it, nullptr, 0, 0, caption, 1, VarHeight(index), -1);
+  }
+  for (auto _ : st) {
+    auto a = TClock::now();
+    gtk_tree_view_set_model(GTK_TREE_VIEW(view), GTK_TREE_MODEL(store));
+    GtkTreePath* path = gtk_tree_path_new_from_indices(Integer(kVarRows - 1), -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
+    // Until the row shows: GTK goes on measuring every row in the
+    // background for more than a minute after that.
+    bool inView = false;
+    while (!inView && gtk_events_pending()) {
+      gtk_main_iteration_do(FALSE);
+      GtkTreePath *first = nullptr, *end = nullptr;
+      if (gtk_tree_view_get_visible_range(GTK_TREE_VIEW(view), &first, &end)) {
+        inView = gtk_tree_path_compare(end, path) == 0;
+        gtk_tree_path_free(first);
+        gtk_tree_path_free(end);
+      }
+    }
+    st.SetIterationTime(Seconds(a, TClock::now()));
+    if (!inView) st.SkipWithError("the cursor row never came into view");
+    gtk_tree_path_free(path);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(view), nullptr);
+    TPeer::Idle();
+  }
+  g_object_unref(store);
+  gtk_widget_destroy(window);
 }
 
 void OursPaint(benchmark::State& st) {
@@ -827,14 +914,15 @@ int main(int argc, char** argv) {
       {"stream-save/ours", OursStreamSave}, {"stream-save/peer", PeerStreamSave},
       {"stream-load/ours", OursStreamLoad}, {"stream-load/peer", PeerStreamLoad},
       {"stream-load-selected/ours", OursLoadSelected}, {"stream-load-unselected/ours", OursLoadUnselected},
-      {"export-html/ours", OursExportHtml}, {"export-html/peer", PeerExportHtml}};
+      {"export-html/ours", OursExportHtml}, {"export-html/peer", PeerExportHtml},
+      {"focus-varheight/ours", OursFocusVarHeight}, {"focus-varheight/peer", PeerFocusVarHeight}};
   for (auto& c : cases)
     benchmark::RegisterBenchmark(c.first, c.second)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"create", "chain-addchild", "validate", "getnodeat", "expandall", "collapseall", "sort", "paint",
-                           "stream-save", "stream-load", "export-html"}) {
+                           "stream-save", "stream-load", "export-html", "focus-varheight"}) {
     auto& s = reporter.seconds;
     std::string ours = std::string(name) + "/ours/iterations:3/manual_time";
     std::string peer = std::string(name) + "/peer/iterations:3/manual_time";

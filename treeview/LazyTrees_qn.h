@@ -1992,8 +1992,16 @@ class TBaseLazyTree_qn : public TCustomControl {
   void ReinitSubtree(PLazyNode Node);
   virtual void DetermineHiddenChildrenFlag(PLazyNode Node);
   virtual void DetermineHiddenChildrenFlagAllNodes();
+  // Operations that raise the update count without opening a batch (the
+  // total count, a sort) may initialize nodes, which then leave the
+  // parents' hidden-children flags to the end of a batch that never comes:
+  // they settle them here once the count is back at 0.
+  void SettleHiddenChildren();
   void InternalCacheNode(PLazyNode Node);
   void ClearTempCache();
+  // Orders a range's two ends and makes them the first and the last shown
+  // node it holds; false when it holds none.
+  bool ShownRangeEnds(PLazyNode& StartNode, PLazyNode& EndNode);
   // The row height a node adds to its own total (0 while filtered out).
   Cardinal OwnRowHeight(PLazyNode Node) const;
 
@@ -2477,6 +2485,15 @@ class TBaseLazyTree_qn : public TCustomControl {
   Integer FSelectionCurveRadius = 0;
   Integer FRangeX = 0;
   bool FRangeXPending = false;
+  // Measuring a row changes its height, and a changed height updates the
+  // scroll bars, which look for the rows in view with another walk that
+  // measures: one nested walk per row. While a walk measures, what a changed
+  // height asks of the view waits for the end of the outermost one.
+  Cardinal FMeasureWalks = 0;
+  bool FMeasuredViewWork = false;
+  void EndMeasureWalk();
+  // Measures the shown rows above Node and Node's own (variable heights).
+  void MeasureRowsTo(PLazyNode Node);
   Integer FRangeY = 0;
   Cardinal FStartIndex = 0;
   TCache FPositionCache;

@@ -327,16 +327,24 @@ PLazyNode TBaseLazyTree_qn::GetNodeAt(Integer X, Integer Y, bool Relative, Integ
     if (result) NodeTop = Integer(found) + (Relative ? FOffsetY : 0);
     return result;
   }
-  while (run) {
-    Cardinal h = GetNodeHeight(run);
-    if (Cardinal(position) < top + h) {
-      NodeTop = Integer(top) + (Relative ? FOffsetY : 0);
-      return run;
+  PLazyNode result = nullptr;
+  ++FMeasureWalks;
+  try {
+    for (; run; run = NextShownNoInit(run)) {
+      Cardinal h = GetNodeHeight(run);
+      if (Cardinal(position) < top + h) {
+        result = run;
+        NodeTop = Integer(top) + (Relative ? FOffsetY : 0);
+        break;
+      }
+      top += h;
     }
-    top += h;
-    run = NextShownNoInit(run);
+  } catch (...) {
+    --FMeasureWalks;
+    throw;
   }
-  return nullptr;
+  EndMeasureWalk();
+  return result;
 }
 
 PLazyNode TBaseLazyTree_qn::RowAt(PLazyNode Start, Cardinal StartTop, Cardinal Position, Cardinal& RowTop) const {

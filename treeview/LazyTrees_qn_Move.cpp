@@ -502,6 +502,7 @@ void TBaseLazyTree_qn::SortTree(TColumnIndex Column, TSortDirection Direction, b
     }
     InvalidateCache();
   }
+  SettleHiddenChildren();
   if (FUpdateCount == 0) {
     ValidateCache();
     if (HandleAllocated()) Invalidate();

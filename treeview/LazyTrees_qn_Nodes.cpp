@@ -926,6 +926,7 @@ Cardinal TBaseLazyTree_qn::GetTotalCount() {
     TUpdateCountGuard batch(FUpdateCount);
     ValidateNode(FRoot, true);
   }
+  SettleHiddenChildren();
   SettleDeferredTotals();
   return FRoot->TotalCount - 1;
 }
@@ -954,6 +955,12 @@ void TBaseLazyTree_qn::DetermineHiddenChildrenFlag(PLazyNode Node) {
   } else {
     Node->States.Exclude(vsAllChildrenHidden);
   }
+}
+
+void TBaseLazyTree_qn::SettleHiddenChildren() {
+  if (FUpdateCount > 0 || FStates.Contains(tsUpdating) || !FStates.Contains(tsUpdateHiddenChildrenNeeded)) return;
+  DetermineHiddenChildrenFlagAllNodes();
+  DoStateChange({}, {tsUpdateHiddenChildrenNeeded});
 }
 
 void TBaseLazyTree_qn::DetermineHiddenChildrenFlagAllNodes() {
@@ -1140,11 +1147,50 @@ void TBaseLazyTree_qn::SetNodeHeight(PLazyNode Node, Cardinal Value) {
   if (shown) {
     InvalidateCache();
     if (FUpdateCount == 0 && !FStates.Contains(tsPainting) && !FStates.Contains(tsSizing)) {
+      if (FMeasureWalks > 0) {
+        FMeasuredViewWork = true;
+        return;
+      }
       ValidateCache();
       InvalidateToBottom(Node);
       UpdateScrollBars(true);
     }
   }
+}
+
+void TBaseLazyTree_qn::EndMeasureWalk() {
+  if (FMeasureWalks > 0) --FMeasureWalks;
+  if (FMeasureWalks > 0) return;
+  // The scroll bars look for the rows in view again, and may measure rows
+  // that were not measured yet: they are settled in another round here, not
+  // in a walk nested in this one.
+  while (FMeasuredViewWork) {
+    FMeasuredViewWork = false;
+    if (FUpdateCount > 0) return;
+    ++FMeasureWalks;
+    try {
+      ValidateCache();
+      if (HandleAllocated()) Invalidate();
+      UpdateScrollBars(true);
+    } catch (...) {
+      --FMeasureWalks;
+      throw;
+    }
+    --FMeasureWalks;
+  }
+}
+
+void TBaseLazyTree_qn::MeasureRowsTo(PLazyNode Node) {
+  ++FMeasureWalks;
+  try {
+    for (PLazyNode run = GetFirstVisibleNoInit(nullptr, true); run && run != Node; run = NextShownNoInit(run))
+      GetNodeHeight(run);
+    GetNodeHeight(Node);
+  } catch (...) {
+    --FMeasureWalks;
+    throw;
+  }
+  EndMeasureWalk();
 }
 
 void TBaseLazyTree_qn::SetDefaultNodeHeight(Cardinal Value) {

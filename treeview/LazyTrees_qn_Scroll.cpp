@@ -295,6 +295,9 @@ bool TBaseLazyTree_qn::ScrollIntoView(PLazyNode Node, bool Center, bool Horizont
     bool useColumns = FHeader->UseColumns();
     bool textOnly = !FOptions->MiscOptions().Contains(toGridExtensions);
     TColumnIndex column = useColumns && FHeader->Columns()->IsValidColumn(FFocusedColumn) ? FFocusedColumn : NoColumn;
+    // Rows not measured yet would place the node where their default
+    // heights put it, and measuring them while scrolling moves it again.
+    if (FOptions->MiscOptions().Contains(toVariableNodeHeight)) MeasureRowsTo(Node);
     TRect r = GetDisplayRect(Node, column, textOnly);
     Integer clientHeight = ClientHeight();
     if (r.Top < 0) {

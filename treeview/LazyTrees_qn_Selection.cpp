@@ -249,20 +249,37 @@ void TBaseLazyTree_qn::SetSelected(PLazyNode Node, bool Value) {
   if (GetFullyVisible(Node) && !GetEffectivelyFiltered(Node)) InvalidateNode(Node);
 }
 
+// The walks over a range step from shown node to shown node and stop at the
+// later end, so that end must be one they meet: an end that is hidden, under
+// a collapsed parent or filtered out (perhaps only by its own initialization,
+// which the walk would run) stands for the last shown node before it, or, as
+// the earlier end, for the first shown node after it. A start node that is
+// not shown stands for the shown node before it, as it always did.
+bool TBaseLazyTree_qn::ShownRangeEnds(PLazyNode& StartNode, PLazyNode& EndNode) {
+  auto shown = [this](PLazyNode Node) {
+    if (!Node->States.Contains(vsInitialized)) InitNode(Node);
+    return GetFullyVisible(Node) && !GetEffectivelyFiltered(Node);
+  };
+  if (!StartNode || !shown(StartNode)) {
+    PLazyNode previous = StartNode ? GetPreviousVisible(StartNode, true) : nullptr;
+    StartNode = previous ? previous : GetFirstVisible(nullptr, true);
+  }
+  if (!StartNode) return false;
+  bool endFirst = CompareNodePositions(StartNode, EndNode, true) > 0;
+  if (!shown(EndNode)) EndNode = endFirst ? GetNextVisible(EndNode, true) : GetPreviousVisible(EndNode, true);
+  if (!EndNode) return false;
+  if (endFirst) std::swap(StartNode, EndNode);
+  return CompareNodePositions(StartNode, EndNode, true) <= 0;
+}
+
 void TBaseLazyTree_qn::SelectNodes(PLazyNode StartNode, PLazyNode EndNode, bool AddOnly) {
   TreeAssert(EndNode != nullptr, SEndNodeNotNil);
   if (FSelectionLocked) return;
   ClearTempCache();
-  if (!StartNode) {
-    StartNode = GetFirstVisible(nullptr, true);
-  } else if (!GetFullyVisible(StartNode)) {
-    StartNode = GetPreviousVisible(StartNode, true);
-    if (!StartNode) StartNode = GetFirstVisible(nullptr, true);
-  }
-  if (!StartNode) return;
-  if (CompareNodePositions(StartNode, EndNode, true) > 0) std::swap(StartNode, EndNode);
   PLazyNode anchor = FRangeAnchor;
-  if (!AddOnly) InternalClearSelection();
+  bool any = ShownRangeEnds(StartNode, EndNode);
+  if (!AddOnly && (any || StartNode)) InternalClearSelection();
+  if (!any) return;
   for (PLazyNode n = StartNode; n; n = GetNextVisible(n, true)) {
     InternalCacheNode(n);
     if (n == EndNode) break;
@@ -275,28 +292,25 @@ void TBaseLazyTree_qn::SelectNodes(PLazyNode StartNode, PLazyNode EndNode, bool 
 void TBaseLazyTree_qn::ToggleSelection(PLazyNode StartNode, PLazyNode EndNode) {
   TreeAssert(EndNode != nullptr, SEndNodeNotNil);
   if (FSelectionLocked) return;
-  if (!StartNode) {
-    StartNode = FRoot->FirstChild;
-  } else if (!GetFullyVisible(StartNode)) {
-    StartNode = GetPreviousVisible(StartNode, true);
-    if (!StartNode) StartNode = FRoot->FirstChild;
-  }
-  if (!StartNode) return;
-  Integer order = CompareNodePositions(StartNode, EndNode, true);
-  if (order == 0) return;
-  if (order > 0) std::swap(StartNode, EndNode);
+  if (!StartNode) StartNode = FRoot->FirstChild;
+  if (!StartNode || StartNode == EndNode) return;
+  if (!ShownRangeEnds(StartNode, EndNode)) return;
   ClearTempCache();
   PLazyNode anchor = FRangeAnchor;
   auto toggle = [this](PLazyNode n) {
     if (n->States.Contains(vsSelected)) InternalRemoveFromSelection(n);
     else InternalCacheNode(n);
   };
-  if (!anchor || CompareNodePositions(StartNode, anchor, true) < 0) toggle(StartNode);
-  for (PLazyNode n = GetNextVisible(StartNode, true); n && n != EndNode; n = GetNextVisible(n, true)) {
-    // The anchor itself is never toggled off.
-    if (n != anchor) toggle(n);
+  if (StartNode == EndNode) {
+    if (StartNode != anchor) toggle(StartNode);
+  } else {
+    if (!anchor || CompareNodePositions(StartNode, anchor, true) < 0) toggle(StartNode);
+    for (PLazyNode n = GetNextVisible(StartNode, true); n && n != EndNode; n = GetNextVisible(n, true)) {
+      // The anchor itself is never toggled off.
+      if (n != anchor) toggle(n);
+    }
+    if (!anchor || CompareNodePositions(EndNode, anchor, true) > 0) toggle(EndNode);
   }
-  if (!anchor || CompareNodePositions(EndNode, anchor, true) > 0) toggle(EndNode);
   Integer kept = PackArray();
   if (kept >= 0) FSelectionCount = kept;
   if (anchor && !anchor->States.Contains(vsSelected)) InternalCacheNode(anchor);
@@ -307,14 +321,8 @@ void TBaseLazyTree_qn::ToggleSelection(PLazyNode StartNode, PLazyNode EndNode) {
 void TBaseLazyTree_qn::UnselectNodes(PLazyNode StartNode, PLazyNode EndNode) {
   TreeAssert(EndNode != nullptr, SEndNodeNotNil);
   if (FSelectionLocked) return;
-  if (!StartNode) {
-    StartNode = FRoot->FirstChild;
-  } else if (!GetFullyVisible(StartNode)) {
-    StartNode = GetPreviousVisible(StartNode, true);
-    if (!StartNode) StartNode = FRoot->FirstChild;
-  }
-  if (!StartNode) return;
-  if (CompareNodePositions(StartNode, EndNode, true) > 0) std::swap(StartNode, EndNode);
+  if (!StartNode) StartNode = FRoot->FirstChild;
+  if (!StartNode || !ShownRangeEnds(StartNode, EndNode)) return;
   for (PLazyNode n = StartNode; n; n = GetNextVisible(n, true)) {
     if (n->States.Contains(vsSelected)) InternalRemoveFromSelection(n);
     if (n == EndNode) break;

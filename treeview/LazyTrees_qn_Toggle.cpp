@@ -352,7 +352,10 @@ void TBaseLazyTree_qn::FullCollapse(PLazyNode Node) {
   {
     TDeferredTotals heights(this, true);
     err.Run([&] {
-      PLazyNode run = GetLastVisibleNoInit(stop, false, true);
+      // From the last node of the subtree, shown or not: starting at the
+      // last shown one left the nodes after it (inside a collapsed or
+      // hidden last node) expanded.
+      PLazyNode run = GetLastNoInit(stop, false);
       if (run) heights.Rebuild(run);
       while (run && run != stop) {
         if (run->States.Contains(vsExpanded) && run->States.Contains(vsHasChildren)) ToggleNode(run);

@@ -275,6 +275,28 @@ TEST_F(LazyTrees_qn_Nodes, FilteredByTheHostLeavesCountAndHeight) {
   t.ReinitNode(t.RootNode()->FirstChild->NextSibling, false);
   EXPECT_EQ(t.RootNode()->TotalHeight, before - t.DefaultNodeHeight());
   ExpectConsistent(&t, "filtered");
+
+  // Initialized by the total count or a sort, which open no batch, a
+  // filtered only child still leaves its parent with no child shown.
+  for (bool sort : {false, true}) {
+    TBaseLazyTree_qn u(nullptr);
+    u.OnInitNode = [](TBaseLazyTree_qn*, PLazyNode Parent, PLazyNode, TLazyNodeInitStates& S) {
+      if (Parent) S.Include(ivsFiltered);
+    };
+    PLazyNode n1 = u.AddChild(nullptr);
+    u.AddChild(n1);
+    u.AddChild(nullptr);
+    // (Comparing earlier would have AddChild sort, and so initialize, n1's
+    // children at once; without automatic sorting the tree sort enters
+    // collapsed nodes too.)
+    u.OnCompareNodes = [](TBaseLazyTree_qn*, PLazyNode, PLazyNode, TColumnIndex, Integer& R) { R = 0; };
+    u.TreeOptions()->SetAutoOptions(u.TreeOptions()->AutoOptions() - TVTAutoOptions{toAutoSort});
+    if (sort) u.SortTree(NoColumn, sdAscending, true);
+    else EXPECT_EQ(u.TotalCount(), 3u);
+    EXPECT_TRUE(n1->States.Contains(vsAllChildrenHidden)) << (sort ? "sort" : "total count");
+    EXPECT_FALSE(u.TreeStates().Contains(tsUpdateHiddenChildrenNeeded));
+    ExpectConsistent(&u, sort ? "sort" : "total count");
+  }
 }
 
 TEST_F(LazyTrees_qn_Nodes, FreeNodeSeesTheNodeUnlinkedAndForgotten) {

@@ -16,6 +16,7 @@
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Forms.h"
 #include "tests/common/Golden.h"
+#include "tests/treeview/LazyTreeTestSupport.h"
 
 namespace t_lazy_trees_qn_scroll_test {
 
@@ -331,6 +332,28 @@ TEST_F(LazyTrees_qn_Scroll, NodesAndColumnsComeIntoView) {
   EXPECT_TRUE(T->ScrollIntoView(TColumnIndex(1), true));
   EXPECT_EQ(T->Header()->Columns()->Items(1)->Left() + 75, w / 2);
   EXPECT_FALSE(T->ScrollIntoView(TColumnIndex(9), true));
+}
+
+TEST_F(LazyTrees_qn_Scroll, FocusingTheLastOfManyUnmeasuredRowsNestsNothing) {
+  // Each row measures 27 pixels instead of its 18. Measuring a row used to
+  // update the scroll bars, which measured the next row one call deeper.
+  constexpr Cardinal kRows = 100000;
+  T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TVTMiscOptions{toVariableNodeHeight});
+  Cardinal measured = 0;
+  T->OnMeasureItem = [&](TBaseLazyTree_qn*, TCanvas*, PLazyNode, Integer& H) {
+    ++measured;
+    H = 27;
+  };
+  T->SetRootNodeCount(kRows);
+  Pump();
+  PLazyNode last = T->RootNode()->LastChild;
+  treetest::RunOnSmallStack([&] { T->SetFocusedNode(last); });
+  EXPECT_EQ(T->FocusedNode(), last);
+  EXPECT_EQ(measured, kRows);
+  EXPECT_EQ(T->RootNode()->TotalHeight - T->RootNode()->NodeHeight, 27 * kRows);
+  // The rows above were measured before the view moved: the node shows.
+  EXPECT_EQ(T->GetDisplayRect(last, NoColumn, false).Bottom, T->ClientHeight());
+  EXPECT_EQ(Info(SB_VERT).nMax, Integer(27 * kRows));
 }
 
 TEST_F(LazyTrees_qn_Scroll, HorizontalBarAppearingBelowANodeIsMadeUpFor) {

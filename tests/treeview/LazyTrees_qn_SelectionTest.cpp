@@ -330,6 +330,48 @@ TEST(LazyTrees_qn_Selection, ClickSelection) {
   EXPECT_TRUE(u.GetSelected(m[2]));
 }
 
+TEST(LazyTrees_qn_Selection, RangeWalksEndAtAnEndTheyDoNotMeet) {
+  // Six roots, the third with two collapsed children; the end of each range
+  // is one no walk over the shown rows meets.
+  enum TEnd { eHidden, eCollapsed, eFilteredOnInit };
+  for (TEnd kind : {eHidden, eCollapsed, eFilteredOnInit}) {
+    auto holder = std::make_unique<TSelTree>();
+    TSelTree& t = *holder;
+    t.SetMulti();
+    if (kind == eFilteredOnInit)
+      t.OnInitNode = [](TBaseLazyTree_qn*, PLazyNode Parent, PLazyNode N, TLazyNodeInitStates& S) {
+        if (!Parent && N->Index == 3) S.Include(ivsFiltered);
+      };
+    t.SetRootNodeCount(6);
+    std::vector<PLazyNode> r;
+    for (PLazyNode n = t.RootNode()->FirstChild; n; n = n->NextSibling) r.push_back(n);
+    t.SetChildCount(r[2], 2);
+    PLazyNode end = kind == eCollapsed ? r[2]->LastChild : r[3];
+    if (kind == eHidden) t.SetVisible(r[3], false);
+    const std::string where = kind == eHidden ? "hidden" : kind == eCollapsed ? "collapsed" : "filtered on init";
+    auto selectedRoots = [&] {
+      std::string s;
+      for (PLazyNode n : AllNodes(&t))
+        if (t.GetSelected(n)) s += n->Parent == t.RootNode() ? char('0' + n->Index) : 'c';
+      return s;
+    };
+    t.SelectNodes(r[0], end, false);
+    EXPECT_EQ(selectedRoots(), "012") << where;
+    t.SetSelected(r[4], true);
+    t.SetSelected(r[5], true);
+    t.UnselectNodes(r[0], end);
+    EXPECT_EQ(selectedRoots(), "45") << where;
+    t.ClearSelection();
+    t.SetSelected(r[0], true);
+    t.ToggleSelection(r[0], end);
+    EXPECT_EQ(selectedRoots(), "012") << where;
+    // As the earlier end it stands for the first shown row after it.
+    t.SelectNodes(r[5], end, false);
+    EXPECT_EQ(selectedRoots(), kind == eCollapsed ? "345" : "45") << where;
+    ExpectSelectionSound(t, where);
+  }
+}
+
 TEST(LazyTrees_qn_Selection, BatchesLeaveTheCountStale) {
   auto tHolder = std::make_unique<TSelTree>();
   TSelTree& t = *tHolder;
