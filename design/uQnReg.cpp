@@ -4,72 +4,15 @@
 
 #include "design/frmAboutQuarn.h"
 #include "design/frmQuarnResManager.h"
+#include "design/uQnPalette.h"
 #include "platform/ide/DesignPackage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Registry.h"
-#include "skin/controls/uQnHLSTrackBar.h"
-#include "skin/controls/uQuarnBoxCtrls.h"
-#include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
-#include "skin/controls/uQuarnBoxCtrls_ListBox.h"
-#include "skin/controls/uQuarnButton.h"
-#include "skin/controls/uQuarnCheckBox.h"
-#include "skin/controls/uQuarnEdit.h"
-#include "skin/controls/uQuarnExpandBox.h"
-#include "skin/controls/uQuarnHtmlLabel.h"
-#include "skin/controls/uQuarnLabel.h"
-#include "skin/controls/uQuarnListView.h"
-#include "skin/controls/uQuarnMemo.h"
-#include "skin/controls/uQuarnPanel.h"
-#include "skin/controls/uQuarnPasswordEdit.h"
-#include "skin/controls/uQuarnProgressBar.h"
-#include "skin/controls/uQuarnRadioBox.h"
-#include "skin/controls/uQuarnScrollBar.h"
-#include "skin/controls/uQuarnScrollBox.h"
-#include "skin/controls/uQuarnSearchEdit.h"
-#include "skin/controls/uQuarnSizeGrip.h"
-#include "skin/controls/uQuarnSpinEdit.h"
-#include "skin/controls/uQuarnSplitter.h"
 #include "skin/controls/uQuarnTabs.h"
-#include "skin/controls/uQuarnTips.h"
-#include "skin/extended/uQnLikeMenuDlg.h"
-#include "skin/extended/uQnQQAlign.h"
-#include "skin/extended/uQnTrayIcon.h"
-#include "skin/extended/uQuarnAlphaForm.h"
-#include "skin/extended/uQuarnAnimation.h"
-#include "skin/extended/uQuarnCalendar.h"
-#include "skin/extended/uQuarnCalloutPanel.h"
-#include "skin/extended/uQuarnCircleProgress.h"
-#include "skin/extended/uQuarnCircleShape.h"
-#include "skin/extended/uQuarnColorButton.h"
-#include "skin/extended/uQuarnCornerButton.h"
-#include "skin/extended/uQuarnCountBar.h"
-#include "skin/extended/uQuarnDatetimePicker.h"
-#include "skin/extended/uQuarnDragFile.h"
-#include "skin/extended/uQuarnHint.h"
-#include "skin/extended/uQuarnIconButtonList.h"
-#include "skin/extended/uQuarnImageSlider.h"
-#include "skin/extended/uQuarnLine.h"
-#include "skin/extended/uQuarnMarker.h"
-#include "skin/extended/uQuarnMessageBox.h"
-#include "skin/extended/uQuarnNCMessage.h"
-#include "skin/extended/uQuarnPng.h"
-#include "skin/extended/uQuarnPopupMessage.h"
-#include "skin/extended/uQuarnScrollMsgBar.h"
-#include "skin/extended/uQuarnShape.h"
-#include "skin/extended/uQuarnSpeedometer.h"
-#include "skin/extended/uQuarnSwitchButton.h"
-#include "skin/extended/uQuarnTabset.h"
-#include "skin/extended/uQuarnTagsBox.h"
 #include "skin/extended/uQuarnToolbar.h"
-#include "skin/forms/uQnFormBorder.h"
-#include "skin/forms/uQuarnForm.h"
-#include "skin/forms/uQuarnMenu.h"
-#include "skin/forms/uQuarnNCCtrlBase.h"
 #include "skin/foundation/uQnComm_Install.h"
 #include "skin/foundation/uQuarnIntf.h"
 #include "skin/foundation/uQuarnResManager.h"
-#include "treeview/uQuarnLazyTree.h"
-#include "xml/uQuarnRes.h"
 
 namespace qn {
 
@@ -83,11 +26,6 @@ struct TQnRegState {
 TQnRegState& RegState() {
   static TQnRegState s;
   return s;
-}
-
-template <class... T>
-std::vector<TComponentClass> Classes() {
-  return {T::StaticClass()...};
 }
 
 bool HoldsMarker(const String& Folder) {
@@ -210,20 +148,8 @@ void Register() {
   RecordInstallFolder();
 
   const String page = kQuarnPalettePage;
-  RegisterComponents(page, Classes<TQuarnForm, TQnFormLayerBorder>());
-  RegisterComponents(page, Classes<TQuarnNCButton, TQuarnSystemButton, TQuarnNCLabel, TQuarnNCImage, TQuarnNCMessage,
-                                   TQuarnPopupMessage>());
-  RegisterComponents(page, Classes<TQuarnAlphaForm>());
-  RegisterComponents(page, Classes<TQuarnImageButton, TQuarnButton, TQuarnToolbar, TQuarnToolButton,
-                                   TQuarnAnimateButton, TQnURLButton, TQuarnColorButton, TQuarnSwitchButton,
-                                   TQuarnCornerButton>());
-  RegisterComponents(page, Classes<TQuarnEdit, TQuarnPasswordEdit, TQuarnSearchEdit, TQuarnSpinEdit,
-                                   TQuarnDatetimePicker, TQuarnCalendar>());
-  RegisterComponents(page, Classes<TQuarnLabel, TQuarnHtmlLabel, TQuarnTips, TQuarnHint, TQuarnScrollMsgBar>());
-  RegisterComponents(page, Classes<TQuarnPanel, TQuarnBorderPanel, TQuarnLine, TQuarnSplitter, TQuarnSizeGrip,
-                                   TQuarnAnimation, TQuarnShape, TQuarnCalloutPanel, TQuarnTagsBox>());
-  RegisterComponents(page, Classes<TQuarnPageControl>());
-  RegisterComponents(page, Classes<TQnTrayIcon>());
+  const std::vector<TQnPaletteGroup>& groups = QnPaletteGroups();
+  for (size_t i = 0; i < kQnPaletteGroupsBeforeEditors; ++i) RegisterComponents(page, groups[i].Classes);
 
   RegisterClass(TQuarnTabSheet::StaticClass());
 
@@ -237,19 +163,7 @@ void Register() {
   // CloseImage, ...) the image manager's "...".
   RegisterPropertyEditor(TTypeRef(tkUString, u"TQnResID"), nullptr, u"", TQnResManagerProperty::StaticClass());
 
-  RegisterComponents(page, Classes<TQnHLSTrackBar>());
-  RegisterComponents(page, Classes<TQuarnIconButtonList, TQuarnCountBar, TQuarnTabset, TQuarnListBox, TQuarnComboBox,
-                                   TQuarnColorComboBox, TQuarnGroupBox, TQuarnExpandBox>());
-  RegisterComponents(page, Classes<TQuarnCheckBox, TQuarnRadioBox>());
-  RegisterComponents(page, Classes<TQuarnMemo, TQuarnMemoEx>());
-  RegisterComponents(page, Classes<TQuarnMenu>());
-  RegisterComponents(page, Classes<TQuarnProgressBar, TQuarnCircleProgress, TQuarnSpeedometer>());
-  RegisterComponents(page, Classes<TQuarnScrollBar, TQuarnScrollBox>());
-  RegisterComponents(page, Classes<TQuarnRes>());
-  RegisterComponents(page, Classes<TQuarnMessageBoxStyle, TQnLikeMenuDlg, TQuarnPng, TQuarnDragFile>());
-  RegisterComponents(page, Classes<TQnQQAlign, TQuarnCircleMarker, TQuarnCircleShape>());
-  RegisterComponents(page, Classes<TQuarnListView, TQuarnLazyStringTree, TQuarnLazyDrawTree>());
-  RegisterComponents(page, Classes<TQuarnImageList, TQuarnImageSlider>());
+  for (size_t i = kQnPaletteGroupsBeforeEditors; i < groups.size(); ++i) RegisterComponents(page, groups[i].Classes);
 }
 
 String QnRegInstallFolder() { return RegState().InstallFolder; }

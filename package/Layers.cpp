@@ -19,6 +19,7 @@ void RegisterAllLayerUnits() {
   RegisterSkinExtendedUnits();
   RegisterTreeviewUnits();
   RegisterXmlUnits();
+  RegisterPaletteUnits();
 }
 
 }  // namespace qn

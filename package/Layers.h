@@ -23,5 +23,7 @@ void RegisterSkinControlsUnits();
 void RegisterSkinExtendedUnits();
 void RegisterTreeviewUnits();
 void RegisterXmlUnits();
+// The design layer's run-time part: the palette's classes known to form files.
+void RegisterPaletteUnits();
 void RegisterAllLayerUnits();
 }  // namespace qn

@@ -158,15 +158,6 @@ void GallerySpinnerStrip(TObject*, const TQnResID& Id, TQuarnImage* Image, bool&
 String ControlsFormFile() { return FromUtf8(QN_GALLERY_DIR "/Controls.dfm"); }
 
 std::unique_ptr<TControlsForm> LoadControlsForm() {
-  // Some units leave registering to the program, as a form's own field
-  // types would; the form file names these.
-  RegisterClasses({TControlsForm::StaticClass(), TQuarnForm::StaticClass(), TPopupMenu::StaticClass(),
-                   TMenuItem::StaticClass(), TQuarnGroupBox::StaticClass(), TQuarnButton::StaticClass(),
-                   TQuarnToolButton::StaticClass(), TQuarnImageButton::StaticClass(),
-                   TQuarnAnimateButton::StaticClass(), TQnURLButton::StaticClass(), TQuarnLabel::StaticClass(),
-                   TQuarnCheckBox::StaticClass(), TQuarnRadioBox::StaticClass(), TQuarnPanel::StaticClass(),
-                   TQuarnBorderPanel::StaticClass(), TQuarnNCImage::StaticClass(), TQuarnNCLabel::StaticClass(),
-                   TQuarnSystemButton::StaticClass()});
   if (!TQuarnResManagerObj()->OnGetImage()) TQuarnResManagerObj()->SetOnGetImage(TQnGetImageEvent(&GallerySpinnerStrip));
   auto form = std::make_unique<TControlsForm>(nullptr);
   LoadFormFile(ControlsFormFile(), form.get());

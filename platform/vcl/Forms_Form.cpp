@@ -95,6 +95,14 @@ void TCustomForm::BeforeDestruction() {
 }
 
 TCustomForm::~TCustomForm() {
+  // A form that was not on the heap arrives here without BeforeDestruction.
+  // Its controls go now, as they would have there, while it is still a
+  // form: the hooks on its window (skins, docking) read it as one, and
+  // stand aside once it is marked.
+  if (!ComponentState().Contains(csDestroying)) {
+    Destroying();
+    while (ControlCount() > 0) delete Controls(ControlCount() - 1);
+  }
   if (Screen) Screen->RemoveForm(this);
   FCanvas->FreeHandle();
 }

@@ -58,7 +58,9 @@ void TQnQQAlign::UpdateTimer() {
 }
 
 bool TQnQQAlign::Bypassed() {
-  if (!FActive || ComponentState().Contains(csDesigning)) return true;
+  // The form marks what it owns while it goes; its controls still talk to
+  // the window after the form's own part is gone.
+  if (!FActive || ComponentState().Contains(csDesigning) || ComponentState().Contains(csDestroying)) return true;
   if (FForm->WindowState() != wsNormal) return true;
   if (FForm->HandleAllocated() && (IsIconic(FForm->Handle()) || IsZoomed(FForm->Handle()))) return true;
   return false;

@@ -3,14 +3,61 @@
 #include <string>
 #include <vector>
 
+#include "design/uQnPalette.h"
 #include "package/Quarn.h"
+#include "platform/classes/FormText.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Units.h"
+#include "platform/vcl/Forms.h"
 
 namespace t_initialize_test {
 
 namespace {
 std::vector<std::string> g_log;
+}
+
+// What the design host puts on the palette, a program's form files name
+// without registering anything: every class is found by name, and a form
+// holding one component of each palette group reads and shows.
+TEST(Package_Palette, EveryClassIsKnownToFormFilesAfterInitialize) {
+  size_t count = 0;
+  std::string text = "object PaletteForm: TForm\n  Left = 0\n  Top = 0\n  ClientWidth = 800\n  ClientHeight = 600\n";
+  std::vector<vcl::TComponentClass> shown;
+  for (const qn::TQnPaletteGroup& g : qn::QnPaletteGroups()) {
+    for (vcl::TComponentClass c : g.Classes) {
+      ++count;
+      EXPECT_EQ(vcl::GetClass(c->ClassName()), c) << vcl::ToUtf8(c->ClassName());
+    }
+    vcl::TComponentClass c = g.Classes.front();
+    const std::string name = vcl::ToUtf8(c->ClassName());
+    text += "  object C" + std::to_string(shown.size()) + ": " + name + "\n";
+    if (c->InheritsFrom(vcl::TControl::StaticClass()))
+      text += "    Left = " + std::to_string(8 + shown.size() % 5 * 150) + "\n    Top = " +
+              std::to_string(8 + shown.size() / 5 * 100) + "\n    Width = 140\n    Height = 90\n";
+    text += "  end\n";
+    shown.push_back(c);
+  }
+  text += "end\n";
+  EXPECT_EQ(count, 72u);
+  for (vcl::TComponentClass c : qn::QnFormFileClasses())
+    EXPECT_EQ(vcl::GetClass(c->ClassName()), c) << vcl::ToUtf8(c->ClassName());
+
+  vcl::TForm form(nullptr);
+  vcl::TextToComponent(text, &form);
+  ASSERT_EQ(size_t(form.ComponentCount()), shown.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    vcl::TComponent* c = form.Components(vcl::Integer(i));
+    EXPECT_EQ(c->ClassType(), shown[i]) << vcl::ToUtf8(shown[i]->ClassName());
+    if (auto* control = dynamic_cast<vcl::TControl*>(c)) EXPECT_EQ(control->Parent(), &form);
+  }
+  form.Show();
+  vcl::Application->ProcessMessages();
+  EXPECT_TRUE(form.Showing());
+  for (vcl::Integer i = 0; i < form.ControlCount(); ++i) {
+    vcl::TControl* c = form.Controls(i);
+    auto* w = dynamic_cast<vcl::TWinControl*>(c);
+    EXPECT_TRUE(w ? w->Showing() : c->Visible()) << vcl::ToUtf8(c->ClassName());
+  }
 }
 
 TEST(Package_Initialize, RunsUnitsAfterTheUnitsTheyUseAndFinalizesInReverse) {
