@@ -3,7 +3,9 @@
 // close button (the title-bar control TQuarnSystemButton) is queued through
 // the input driver; the program must then end by itself, as it would on a
 // display. The program's own main is compiled as GuideMain. With
-// QN_GUIDE_SNAPSHOT set, the form's picture is saved there before the click.
+// QN_GUIDE_CLICK naming a control of the form, that control is clicked
+// first; with QN_GUIDE_SNAPSHOT set, the form's picture is saved there
+// before the close button's click.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,11 +27,30 @@ namespace {
 
 using namespace vcl;
 
-// On the main thread: clicks the main form's close button; false while the
-// form or its button is not on the screen yet.
+void Click(Integer X, Integer Y) {
+  InputMouseMove(X, Y);
+  InputMouseDown(VK_LBUTTON);
+  InputMouseUp(VK_LBUTTON);
+}
+
+// On the main thread: clicks the control QN_GUIDE_CLICK names, once, then
+// the main form's close button; false until it has clicked that button.
 bool ClickClose() {
   TCustomForm* f = Application ? Application->MainForm() : nullptr;
   if (!f || !f->HandleAllocated() || !IsWindowVisible(f->Handle())) return false;
+  static bool named = false;
+  if (const char* name = std::getenv("QN_GUIDE_CLICK"); name && *name && !named) {
+    auto* c = dynamic_cast<TControl*>(f->FindComponent(FromUtf8(name)));
+    if (!c) {
+      std::fprintf(stderr, "guide: the form has no control %s\n", name);
+      std::_Exit(4);
+    }
+    const TPoint at = c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2));
+    Click(at.X, at.Y);
+    named = true;
+    std::printf("guide: clicked %s\n", name);
+    return false;
+  }
   for (Integer i = 0; i < f->ComponentCount(); ++i) {
     auto* b = dynamic_cast<qn::TQuarnSystemButton*>(f->Components(i));
     if (!b || b->Kind() != qn::TQnSystemButtonKind::sbkClose || !b->FHost) continue;
@@ -38,9 +59,7 @@ bool ClickClose() {
     if (const char* shot = std::getenv("QN_GUIDE_SNAPSHOT"); shot && *shot) SaveWindowSnapshot(f->Handle(), shot);
     RECT wr;
     GetWindowRect(f->Handle(), &wr);
-    InputMouseMove(wr.Left + (r.Left + r.Right) / 2, wr.Top + (r.Top + r.Bottom) / 2);
-    InputMouseDown(VK_LBUTTON);
-    InputMouseUp(VK_LBUTTON);
+    Click(wr.Left + (r.Left + r.Right) / 2, wr.Top + (r.Top + r.Bottom) / 2);
     return true;
   }
   return false;

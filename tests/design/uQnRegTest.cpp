@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "design/uQnPalette.h"
 #include "skin/controls/uQuarnTabs.h"
 #include "skin/extended/uQuarnToolbar.h"
 #include "tests/design/QnRegHost.h"
@@ -75,30 +76,34 @@ std::vector<std::string> Lines(const std::filesystem::path& File) {
   return r;
 }
 
-// The getting-started guide cannot go stale: its palette tables name the
-// registered classes in the palette's order, each with a line that says
-// what it is, and every code block it shows stands as it is in one of the
-// guide's programs, which CI builds and runs.
+// The getting-started guide cannot go stale: its palette has a heading for
+// each group of the palette list with the group's classes in order, each
+// with a line that says what it is, and every code block it shows stands as
+// it is in one of the guide's programs, which CI builds and runs.
 TEST_F(uQnReg, TheGuideListsThePaletteAndQuotesItsPrograms) {
   const char* src = std::getenv("QN_SOURCE_DIR");
   ASSERT_NE(src, nullptr) << "QN_SOURCE_DIR names the source folder";
   const std::filesystem::path root(src);
   const std::vector<std::string> guide = Lines(root / "docs/getting-started.md");
   ASSERT_FALSE(guide.empty());
-  LoadDesignPackage(&Host);
 
-  std::vector<std::string> listed;
+  std::vector<std::string> listed, wanted;
   bool palette = false;
   for (const std::string& line : guide) {
     if (line.rfind("## ", 0) == 0) palette = line == "## The palette";
-    if (!palette || line.rfind("| `", 0) != 0) continue;
+    if (!palette) continue;
+    if (line.rfind("### ", 0) == 0) listed.push_back(line.substr(4) + ":");
+    if (line.rfind("| `", 0) != 0) continue;
     const size_t end = line.find('`', 3);
     ASSERT_NE(end, std::string::npos) << line;
     listed.push_back(line.substr(3, end - 3));
-    const std::string what = line.substr(end + 1);
-    EXPECT_GT(what.size(), size_t(16)) << "no line for " << listed.back();
+    EXPECT_GT(line.size() - end, size_t(16)) << "no line for " << listed.back();
   }
-  EXPECT_EQ(listed, PaletteNames());
+  for (const TQnPaletteGroup& g : QnPaletteGroups()) {
+    wanted.push_back(ToUtf8(g.Name) + ":");
+    for (TComponentClass c : g.Classes) wanted.push_back(ToUtf8(c->ClassName()));
+  }
+  EXPECT_EQ(listed, wanted);
 
   std::vector<std::vector<std::string>> programs;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root / "examples/guide"))
