@@ -6,12 +6,16 @@
 #include "graphics/raster/Pix32_Blend_qn.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
 #include "graphics/raster/Pix32_qn.h"
+#include "platform/rtl/Units.h"
 
 namespace qn {
 
 TCustomBitmap32::TCustomBitmap32() : TCustomBitmap32(TMemoryBackend::StaticClass()) {}
 
 TCustomBitmap32::TCustomBitmap32(TCustomBackendClass Backend) {
+  // The pixel routines are bound by the library's initialisation; without
+  // it the first fill would call through an empty binding.
+  RequireUnitsInitialized();
   InitializeBackend(Backend);
   FOuterColor = 0;
   FMasterAlpha = 255;

@@ -67,6 +67,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -701,10 +702,22 @@ class TPublisher {
 // a plain inline body would have every unit that includes the class's header
 // instantiate the accessors of all its properties, whether or not it builds
 // the list.
+// A published block belongs to a class with a class reference of its own
+// (QN_CLASS_CREATE, or QN_CLASS for one never created by name). Without one
+// the class answers to its parent's name and its list is built on the
+// grandparent's, which only shows when a form file is read; the class's own
+// ClassType override is what tells them apart while compiling.
+#define QN_DETAIL_OWN_CLASS_REFERENCE(Cls)                                                 \
+  static_assert(std::is_same_v<decltype(&Cls::ClassType), ::vcl::TClass (Cls::*)() const noexcept>, \
+                "QN_PUBLISHED(" #Cls ") needs QN_CLASS_CREATE(" #Cls                        \
+                ", Parent, TComponent) first in the same class body, or form files cannot " \
+                "name the class")
+
 #define QN_PUBLISHED(Cls)                                                                  \
  public:                                                                                   \
   using QnPublishedSelf = Cls;                                                             \
   static const ::vcl::TPublishedClass* StaticPublished() {                                 \
+    QN_DETAIL_OWN_CLASS_REFERENCE(Cls);                                                    \
     static const std::unique_ptr<const ::vcl::TPublishedClass> pc(                         \
         ::vcl::detail::BuildPublished<Cls>(inherited::StaticPublished()));                 \
     return pc.get();                                                                       \
@@ -729,6 +742,7 @@ class TPublisher {
 // At namespace scope, with the class's qualified name, in exactly one unit.
 #define QN_PUBLISHED_IMPL(Cls)                                                             \
   const ::vcl::TPublishedClass* Cls::StaticPublished() {                                   \
+    QN_DETAIL_OWN_CLASS_REFERENCE(Cls);                                                    \
     static const std::unique_ptr<const ::vcl::TPublishedClass> pc(                         \
         ::vcl::detail::BuildPublished<Cls>(inherited::StaticPublished()));                 \
     return pc.get();                                                                       \

@@ -1206,6 +1206,9 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     FPosition = start;
 
     ReadSignature();
+    // Validation left the item at the form's last one; a fault of the root
+    // is one of its object line.
+    FItemStart = FPosition;
     TFilerFlags flags;
     Integer pos;
     ReadPrefix(flags, pos);
@@ -1228,7 +1231,11 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
       for (TClass c = Root->ClassType(); c && !fits; c = c->ClassParent()) fits = SameIdent(c->ClassName(), cls);
       if (!fits) {
         FPosition = at;
-        ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName());
+        // A C++ class without a class reference of its own answers to its
+        // parent's name, which is how a right instance reaches this.
+        ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName() +
+                  u" (the C++ class of the form needs QN_CLASS_CREATE(" + cls + u", " + Root->ClassName() +
+                  u", TComponent) first in its body)");
       }
       snapshot = std::make_unique<TSnapshot>();
       snapshot->Root = Root;

@@ -37,6 +37,8 @@ std::recursive_mutex& EngineLock() {
 // Made on first use, released by the unit's finalisation.
 FT_Library gLibrary = nullptr;
 bool gLibraryTried = false;
+// Counts the libraries let go: a face made from an earlier one went with it.
+unsigned gLibraryGeneration = 0;
 bool gFcReady = false;
 
 FT_Library Library() {
@@ -229,9 +231,12 @@ class TFtInstance final : public TFontInstance {
     ComputeMetrics();
   }
 
+  // A font object can outlive the engine (a form freed after Finalize):
+  // its faces were freed with their library then.
   ~TFtInstance() override {
+    std::lock_guard<std::recursive_mutex> g(EngineLock());
     for (auto& f : FFaces)
-      if (f.Face) FT_Done_Face(f.Face);
+      if (f.Face && f.Generation == gLibraryGeneration) FT_Done_Face(f.Face);
   }
 
   const TFontFaceMetrics& Metrics() const override { return FM; }
@@ -324,6 +329,7 @@ class TFtInstance final : public TFontInstance {
  private:
   struct TFace {
     FT_Face Face = nullptr;
+    unsigned Generation = 0;  // of the library that made Face
     std::string Path;
     int Index = 0;
     String Family;
@@ -375,6 +381,7 @@ class TFtInstance final : public TFontInstance {
     if (Library() && !f.Path.empty()) {
       std::lock_guard<std::recursive_mutex> g(EngineLock());
       if (FT_New_Face(Library(), f.Path.c_str(), f.Index, &face.Face) != 0) face.Face = nullptr;
+      face.Generation = gLibraryGeneration;
     }
     if (face.Face && face.Family.empty() && face.Face->family_name) face.Family = FromUtf8(face.Face->family_name);
     // The face's own style decides: fontconfig's answer may already carry
@@ -990,6 +997,7 @@ void FinalizeFontEngine() {
   BoxProvider()->Clear();
   if (gLibrary) FT_Done_FreeType(gLibrary);
   gLibrary = nullptr;
+  ++gLibraryGeneration;
   gLibraryTried = false;
   ReleaseInstalledFaces();
   // fontconfig keeps its configuration and caches until told to let go.

@@ -95,6 +95,13 @@ bool UnitsInitialized() {
   return t.initialized;
 }
 
+void RequireUnitsInitialized() {
+  if (!UnitsInitialized())
+    throw EInvalidOperation(
+        u"Quarn is not initialized: call qn::Initialize() once before the first form, control or bitmap, "
+        u"and qn::Finalize() after the last one is freed");
+}
+
 std::vector<std::string> UnitInitOrder() {
   auto& t = Table();
   std::lock_guard g(t.lock);

@@ -24,6 +24,10 @@ void RegisterUnit(const TUnitInfo& unit);
 void InitializeUnits();
 void FinalizeUnits();
 bool UnitsInitialized();
+// For the first use of something that needs the units: raises
+// EInvalidOperation naming qn::Initialize while they are not initialised
+// (never initialised, or finalized since).
+void RequireUnitsInitialized();
 // Names in the order their initialisations ran (empty before InitializeUnits).
 std::vector<std::string> UnitInitOrder();
 

@@ -129,7 +129,8 @@ TQnTrayIcon::~TQnTrayIcon() {
   CycleTimer.reset();
   ClickTimer.reset();
   ExitTimer.reset();
-  if (FAppHook) Application->UnhookMainWindow(FAppHook);
+  // Freed after Finalize, the application and its hooks are gone already.
+  if (FAppHook && Application) Application->UnhookMainWindow(FAppHook);
   UnhookForm();
   if (FIconList) FIconList->RemoveFreeNotification(this);
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,38 @@ TEST(Package_Palette, EveryClassIsKnownToFormFilesAfterInitialize) {
     vcl::TControl* c = form.Controls(i);
     auto* w = dynamic_cast<vcl::TWinControl*>(c);
     EXPECT_TRUE(w ? w->Showing() : c->Visible()) << vcl::ToUtf8(c->ClassName());
+  }
+}
+
+// A newcomer's lifetime mistakes, each in a process of its own: the program
+// ends with the library's message or cleanly, not by a crash.
+TEST(Package_Lifetime, MistakesEndWithTheMessageOrCleanly) {
+  struct Case {
+    const char* Mistake;
+    const char* Message;  // nullptr: the program must end cleanly
+  };
+  const Case cases[] = {
+      {"no-initialize", "Quarn is not initialized: call qn::Initialize() once before the first form"},
+      {"after-finalize", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string(QN_LIFETIME_MISTAKES) + " " + c.Mistake + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) || WIFSIGNALED(status)) << c.Mistake;
+    if (c.Message) {
+      EXPECT_NE(output.find(c.Message), std::string::npos) << c.Mistake << ":\n" << output;
+      // The message stops the program through the uncaught exception, not
+      // through a fault the library ran into.
+      EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+      EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << output;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.Mistake << ":\n" << output;
+    }
   }
 }
 

@@ -201,7 +201,8 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
     check(form.get(), "truncated at " + std::to_string(n));
   }
   // Semantic faults found after components were created and values assigned.
-  const char* faults[][2] = {
+  // A third column is what the message says, the line of the text included.
+  const char* faults[][3] = {
       {"OnClick = WidgetClick", "OnClick = NoSuchMethod"},
       {"Buddy = A", "Buddy = Nobody"},
       {"Shades = [shDark]", "Shades = [shBlue]"},
@@ -214,13 +215,20 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
       {"object B: TWidget", "inherited B: TWidget"},
       {"Title = 'x'", "Tilte = 'x'"},
       {"Blob = {0102}", "Blob = 5"},
-      {"object P: TPanelForm", "object P: TWidget"},
+      {"object P: TPanelForm", "object P: TWidget",
+       "Form of class TWidget cannot be read into a TPanelForm (the C++ class of the form needs "
+       "QN_CLASS_CREATE(TWidget, TPanelForm, TComponent) first in its body) at offset 4 on line 1"},
   };
   for (auto& f : faults) {
     std::string text = good;
     text.replace(text.find(f[0]), std::strlen(f[0]), f[1]);
     auto form = fresh();
-    EXPECT_THROW(TextToComponent(text, form.get()), EFilerError) << f[1];
+    try {
+      TextToComponent(text, form.get());
+      ADD_FAILURE() << "accepted: " << f[1];
+    } catch (const EFilerError& e) {
+      if (f[2]) EXPECT_NE(std::string(e.what()).find(f[2]), std::string::npos) << e.what();
+    }
     check(form.get(), f[1]);
   }
   // The good form does read.
