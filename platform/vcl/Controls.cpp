@@ -9,6 +9,7 @@
 
 #include "platform/classes/Streaming.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Units.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ControlsInternal.h"
 #include "platform/vcl/Menus.h"
@@ -246,7 +247,17 @@ void TSizeConstraints::SetMinWidth(TConstraintSize Value) {
 // ---------------------------------------------------------------------------
 // TControl
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+namespace {
+// A control lives on the units' window server, fonts and application; a
+// program that forgot qn::Initialize hears so before the control joins its
+// owner.
+TComponent* InitializedOwner(TComponent* AOwner) {
+  RequireUnitsInitialized();
+  return AOwner;
+}
+}  // namespace
+
+TControl::TControl(TComponent* AOwner) : TComponent(InitializedOwner(AOwner)) {
   FWindowProc = [this](TMessage& m) { WndProc(m); };
   FMargins = std::make_unique<TMargins>(this);
   FMargins->OnChange = TNotifyEvent(this, &TControl::MarginsChanged);

@@ -50,7 +50,9 @@ TEST(Package_Palette, EveryClassIsKnownToFormFilesAfterInitialize) {
   for (size_t i = 0; i < shown.size(); ++i) {
     vcl::TComponent* c = form.Components(vcl::Integer(i));
     EXPECT_EQ(c->ClassType(), shown[i]) << vcl::ToUtf8(shown[i]->ClassName());
-    if (auto* control = dynamic_cast<vcl::TControl*>(c)) EXPECT_EQ(control->Parent(), &form);
+    if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
+      EXPECT_EQ(control->Parent(), &form);
+    }
   }
   form.Show();
   vcl::Application->ProcessMessages();

@@ -227,7 +227,9 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
       TextToComponent(text, form.get());
       ADD_FAILURE() << "accepted: " << f[1];
     } catch (const EFilerError& e) {
-      if (f[2]) EXPECT_NE(std::string(e.what()).find(f[2]), std::string::npos) << e.what();
+      if (f[2]) {
+        EXPECT_NE(std::string(e.what()).find(f[2]), std::string::npos) << e.what();
+      }
     }
     check(form.get(), f[1]);
   }
