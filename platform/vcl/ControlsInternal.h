@@ -11,6 +11,10 @@
 
 namespace vcl::controls_detail {
 
+// The room bevels and BorderWidth take on each side of a windowed control
+// (Left, Top, Right, Bottom), inside whatever its window's styles take.
+TRect FrameRoom(const TWinControl* C);
+
 struct TState {
   std::mutex Lock;  // guards Windows
   std::unordered_map<HWND, TWinControl*> Windows;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsInternal.h"
 #include "platform/vcl/Forms.h"
 
 namespace vcl {
@@ -92,21 +93,33 @@ void TWinControl::ApplyCtl3D(TCreateParams& Params) {
   }
 }
 
+namespace controls_detail {
+
+TRect FrameRoom(const TWinControl* C) {
+  const Integer b = C->BorderWidth();
+  TRect room(b, b, b, b);
+  if (Integer e = BevelRoom(C->BevelKind(), C->BevelInner(), C->BevelOuter(), C->BevelWidth())) {
+    const TBevelEdges edges = C->BevelEdges();
+    if (edges.Contains(beLeft)) room.Left += e;
+    if (edges.Contains(beTop)) room.Top += e;
+    if (edges.Contains(beRight)) room.Right += e;
+    if (edges.Contains(beBottom)) room.Bottom += e;
+  }
+  return room;
+}
+
+}  // namespace controls_detail
+
 void TWinControl::WMNCCalcSize(TMessage& Message) {
   DefaultHandler(Message);
   RECT* r = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
                            : reinterpret_cast<RECT*>(Message.LParam);
   if (!r) return;
-  r->Left += FBorderWidth;
-  r->Top += FBorderWidth;
-  r->Right -= FBorderWidth;
-  r->Bottom -= FBorderWidth;
-  if (Integer e = BevelRoom(FBevelKind, FBevelInner, FBevelOuter, FBevelWidth)) {
-    if (FBevelEdges.Contains(beLeft)) r->Left += e;
-    if (FBevelEdges.Contains(beTop)) r->Top += e;
-    if (FBevelEdges.Contains(beRight)) r->Right -= e;
-    if (FBevelEdges.Contains(beBottom)) r->Bottom -= e;
-  }
+  const TRect room = controls_detail::FrameRoom(this);
+  r->Left += room.Left;
+  r->Top += room.Top;
+  r->Right -= room.Right;
+  r->Bottom -= room.Bottom;
   // A frame wider than the window leaves an empty client area, never an
   // inverted one.
   r->Right = std::max(r->Right, r->Left);
@@ -118,12 +131,13 @@ void TWinControl::WMNCPaint(TMessage& Message) {
   if (!FHandle || (FBevelKind == bkNone && FBorderWidth <= 0)) return;
   RECT wr;
   GetWindowRect(FHandle, &wr);
-  TRect rc(0, 0, wr.Right - wr.Left, wr.Bottom - wr.Top);
   DWORD style = DWORD(GetWindowLongW(FHandle, GWL_STYLE)), ex = DWORD(GetWindowLongW(FHandle, GWL_EXSTYLE));
-  // Inside the window's own border.
-  if (style & WS_THICKFRAME) InflateRect(rc, -GetSystemMetrics(SM_CXFRAME), -GetSystemMetrics(SM_CYFRAME));
-  else if (style & WS_BORDER) InflateRect(rc, -1, -1);
-  if (ex & WS_EX_CLIENTEDGE) InflateRect(rc, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  // The band lies inside everything the window's styles draw: the border,
+  // the caption with its buttons, the client edge. Those stay the host's.
+  RECT styled(0, 0, 0, 0);
+  AdjustWindowRectEx(&styled, style, false, ex);
+  TRect rc(-styled.Left, -styled.Top, (wr.Right - wr.Left) - styled.Right, (wr.Bottom - wr.Top) - styled.Bottom);
+  if (rc.Right <= rc.Left || rc.Bottom <= rc.Top) return;
   // The client area and the scroll bars beside it keep their pixels.
   RECT cr;
   ::vcl::GetClientRect(FHandle, &cr);
@@ -131,7 +145,10 @@ void TWinControl::WMNCPaint(TMessage& Message) {
   ::vcl::ClientToScreen(FHandle, &origin);
   TRect client(cr);
   OffsetRect(client, origin.X - wr.Left, origin.Y - wr.Top);
-  if (style & WS_VSCROLL) client.Right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_VSCROLL) {
+    if (ex & WS_EX_LEFTSCROLLBAR) client.Left -= GetSystemMetrics(SM_CXVSCROLL);
+    else client.Right += GetSystemMetrics(SM_CXVSCROLL);
+  }
   if (style & WS_HSCROLL) client.Bottom += GetSystemMetrics(SM_CYHSCROLL);
   HDC dc = GetWindowDC(FHandle);
   if (!dc) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/vcl/ControlsInternal.h"
 #include "platform/vcl/Forms.h"
 
 namespace vcl {
@@ -177,25 +178,35 @@ TCreateParams TCustomForm::StyleParams() {
   return params;
 }
 
+namespace {
+
+// What a form's window will take around its client area on each side, from
+// the styles it will have and the room its BorderWidth and bevels add.
+TRect FrameWithout(const TCreateParams& Params, const TWinControl* Form) {
+  RECT styled(0, 0, 0, 0);
+  AdjustWindowRectEx(&styled, Params.Style, false, Params.ExStyle);
+  const TRect room = controls_detail::FrameRoom(Form);
+  return TRect(room.Left - styled.Left, room.Top - styled.Top, room.Right + styled.Right, room.Bottom + styled.Bottom);
+}
+
+}  // namespace
+
 void TCustomForm::SetClientSize(const TPoint& Value) {
   if (ComponentState().Contains(csLoading)) FLoadedClientSize = Value;
   if (HandleAllocated()) {
     inherited::SetClientSize(Value);
     return;
   }
-  // No window yet: the frame follows from the styles it will have.
-  TCreateParams params = StyleParams();
-  RECT r(0, 0, Value.X, Value.Y);
-  AdjustWindowRectEx(&r, params.Style, false, params.ExStyle);
-  SetBounds(Left(), Top(), r.Width(), r.Height());
+  // No window yet: the frame follows from the styles it will have and the
+  // band BorderWidth (and any bevel) adds inside them.
+  const TRect frame = FrameWithout(StyleParams(), this);
+  SetBounds(Left(), Top(), Value.X + frame.Left + frame.Right, Value.Y + frame.Top + frame.Bottom);
 }
 
 TRect TCustomForm::GetClientRect() {
   if (HandleAllocated()) return inherited::GetClientRect();
-  TCreateParams params = StyleParams();
-  RECT frame(0, 0, 0, 0);
-  AdjustWindowRectEx(&frame, params.Style, false, params.ExStyle);
-  return TRect(0, 0, std::max(0, Width() - frame.Width()), std::max(0, Height() - frame.Height()));
+  const TRect frame = FrameWithout(StyleParams(), this);
+  return TRect(0, 0, std::max(0, Width() - frame.Left - frame.Right), std::max(0, Height() - frame.Top - frame.Bottom));
 }
 
 void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

@@ -2,8 +2,12 @@
 // folder recorded for the run time, and the page-control and toolbar
 // editors as the designer runs them.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "design/uQnPalette.h"
 #include "skin/controls/uQuarnTabs.h"
 #include "skin/extended/uQuarnToolbar.h"
 #include "tests/design/QnRegHost.h"
@@ -63,6 +67,61 @@ TEST_F(uQnReg, LoadingFillsOnePageInOrderAndUnloadingEmptiesIt) {
   EXPECT_TRUE(Pages().empty());
   EXPECT_EQ(GetComponentEditor(&pc, nullptr)->ClassType(), TDefaultEditor::StaticClass());
   EXPECT_TRUE(QnRegInstallFolder().empty());
+}
+
+std::vector<std::string> Lines(const std::filesystem::path& File) {
+  std::ifstream in(File);
+  std::vector<std::string> r;
+  for (std::string line; std::getline(in, line);) r.push_back(line);
+  return r;
+}
+
+// The getting-started guide cannot go stale: its palette has a heading for
+// each group of the palette list with the group's classes in order, each
+// with a line that says what it is, and every code block it shows stands as
+// it is in one of the guide's programs, which CI builds and runs.
+TEST_F(uQnReg, TheGuideListsThePaletteAndQuotesItsPrograms) {
+  const char* src = std::getenv("QN_SOURCE_DIR");
+  ASSERT_NE(src, nullptr) << "QN_SOURCE_DIR names the source folder";
+  const std::filesystem::path root(src);
+  const std::vector<std::string> guide = Lines(root / "docs/getting-started.md");
+  ASSERT_FALSE(guide.empty());
+
+  std::vector<std::string> listed, wanted;
+  bool palette = false;
+  for (const std::string& line : guide) {
+    if (line.rfind("## ", 0) == 0) palette = line == "## The palette";
+    if (!palette) continue;
+    if (line.rfind("### ", 0) == 0) listed.push_back(line.substr(4) + ":");
+    if (line.rfind("| `", 0) != 0) continue;
+    const size_t end = line.find('`', 3);
+    ASSERT_NE(end, std::string::npos) << line;
+    listed.push_back(line.substr(3, end - 3));
+    EXPECT_GT(line.size() - end, size_t(16)) << "no line for " << listed.back();
+  }
+  for (const TQnPaletteGroup& g : QnPaletteGroups()) {
+    wanted.push_back(ToUtf8(g.Name) + ":");
+    for (TComponentClass c : g.Classes) wanted.push_back(ToUtf8(c->ClassName()));
+  }
+  EXPECT_EQ(listed, wanted);
+
+  std::vector<std::vector<std::string>> programs;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root / "examples/guide"))
+    if (e.is_regular_file()) programs.push_back(Lines(e.path()));
+  int blocks = 0;
+  for (size_t i = 0; i < guide.size(); ++i) {
+    if (guide[i].rfind("```", 0) != 0) continue;
+    size_t j = i + 1;
+    while (j < guide.size() && guide[j].rfind("```", 0) != 0) ++j;
+    const std::vector<std::string> block(guide.begin() + i + 1, guide.begin() + j);
+    bool found = false;
+    for (const auto& p : programs)
+      found = found || std::search(p.begin(), p.end(), block.begin(), block.end()) != p.end();
+    EXPECT_TRUE(found) << "the block at line " << i + 2 << " of the guide is in none of examples/guide";
+    ++blocks;
+    i = j;
+  }
+  EXPECT_GE(blocks, 5);
 }
 
 TEST_F(uQnReg, ARegisteredFolderHoldingTheMarkerIsKept) {

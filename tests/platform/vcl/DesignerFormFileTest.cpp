@@ -792,6 +792,58 @@ TEST_F(Platform_DesignerFormFile, ConstraintsActionsCueTextBorderWidthAndScrolli
   EXPECT_EQ(plain.ClientWidth() - form->ClientWidth(), 16);
   EXPECT_EQ(plain.ClientHeight() - form->ClientHeight(), 16);
 
+  // The band lies inside the frame: a window of the same size has the same
+  // caption, buttons and frame with a border as without, pixel for pixel,
+  // on every border style that has a caption; and the client size a file
+  // gives is the one shown, and the one read again from what is written.
+  for (const char* style : {"bsSizeable", "bsSingle", "bsDialog", "bsToolWindow"}) {
+    SCOPED_TRACE(style);
+    TScreenImage strips[2];
+    for (int border : {0, 4}) {
+      const int cw = 320 + 2 * (4 - border), ch = 180 + 2 * (4 - border);
+      const std::string text = std::string("object Form1: TPublishedForm\n  Left = 30\n  Top = 30\n  BorderStyle = ") +
+                               style + "\n  BorderWidth = " + std::to_string(border) +
+                               "\n  Caption = 'Bordered'\n  ClientHeight = " + std::to_string(ch) +
+                               "\n  ClientWidth = " + std::to_string(cw) + "\n  Position = poDesigned\nend\n";
+      auto shown = std::make_unique<TPublishedForm>(nullptr);
+      TextToComponent(text, shown.get());
+      EXPECT_EQ(shown->ClientWidth(), cw);
+      EXPECT_EQ(shown->ClientHeight(), ch);
+      shown->Show();
+      Application->ProcessMessages();
+      EXPECT_EQ(shown->ClientWidth(), cw);
+      EXPECT_EQ(shown->ClientHeight(), ch);
+      auto again = std::make_unique<TPublishedForm>(nullptr);
+      TextToComponent(ComponentToText(shown.get()), again.get());
+      EXPECT_EQ(again->ClientWidth(), cw);
+      EXPECT_EQ(again->ClientHeight(), ch);
+      // The strip above the client area, and on either side the frame.
+      const TPoint origin = shown->ClientToScreen(TPoint(0, 0));
+      RECT wr;
+      GetWindowRect(shown->Handle(), &wr);
+      const int top = origin.Y - wr.Top - border, side = origin.X - wr.Left - border;
+      EXPECT_EQ(SendMessageW(shown->Handle(), WM_NCHITTEST, 0, MAKELPARAM(wr.Left + 40, wr.Top + top / 2)), HTCAPTION);
+      TScreenImage whole = CaptureWindow(shown->Handle());
+      TScreenImage& strip = strips[border ? 1 : 0];
+      strip.Width = whole.Width;
+      strip.Height = top;
+      for (int y = 0; y < top; ++y)
+        for (int x = 0; x < whole.Width; ++x) strip.Pixels.push_back(whole.Pixel(x, y));
+      for (int y = top; y < whole.Height; ++y)
+        for (int x : {0, side - 1, whole.Width - side, whole.Width - 1}) strip.Pixels.push_back(whole.Pixel(x, y));
+      // The band itself is the form's colour.
+      if (border) {
+        const uint32_t face = uint32_t(ColorToRGB(shown->Color()));
+        EXPECT_EQ(whole.Pixel(side + 1, top + 90) & 0xFFFFFF,
+                  ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF));
+      }
+    }
+    ASSERT_EQ(strips[0].Width, strips[1].Width);
+    ASSERT_EQ(strips[0].Height, strips[1].Height);
+    EXPECT_GT(strips[0].Height, 10);
+    EXPECT_TRUE(strips[0].Pixels == strips[1].Pixels) << "the caption or frame differs with a border";
+  }
+
   // A control beyond the client area brings up the scroll bar that moves it
   // in; without AutoScroll it stays where it was put.
   auto* far = new TButton(&plain);

@@ -1,0 +1,104 @@
+// Runs one of the guide's programs the way CI does: headless, with nobody at
+// the screen. Once the program's main form is up, a person's click on its
+// close button (the title-bar control TQuarnSystemButton) is queued through
+// the input driver; the program must then end by itself, as it would on a
+// display. The program's own main is compiled as GuideMain. With
+// QN_GUIDE_CLICK naming a control of the form, that control is clicked
+// first; with QN_GUIDE_SNAPSHOT set, the form's picture is saved there
+// before the close button's click.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/classes/Threads.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/vcl/Forms.h"
+#include "skin/forms/uQuarnNCCtrlBase.h"
+
+#ifdef QN_GUIDE_MAIN_ARGS
+int GuideMain(int argc, char** argv);
+#else
+int GuideMain();
+#endif
+
+namespace {
+
+using namespace vcl;
+
+void Click(Integer X, Integer Y) {
+  InputMouseMove(X, Y);
+  InputMouseDown(VK_LBUTTON);
+  InputMouseUp(VK_LBUTTON);
+}
+
+// On the main thread: clicks the control QN_GUIDE_CLICK names, once, then
+// the main form's close button; false until it has clicked that button.
+bool ClickClose() {
+  TCustomForm* f = Application ? Application->MainForm() : nullptr;
+  if (!f || !f->HandleAllocated() || !IsWindowVisible(f->Handle())) return false;
+  static bool named = false;
+  if (const char* name = std::getenv("QN_GUIDE_CLICK"); name && *name && !named) {
+    auto* c = dynamic_cast<TControl*>(f->FindComponent(FromUtf8(name)));
+    if (!c) {
+      std::fprintf(stderr, "guide: the form has no control %s\n", name);
+      std::_Exit(4);
+    }
+    const TPoint at = c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2));
+    Click(at.X, at.Y);
+    named = true;
+    std::printf("guide: clicked %s\n", name);
+    return false;
+  }
+  for (Integer i = 0; i < f->ComponentCount(); ++i) {
+    auto* b = dynamic_cast<qn::TQuarnSystemButton*>(f->Components(i));
+    if (!b || b->Kind() != qn::TQnSystemButtonKind::sbkClose || !b->FHost) continue;
+    const TRect r = b->GetRect();
+    if (r.IsEmpty()) return false;
+    if (const char* shot = std::getenv("QN_GUIDE_SNAPSHOT"); shot && *shot) SaveWindowSnapshot(f->Handle(), shot);
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    Click(wr.Left + (r.Left + r.Right) / 2, wr.Top + (r.Top + r.Bottom) / 2);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  using namespace std::chrono;
+  std::atomic<bool> ended{false};
+  std::thread person([&ended] {
+    const auto start = steady_clock::now();
+    bool clicked = false;
+    while (!ended) {
+      std::this_thread::sleep_for(milliseconds(50));
+      const auto waited = steady_clock::now() - start;
+      if (!clicked) {
+        // A window on the screen means the library is up and the program's
+        // loop runs: work handed to the main thread is done there.
+        const HWND front = GetForegroundWindow();
+        if (front && IsWindowVisible(front)) TThread::Synchronize(nullptr, [&clicked] { clicked = ClickClose(); });
+        if (!clicked && waited > seconds(60)) {
+          std::fprintf(stderr, "guide: no close button came up within 60 s\n");
+          std::_Exit(2);
+        }
+        if (clicked) std::printf("guide: clicked the close button\n");
+      } else if (waited > seconds(120)) {
+        std::fprintf(stderr, "guide: the program did not end after its close button was clicked\n");
+        std::_Exit(3);
+      }
+    }
+  });
+#ifdef QN_GUIDE_MAIN_ARGS
+  const int rc = GuideMain(argc, argv);
+#else
+  const int rc = GuideMain();
+#endif
+  ended = true;
+  person.join();
+  std::printf("guide: the program ended with %d\n", rc);
+  return rc;
+}
