@@ -72,6 +72,9 @@ void Hold();
 vcl::TRect PageScreen(vcl::Integer Width, vcl::Integer Height);
 // The page's screen less the strips the work area leaves out.
 vcl::TRect PageWorkArea();
+// Live, moves the page's windows where Hold will show them, for a page that
+// runs a modal box over them first.
+void PlaceLive();
 // Headless, notes where the page's windows stand for its picture (Hold does
 // it, a page whose picture is taken inside a modal loop calls it there).
 void NoteLayout();

@@ -535,6 +535,10 @@ bool HoldsLibraryControls(TWinControl* parent) {
 
 std::vector<THeldWindow> gHeldWindows;
 
+void PlaceLive() {
+  if (gLive) CentreOverLauncher(PageTopLevels());
+}
+
 void Hold() {
   if (!gLive) {
     NoteLayout();
