@@ -23,9 +23,10 @@ Single Sinc(Single X) {
   return std::sin(px) / px;
 }
 
-// Round to nearest, ties to even, into an integer.
-inline Integer RoundI(Single V) { return static_cast<Integer>(std::nearbyint(V)); }
-inline Integer RoundI(Double V) { return static_cast<Integer>(std::nearbyint(V)); }
+// Round to nearest, ties to even, into an integer; a value beyond the
+// integer range (a position far outside, or no number) saturates.
+inline Integer RoundI(Single V) { return vcl::detail::SaturatingCast<Integer>(std::nearbyint(V)); }
+inline Integer RoundI(Double V) { return vcl::detail::SaturatingCast<Integer>(std::nearbyint(V)); }
 
 const Double ALBRECHT_COEFFS[10][11] = {
     {0.53835539467072513, 0.46164460532927493},

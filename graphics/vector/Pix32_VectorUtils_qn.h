@@ -134,11 +134,16 @@ TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, TFloat Delta, TJoinSty
 // is stepped to within 1/32 of a pixel, and that finely only where it
 // can reach View; elsewhere long chords cross it, which stay outside View.
 // So a huge distance or a far point costs no more than an ordinary one. The
-// forms without View take the range in which a single-precision coordinate
-// still places pixels apart, OutlineReach each way.
-constexpr TFloat OutlineReach = 16777216.0f;
+// forms without View take OutlineReach each way from the origin, beyond the
+// pictures of windows, skins and layers; an outline meant for a larger
+// picture passes its clip rectangle.
+constexpr TFloat OutlineReach = 65536.0f;
 TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoint& Normals, TFloat Delta,
                         TJoinStyle JoinStyle, bool Closed, TFloat MiterLimit, const TFloatRect& View);
+// The view of an outline drawn into Clip (pixels) through Transformation
+// (nil: none): Clip itself; for an affine transformation the box round the
+// clip's preimage; for any other (or a singular) one, unbounded.
+TFloatRect OutlineView(const TFloatRect& Clip, TTransformation* Transformation);
 // The arc about (OX, OY) of radius R from angle A0 over Sweep (signed, at
 // most a full turn), without its two ends: Add gets each offset from the
 // centre between them. Fine is the step where the arc can reach View; the

@@ -216,6 +216,32 @@ TArrayOfFixedPoint BuildNormals(const TArrayOfFixedPoint& Points) {
   return Result;
 }
 
+TFloatRect OutlineView(const TFloatRect& Clip, TTransformation* Transformation) {
+  if (!Transformation) return Clip;
+  const TFloatRect All(-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF);
+  const TClass t = Transformation->ClassType();
+  if (t != TAffineTransformation::StaticClass() && t != T3x3Transformation::StaticClass()) return All;
+  const TFloatMatrix& m = static_cast<T3x3Transformation*>(Transformation)->Matrix();
+  if (m[0][2] != 0 || m[1][2] != 0 || m[2][2] != 1) return All;
+  const double Det = static_cast<double>(m[0][0]) * m[1][1] - static_cast<double>(m[1][0]) * m[0][1];
+  if (!(std::fabs(Det) > 1e-12)) return All;
+  if (!Transformation->TransformValid) Transformation->PrepareTransform();
+  // The preimage of the (widened) clip is a parallelogram inside the box
+  // of its corners.
+  const TFloat L = Clip.Left - kViewMargin, T = Clip.Top - kViewMargin;
+  const TFloat R = Clip.Right + kViewMargin, B = Clip.Bottom + kViewMargin;
+  TFloatRect V(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+  for (const TFloatPoint& C : {TFloatPoint(L, T), TFloatPoint(R, T), TFloatPoint(R, B), TFloatPoint(L, B)}) {
+    const TFloatPoint P = Transformation->ReverseTransform(C);
+    if (!std::isfinite(P.X) || !std::isfinite(P.Y)) return All;
+    V.Left = std::min(V.Left, P.X);
+    V.Top = std::min(V.Top, P.Y);
+    V.Right = std::max(V.Right, P.X);
+    V.Bottom = std::max(V.Bottom, P.Y);
+  }
+  return V;
+}
+
 void StepArcInView(const TFloatRect& View, double OX, double OY, double R, double A0, double Sweep, double Fine,
                    const std::function<void(double, double)>& Add) {
   const double Total = std::fabs(Sweep), Dir = Sweep < 0 ? -1 : 1;

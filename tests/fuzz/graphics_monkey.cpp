@@ -26,9 +26,10 @@
 //   (below 100 a tenth of it, else one of kFloats: NaN, infinities, 1e30,
 //   3.4e38 ...); C a colour (four bytes); N a length byte; M a matrix: six
 //   F; L a point list: a count byte (0-31, or 250-255 for 1, 2, 1000, 4000
-//   and 20000 points) and points of two F (a long list repeats a short
-//   pattern of them). Sizes are held to kMaxPixels, so the work of one
-//   step stays small while every coordinate stays as hostile as it came.
+//   and 20000 points; strokes take at most 500, paths 50) and points of two F (a long
+//   list repeats a short pattern of them). Sizes are held to kMaxPixels, so
+//   the work of one step stays small while every coordinate stays as
+//   hostile as it came.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -62,6 +63,7 @@ constexpr Int64 kMaxPixels = 1 << 16;
 // Outline points one step may build before it is a finding: joins and caps
 // are bounded by what can show, not by their width.
 constexpr size_t kMaxOutline = 4000000;
+constexpr size_t kMaxStrokePoints = 500;
 
 constexpr Int64 kEdge[] = {0,          -1,         1,          2,          3,          7,          255,
                            256,        32767,      32768,      65535,      65536,      -32768,     -65536,
@@ -97,10 +99,12 @@ class TBytesReader {
     const TFloat x = Float();
     return TFloatPoint(x, Float());
   }
-  TArrayOfFloatPoint Points() {
+  // Up to Most points: a stroke whose round corners all show costs some
+  // hundred points a corner, so the stroking steps take shorter lists.
+  TArrayOfFloatPoint Points(size_t Most = 20000) {
     const uint8_t c = Byte();
     static constexpr size_t kLong[] = {1, 2, 1000, 4000, 20000, 0};
-    const size_t n = c >= 250 ? kLong[c - 250] : c % 32;
+    const size_t n = std::min(c >= 250 ? kLong[c - 250] : c % 32, Most);
     const size_t own = std::min<size_t>(n, 16);
     TArrayOfFloatPoint p;
     p.reserve(n);
@@ -404,7 +408,7 @@ struct TMonkey {
     const TJoinStyle join = static_cast<TJoinStyle>(R.Byte() % 3);
     const TEndStyle end = static_cast<TEndStyle>(R.Byte() % 3);
     const TFloat limit = R.Float();
-    const TArrayOfFloatPoint p = R.Points();
+    const TArrayOfFloatPoint p = R.Points(kMaxStrokePoints);
     std::unique_ptr<TTransformation> keep;
     TTransformation* t = (k & 2) ? MakeTransformation(R, keep) : nullptr;
     if (k & 4) PolyPolylineFS(b, {p, p}, R.Rect(), 0xA0203040u, k & 1, width, join, end, limit, t);
@@ -513,7 +517,9 @@ struct TMonkey {
   void PathCanvas(TBytesReader& R) {
     TCustomBitmap32* b = Pick(R.Byte());
     const uint8_t k = R.Byte();
-    const TArrayOfFloatPoint p = R.Points();
+    // A curve far out flattens to the full depth (65536 pieces): a path takes
+    // a short list.
+    const TArrayOfFloatPoint p = R.Points(kMaxStrokePoints / 10);
     const TFloat f = R.Float();
     TCanvas32 canvas(b);
     TFlattenedPath* path = canvas.Path();
@@ -541,7 +547,7 @@ struct TMonkey {
     const TJoinStyle join = static_cast<TJoinStyle>(R.Byte() % 3);
     const TEndStyle end = static_cast<TEndStyle>(R.Byte() % 3);
     const TFloat limit = R.Float();
-    const TArrayOfFloatPoint p = R.Points();
+    const TArrayOfFloatPoint p = R.Points(kMaxStrokePoints);
     size_t total = 0;
     for (const TArrayOfFloatPoint& q : BuildPolyPolyLine({p, p}, k & 1, width, join, end, limit)) total += q.size();
     if (total > kMaxOutline) Finding("an outline built more points than can show");
