@@ -130,13 +130,13 @@ TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoi
 TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, TFloat Delta, TJoinStyle JoinStyle = TJoinStyle::jsMiter,
                         bool Closed = true, TFloat MiterLimit = 4.0f);
 // The same for an outline drawn into View (the clip rectangle, in the
-// outline's own coordinates). A round corner of more than a few dozen steps
-// is stepped to within 1/32 of a pixel, and that finely only where it
-// can reach View; elsewhere long chords cross it, which stay outside View.
-// So a huge distance or a far point costs no more than an ordinary one. The
-// forms without View take OutlineReach each way from the origin, beyond the
-// pictures of windows, skins and layers; an outline meant for a larger
-// picture passes its clip rectangle.
+// outline's own coordinates). A round corner of more than 1024 steps (the
+// classic rule's count) is stepped to within 1/32 of a pixel, and that
+// finely only where it can reach View; elsewhere long chords cross it, which
+// stay outside View. So a huge distance or a far point costs no more than an
+// ordinary one. The forms without View take OutlineReach each way from the
+// origin, beyond the pictures of windows, skins and layers; an outline meant
+// for a larger picture passes its clip rectangle.
 constexpr TFloat OutlineReach = 65536.0f;
 TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoint& Normals, TFloat Delta,
                         TJoinStyle JoinStyle, bool Closed, TFloat MiterLimit, const TFloatRect& View);

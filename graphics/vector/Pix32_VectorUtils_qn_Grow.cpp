@@ -46,9 +46,10 @@ struct TGrowState {
   TFloatRect View;
 };
 
-// Corners of up to this many steps keep the classic rule exactly; wider ones
-// are stepped by what can show.
-constexpr Integer kExactCornerSteps = 64;
+// Corners of up to this many steps (a radius of some hundreds of pixels)
+// keep the classic rule exactly, so every picture drawn so far stays as it
+// was; wider ones are stepped by what can show.
+constexpr Integer kExactCornerSteps = 1024;
 // The largest gap between an arc and its chords where the arc can show.
 constexpr double kArcTolerance = 1.0 / 32;
 // Drawing anti-aliases a pixel beyond an edge: the view is widened by this.

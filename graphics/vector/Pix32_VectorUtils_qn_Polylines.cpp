@@ -19,7 +19,7 @@ TFloatRect ReachView() { return TFloatRect(-OutlineReach, -OutlineReach, Outline
 
 // A round cap of more points than this is stepped by what can show of View,
 // as Grow steps its wide corners.
-constexpr Integer kExactCapPoints = 64;
+constexpr Integer kExactCapPoints = 1024;
 
 void AddLineEnd(TArrayOfFloatPoint& Out, const TFloatPoint& P, const TFloatPoint& N, TEndStyle EndStyle, TFloat W,
                 const TFloatRect& View) {
