@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -192,47 +193,40 @@ Integer SwapConstrain(Integer Value, Integer Constrain1, Integer Constrain2) {
   return Constrain(Value, Constrain1, Constrain2);
 }
 
-Integer Wrap(Integer Value, Integer Max) {
-  if (Value >= 0) return Value % (Max + 1);
-  return ((Value - Max) % (Max + 1)) + Max;
-}
+// The folds work in 64 bits: a value near the integer range's ends, less
+// the range's end, would wrap round and fold outside the range. An empty
+// range (Max below Min) has no place to fold to and answers its start.
+Integer Wrap(Integer Value, Integer Max) { return Wrap(Value, 0, Max); }
 
 Integer Wrap(Integer Value, Integer Min, Integer Max) {
-  const Integer n = Max - Min + 1;
-  if (Value >= Min) return ((Value - Min) % n) + Min;
-  return ((Value - Max) % n) + Max;
+  const Int64 n = Int64(Max) - Min + 1;
+  if (n <= 0) return Min;
+  Int64 r = (Int64(Value) - Min) % n;
+  if (r < 0) r += n;
+  return static_cast<Integer>(Min + r);
 }
 
 Single Wrap(Single Value, Single Max) {
-  while (Value >= Max) Value -= Max;
-  while (Value < 0) Value += Max;
-  return Value;
+  // A remainder rather than repeated steps: a value far from the range (or
+  // a range too small to step by) would never arrive.
+  if (!(Max > 0) || !std::isfinite(Value) || !std::isfinite(Max)) return 0;
+  Single r = std::fmod(Value, Max);
+  if (r < 0) r += Max;
+  return r < Max ? r : 0;
 }
 
-Integer Mirror(Integer Value, Integer Max) {
-  const Integer n = Max + 1;
-  Integer q, r;
-  if (Value < 0) {
-    q = (Value - Max) / n;
-    r = (Value - Max) % n + Max;
-  } else {
-    q = Value / n;
-    r = Value % n;
-  }
-  return (q & 1) ? Max - r : r;
-}
+Integer Mirror(Integer Value, Integer Max) { return Mirror(Value, 0, Max); }
 
 Integer Mirror(Integer Value, Integer Min, Integer Max) {
-  const Integer n = Max - Min + 1;
-  Integer q, r;
-  if (Value < Min) {
-    q = (Value - Max) / n;
-    r = (Value - Max) % n + Max;
-  } else {
-    q = (Value - Min) / n;
-    r = (Value - Min) % n + Min;
+  const Int64 n = Int64(Max) - Min + 1;
+  if (n <= 0) return Min;
+  const Int64 d = Int64(Value) - Min;
+  Int64 q = d / n, r = d % n;
+  if (r < 0) {
+    r += n;
+    --q;
   }
-  return (q & 1) ? Min + Max - r : r;
+  return static_cast<Integer>((q & 1) ? Max - r : Min + r);
 }
 
 Integer ClampProc(Integer Value, Integer Max) { return Clamp(Value, Max); }

@@ -60,7 +60,8 @@ constexpr Integer Clamp(Integer Value, Integer Min, Integer Max) {
   return Value > Max ? Max : (Value < Min ? Min : Value);
 }
 
-// Folding: Max + 1 (or Max - Min + 1) must not be 0; the callers see to it.
+// Folding: an empty range (Max below Min) folds everything to Min; callers
+// that read pixels test for an empty range first.
 Integer Wrap(Integer Value, Integer Max);
 Integer Wrap(Integer Value, Integer Min, Integer Max);
 Single Wrap(Single Value, Single Max);

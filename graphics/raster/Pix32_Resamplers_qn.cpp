@@ -171,6 +171,7 @@ TColor32 TNearestResampler::GetSampleFloat(Single X, Single Y) {
 
 TColor32 TNearestResampler::GetPixelTransparentEdge(Integer X, Integer Y) {
   const TRect& r = FBitmap->ClipRect();
+  if (FBitmap->ClipEmpty()) return 0;
   const Integer i = Clamp(X, r.Left, r.Right - 1);
   const Integer j = Clamp(Y, r.Top, r.Bottom - 1);
   const TColor32 c = FBitmap->GetPixel(i, j);

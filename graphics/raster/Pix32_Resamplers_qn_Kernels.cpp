@@ -23,9 +23,10 @@ Single Sinc(Single X) {
   return std::sin(px) / px;
 }
 
-// Round to nearest, ties to even, into an integer.
-inline Integer RoundI(Single V) { return static_cast<Integer>(std::nearbyint(V)); }
-inline Integer RoundI(Double V) { return static_cast<Integer>(std::nearbyint(V)); }
+// Round to nearest, ties to even, into an integer; a value beyond the
+// integer range (a position far outside, or no number) saturates.
+inline Integer RoundI(Single V) { return vcl::detail::SaturatingCast<Integer>(std::nearbyint(V)); }
+inline Integer RoundI(Double V) { return vcl::detail::SaturatingCast<Integer>(std::nearbyint(V)); }
 
 const Double ALBRECHT_COEFFS[10][11] = {
     {0.53835539467072513, 0.46164460532927493},
@@ -276,6 +277,7 @@ TColor32 TLinearResampler::GetSampleFloat(Single X, Single Y) {
 
 TColor32 TLinearResampler::GetPixelTransparentEdge(TFixed X, TFixed Y) {
   const TRect& clip = FBitmap->ClipRect();
+  if (FBitmap->ClipEmpty()) return 0;
   const Integer PX = static_cast<SmallInt>(X >> 16), PY = static_cast<SmallInt>(Y >> 16);
   const Integer R = clip.Right - 1, B = clip.Bottom - 1;
   TColor32 result = 0;
@@ -479,6 +481,9 @@ TColor32 TKernelResampler::GetSampleFloat(Single X, Single Y) {
 TColor32 TKernelResampler::SampleTaps(Integer cX, Integer cY, Integer W, const Integer* hw, const Integer* vw) {
   const TRect& clip = FClipRect;
   Integer loX = -W, hiX = W, loY = -W, hiY = W;
+  // No pixel to weigh: what lies outside the bitmap.
+  if (clip.Right <= clip.Left || clip.Bottom <= clip.Top || !FBitmap->Bits())
+    return FPixelAccessMode == TPixelAccessMode::pamTransparentEdge ? 0 : FOuterColor;
   bool clipped = false;
   const bool bounded =
       FPixelAccessMode == TPixelAccessMode::pamSafe || FPixelAccessMode == TPixelAccessMode::pamTransparentEdge;

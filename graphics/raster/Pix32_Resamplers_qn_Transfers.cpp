@@ -2,6 +2,7 @@
 // routines the resamplers run.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -29,7 +30,7 @@ inline TRect Intersect(const TRect& A, const TRect& B) {
   Pix32_qn::IntersectRect(r, A, B);
   return r;
 }
-inline Integer RoundSingle(Single V) { return static_cast<Integer>(std::nearbyint(V)); }
+inline Integer RoundSingle(Single V) { return vcl::detail::SaturatingCast<Integer>(std::nearbyint(V)); }
 
 void CheckBitmaps(TCustomBitmap32* Dst, TCustomBitmap32* Src) {
   if (!Dst) throw EBitmapException(SDstNil);
@@ -262,22 +263,31 @@ void StretchTransfer(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustom
                      TCustomResampler* Resampler, TDrawMode CombineOp, const TPixelCombineEvent& CombineCallBack) {
   CheckBitmaps(Dst, Src);
   if (SrcRect.Left < 0 || SrcRect.Top < 0 || SrcRect.Right > Src->Width() || SrcRect.Bottom > Src->Height()) {
-    const Single sx = static_cast<Single>(DstRect.Right - DstRect.Left) / (SrcRect.Right - SrcRect.Left);
-    const Single sy = static_cast<Single>(DstRect.Bottom - DstRect.Top) / (SrcRect.Bottom - SrcRect.Top);
+    // The sides and the shifts may leave the integer range (or be no
+    // number at all, for an empty source rectangle): worked out wide and
+    // held to it.
+    auto wide = [](Integer A, Integer B) { return static_cast<Single>(Int64(B) - A); };
+    auto held = [](Integer V, Single D) {
+      const double r = static_cast<double>(V) + D;
+      if (std::isnan(r)) return V;
+      return static_cast<Integer>(std::clamp(r, -2147483648.0, 2147483647.0));
+    };
+    const Single sx = wide(DstRect.Left, DstRect.Right) / wide(SrcRect.Left, SrcRect.Right);
+    const Single sy = wide(DstRect.Top, DstRect.Bottom) / wide(SrcRect.Top, SrcRect.Bottom);
     if (SrcRect.Left < 0) {
-      DstRect.Left += static_cast<Integer>(std::ceil(-SrcRect.Left * sx));
+      DstRect.Left = held(DstRect.Left, std::ceil(-static_cast<Single>(SrcRect.Left) * sx));
       SrcRect.Left = 0;
     }
     if (SrcRect.Top < 0) {
-      DstRect.Top += static_cast<Integer>(std::ceil(-SrcRect.Top * sy));
+      DstRect.Top = held(DstRect.Top, std::ceil(-static_cast<Single>(SrcRect.Top) * sy));
       SrcRect.Top = 0;
     }
     if (SrcRect.Right > Src->Width()) {
-      DstRect.Right -= static_cast<Integer>(std::floor((SrcRect.Right - Src->Width()) * sx));
+      DstRect.Right = held(DstRect.Right, -std::floor(wide(Src->Width(), SrcRect.Right) * sx));
       SrcRect.Right = Src->Width();
     }
     if (SrcRect.Bottom > Src->Height()) {
-      DstRect.Bottom -= static_cast<Integer>(std::floor((SrcRect.Bottom - Src->Height()) * sy));
+      DstRect.Bottom = held(DstRect.Bottom, -std::floor(wide(Src->Height(), SrcRect.Bottom) * sy));
       SrcRect.Bottom = Src->Height();
     }
   }

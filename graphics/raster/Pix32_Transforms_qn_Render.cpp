@@ -37,6 +37,9 @@ void Transform(TCustomBitmap32* Dst, TCustomBitmap32* Src, TTransformation* Tran
   DstClip = TRect(std::max(DstClip.Left, c.Left), std::max(DstClip.Top, c.Top), std::min(DstClip.Right, c.Right),
                   std::min(DstClip.Bottom, c.Bottom));
   if (DstClip.Right < DstClip.Left || DstClip.Bottom < DstClip.Top) return;
+  // A source without pixels draws nothing, whatever the resampler would make
+  // of the positions around it.
+  if (!Src || Src->Empty()) return;
   if (!Dst->MeasuringMode()) {
     struct TRelease {
       TRasterizer* R;

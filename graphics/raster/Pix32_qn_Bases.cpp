@@ -63,9 +63,13 @@ void TCustomMap::Resized() {
   if (FOnResize) FOnResize(this);
 }
 
-bool TCustomMap::SetSize(Integer NewWidth, Integer NewHeight) {
+void TCustomMap::NormalizeSize(Integer& NewWidth, Integer& NewHeight) const {
   if (NewWidth < 0) NewWidth = 0;
   if (NewHeight < 0) NewHeight = 0;
+}
+
+bool TCustomMap::SetSize(Integer NewWidth, Integer NewHeight) {
+  NormalizeSize(NewWidth, NewHeight);
   if (NewWidth == FWidth && NewHeight == FHeight) return false;
   ChangeSize(FWidth, FHeight, NewWidth, NewHeight);
   Changed();
@@ -74,8 +78,7 @@ bool TCustomMap::SetSize(Integer NewWidth, Integer NewHeight) {
 }
 
 bool TCustomMap::SetSizeLocked(Integer NewWidth, Integer NewHeight) {
-  if (NewWidth < 0) NewWidth = 0;
-  if (NewHeight < 0) NewHeight = 0;
+  NormalizeSize(NewWidth, NewHeight);
   Lock();
   const bool change = NewWidth != FWidth || NewHeight != FHeight;
   try {

@@ -109,6 +109,8 @@ class TCustomMap : public TThreadPersistent {
  protected:
   // Descendants reallocate their storage here and store the sizes they got.
   virtual void ChangeSize(Integer& Width, Integer& Height, Integer NewWidth, Integer NewHeight);
+  // The size SetSize takes for a requested one: negative sides count as 0.
+  virtual void NormalizeSize(Integer& NewWidth, Integer& NewHeight) const;
 
   Integer FHeight = 0;
   Integer FWidth = 0;

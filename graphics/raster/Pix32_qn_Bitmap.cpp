@@ -124,6 +124,10 @@ void TCustomBitmap32::ChangeSize(Integer& Width, Integer& Height, Integer NewWid
   FBackend->ChangeSize(Width, Height, NewWidth, NewHeight, true);
 }
 
+void TCustomBitmap32::NormalizeSize(Integer& NewWidth, Integer& NewHeight) const {
+  if (NewWidth <= 0 || NewHeight <= 0) NewWidth = NewHeight = 0;
+}
+
 bool TCustomBitmap32::Empty() const { return (FBackend && FBackend->Empty()) || FWidth == 0 || FHeight == 0; }
 
 void TCustomBitmap32::Delete() { SetSize(0, 0); }

@@ -264,6 +264,8 @@ class TCustomBitmap32 : public TCustomMap {
   PColor32 GetPixelPtr(Integer X, Integer Y) const { return FBits + X + Y * FWidth; }
   PColor32Array GetScanLine(Integer Y) const { return FBits + Y * FWidth; }
   PColor32Array ScanLine(Integer Y) const { return GetScanLine(Y); }
+  // True when the bitmap has no pixels or its clip rectangle holds none.
+  bool ClipEmpty() const;
   TColor32 GetPixelS(Integer X, Integer Y) const {
     return X >= FClipRect.Left && X < FClipRect.Right && Y >= FClipRect.Top && Y < FClipRect.Bottom
                ? FBits[X + Y * FWidth]
@@ -425,6 +427,9 @@ class TCustomBitmap32 : public TCustomMap {
 
  protected:
   void ChangeSize(Integer& Width, Integer& Height, Integer NewWidth, Integer NewHeight) override;
+  // A bitmap with a side of 0 holds no pixels and is 0 x 0: no routine then
+  // walks rows or columns of nothing.
+  void NormalizeSize(Integer& NewWidth, Integer& NewHeight) const override;
   virtual void InitializeBackend(TCustomBackendClass Backend);
   virtual void FinalizeBackend();
   virtual void BackendChangingHandler(TObject* Sender);

@@ -6,16 +6,26 @@
 
 namespace qn {
 
+// The clamped, wrapped and blended readers fold a position into the bitmap
+// or its clip rectangle; with no pixel to fold into they answer the outer
+// colour (writers do nothing) instead of touching memory.
+bool TCustomBitmap32::ClipEmpty() const {
+  return !FBits || FClipRect.Right <= FClipRect.Left || FClipRect.Bottom <= FClipRect.Top;
+}
+
 TColor32 TCustomBitmap32::GetPixelB(Integer X, Integer Y) const {
+  if (!FBits || FWidth <= 0 || FHeight <= 0) return FOuterColor;
   return FBits[Clamp(X, 0, FWidth - 1) + Clamp(Y, 0, FHeight - 1) * FWidth];
 }
 
 TColor32 TCustomBitmap32::GetPixelW(Integer X, Integer Y) const {
+  if (ClipEmpty()) return FOuterColor;
   return FBits[WrapProcHorz(X, FClipRect.Left, FClipRect.Right - 1) +
                WrapProcVert(Y, FClipRect.Top, FClipRect.Bottom - 1) * FWidth];
 }
 
 void TCustomBitmap32::SetPixelW(Integer X, Integer Y, TColor32 Value) {
+  if (ClipEmpty()) return;
   FBits[WrapProcHorz(X, FClipRect.Left, FClipRect.Right - 1) +
         WrapProcVert(Y, FClipRect.Top, FClipRect.Bottom - 1) * FWidth] = Value;
 }
@@ -48,6 +58,7 @@ TColor32 TCustomBitmap32::GET_T256(Integer X, Integer Y) const {
 }
 
 TColor32 TCustomBitmap32::GET_TS256(Integer X, Integer Y) const {
+  if (ClipEmpty()) return FOuterColor;
   if (X < F256ClipRect.Left || Y < F256ClipRect.Top) return FOuterColor;
   const Integer XE = static_cast<Integer>(static_cast<Cardinal>(FClipRect.Right - 1) << 8);
   const Integer YE = static_cast<Integer>(static_cast<Cardinal>(FClipRect.Bottom - 1) << 8);
@@ -104,6 +115,7 @@ void TCustomBitmap32::SET_T256(Integer X, Integer Y, TColor32 C) {
 }
 
 void TCustomBitmap32::SET_TS256(Integer X, Integer Y, TColor32 C) {
+  if (ClipEmpty()) return;
   if (X < F256ClipRect.Left - 256 || X >= F256ClipRect.Right || Y < F256ClipRect.Top - 256 ||
       Y >= F256ClipRect.Bottom)
     return;
@@ -182,6 +194,7 @@ void TCustomBitmap32::SetPixelFW(Single X, Single Y, TColor32 Value) {
 }
 
 TColor32 TCustomBitmap32::GetPixelXW(TFixed X, TFixed Y) const {
+  if (ClipEmpty()) return FOuterColor;
   const Integer xi = Sar(X, 16), yi = Sar(Y, 16);
   const Integer x1 = WrapProcHorz(xi, FClipRect.Left, FClipRect.Right - 1);
   const Integer x2 = WrapProcHorz(xi + 1, FClipRect.Left, FClipRect.Right - 1);
@@ -197,6 +210,7 @@ TColor32 TCustomBitmap32::GetPixelXW(TFixed X, TFixed Y) const {
 }
 
 void TCustomBitmap32::SetPixelXW(TFixed X, TFixed Y, TColor32 Value) {
+  if (ClipEmpty()) return;
   Integer x = Sar(X + 127, 8), y = Sar(Y + 127, 8);
   y = WrapProcVert(y, F256ClipRect.Top, F256ClipRect.Bottom - 128);
   x = WrapProcHorz(x, F256ClipRect.Left, F256ClipRect.Right - 128);

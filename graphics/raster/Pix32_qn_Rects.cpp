@@ -133,7 +133,9 @@ void TCustomBitmap32::FrameRectTS(const TRect& ARect, TColor32 Value) {
 
 void TCustomBitmap32::FrameRectTSP(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   if (!(X1 < X2 && Y1 < Y2 && X1 < FWidth && Y1 < FHeight && X2 >= 1 && Y2 >= 1)) return;
-  const Integer w = X2 - X1, h = Y2 - Y1;
+  // The sides of a frame spanning most of the integer range do not fit 32
+  // bits; the stippled runs clip the rest.
+  const Int64 w = Int64(X2) - X1, h = Int64(Y2) - Y1;
   if (w > 1 && h > 1) {
     HorzLineTSP(X1, Y1, X2 - 2);
     VertLineTSP(X2 - 1, Y1, Y2 - 2);
@@ -219,7 +221,8 @@ void TCustomBitmap32::ResetAlpha(Byte AlphaValue) {
 
 void TCustomBitmap32::Roll(Integer Dx, Integer Dy, bool FillBack, TColor32 FillColor) {
   if (Empty() || (Dx == 0 && Dy == 0)) return;
-  if (std::abs(Dx) >= FWidth || std::abs(Dy) >= FHeight) {
+  // In 64 bits: the magnitude of the smallest integer does not fit 32.
+  if (std::abs(Int64(Dx)) >= FWidth || std::abs(Int64(Dy)) >= FHeight) {
     if (FillBack) Clear(FillColor);
     return;
   }

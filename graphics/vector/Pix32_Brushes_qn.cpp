@@ -169,8 +169,9 @@ TStrokeBrush::TStrokeBrush(TBrushCollection* ABrushCollection) : TSolidBrush(ABr
 
 void TStrokeBrush::PolyPolygonFS(TCustomPolygonRenderer* Renderer, const TArrayOfArrayOfFloatPoint& Points,
                                  const TFloatRect& ClipRect, TTransformation* Transformation, bool Closed) {
-  const TArrayOfArrayOfFloatPoint Outline =
-      BuildPolyPolyLine(Points, Closed, FStrokeWidth, FJoinStyle, FEndStyle, FMiterLimit);
+  // Round joins and caps are stepped finely only where they can show.
+  const TArrayOfArrayOfFloatPoint Outline = BuildPolyPolyLine(Points, Closed, FStrokeWidth, FJoinStyle, FEndStyle,
+                                                              FMiterLimit, OutlineView(ClipRect, Transformation));
   TSolidBrush::PolyPolygonFS(Renderer, Outline, ClipRect, Transformation, Closed);
 }
 
@@ -205,7 +206,9 @@ TGrowBrush::TGrowBrush(TBrushCollection* ABrushCollection) : TNestedBrush(ABrush
 void TGrowBrush::PolyPolygonFS(TCustomPolygonRenderer* Renderer, const TArrayOfArrayOfFloatPoint& Points,
                                const TFloatRect& ClipRect, TTransformation* Transformation, bool Closed) {
   TArrayOfArrayOfFloatPoint Grown(Points.size());
-  for (size_t I = 0; I < Points.size(); ++I) Grown[I] = Grow(Points[I], FGrowAmount, FJoinStyle, Closed, FMiterLimit);
+  const TFloatRect View = OutlineView(ClipRect, Transformation);
+  for (size_t I = 0; I < Points.size(); ++I)
+    Grown[I] = Grow(Points[I], BuildNormals(Points[I]), FGrowAmount, FJoinStyle, Closed, FMiterLimit, View);
   TNestedBrush::PolyPolygonFS(Renderer, Grown, ClipRect, Transformation, true);
 }
 

@@ -71,7 +71,15 @@ void StrokeF(TCustomBitmap32* Bitmap, const TArrayOfArrayOfFloatPoint& Points, c
              TFloat StrokeWidth, TJoinStyle JoinStyle, TEndStyle EndStyle, TFloat MiterLimit,
              TTransformation* Transformation) {
   if (!Bitmap || Paint.Skip()) return;
-  Paint.Fill(Bitmap, BuildPolyPolyLine(Points, Closed, StrokeWidth, JoinStyle, EndStyle, MiterLimit),
+  // Round joins and caps are stepped finely only where they can show: in
+  // the bitmap's clip rectangle (and the given one), taken back through the
+  // transformation that moves the outline after it is built.
+  TRect C = Bitmap->ClipRect();
+  if (Paint.Clip) Pix32_qn::IntersectRect(C, C, *Paint.Clip);
+  const TFloatRect View = OutlineView(TFloatRect(static_cast<TFloat>(C.Left), static_cast<TFloat>(C.Top),
+                                                 static_cast<TFloat>(C.Right), static_cast<TFloat>(C.Bottom)),
+                                      Transformation);
+  Paint.Fill(Bitmap, BuildPolyPolyLine(Points, Closed, StrokeWidth, JoinStyle, EndStyle, MiterLimit, View),
              TPolyFillMode::pfNonZero, Transformation);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <functional>
+
 #include "graphics/raster/Pix32_Transforms_qn.h"
 #include "graphics/raster/Pix32_qn.h"
 #include "graphics/vector/Pix32_Polygons_qn.h"
@@ -127,6 +129,27 @@ TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoi
                         TJoinStyle JoinStyle = TJoinStyle::jsMiter, bool Closed = true, TFloat MiterLimit = 4.0f);
 TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, TFloat Delta, TJoinStyle JoinStyle = TJoinStyle::jsMiter,
                         bool Closed = true, TFloat MiterLimit = 4.0f);
+// The same for an outline drawn into View (the clip rectangle, in the
+// outline's own coordinates). A round corner of more than 1024 steps (the
+// classic rule's count) is stepped to within 1/32 of a pixel, and that
+// finely only where it can reach View; elsewhere long chords cross it, which
+// stay outside View. So a huge distance or a far point costs no more than an
+// ordinary one. The forms without View take OutlineReach each way from the
+// origin, beyond the pictures of windows, skins and layers; an outline meant
+// for a larger picture passes its clip rectangle.
+constexpr TFloat OutlineReach = 65536.0f;
+TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoint& Normals, TFloat Delta,
+                        TJoinStyle JoinStyle, bool Closed, TFloat MiterLimit, const TFloatRect& View);
+// The view of an outline drawn into Clip (pixels) through Transformation
+// (nil: none): Clip itself; for an affine transformation the box round the
+// clip's preimage; for any other (or a singular) one, unbounded.
+TFloatRect OutlineView(const TFloatRect& Clip, TTransformation* Transformation);
+// The arc about (OX, OY) of radius R from angle A0 over Sweep (signed, at
+// most a full turn), without its two ends: Add gets each offset from the
+// centre between them. Fine is the step where the arc can reach View; the
+// count of steps is about what the arc shows of View over Fine, plus a few.
+void StepArcInView(const TFloatRect& View, double OX, double OY, double R, double A0, double Sweep, double Fine,
+                   const std::function<void(double, double)>& Add);
 // 16.16 forms: computed through the float ones.
 TArrayOfFixedPoint Grow(const TArrayOfFixedPoint& Points, const TArrayOfFixedPoint& Normals, TFixed Delta,
                         TJoinStyle JoinStyle = TJoinStyle::jsMiter, bool Closed = true,
@@ -211,6 +234,12 @@ TArrayOfFixedPoint BuildPolyline(const TArrayOfFixedPoint& Points, TFixed Stroke
 TArrayOfArrayOfFloatPoint BuildPolyPolyLine(const TArrayOfArrayOfFloatPoint& Points, bool Closed, TFloat StrokeWidth,
                                             TJoinStyle JoinStyle = TJoinStyle::jsMiter,
                                             TEndStyle EndStyle = TEndStyle::esButt, TFloat MiterLimit = 4.0f);
+// For drawing into View: round joins and caps as Grow steps them for View.
+TArrayOfFloatPoint BuildPolyline(const TArrayOfFloatPoint& Points, TFloat StrokeWidth, TJoinStyle JoinStyle,
+                                 TEndStyle EndStyle, TFloat MiterLimit, const TFloatRect& View);
+TArrayOfArrayOfFloatPoint BuildPolyPolyLine(const TArrayOfArrayOfFloatPoint& Points, bool Closed, TFloat StrokeWidth,
+                                            TJoinStyle JoinStyle, TEndStyle EndStyle, TFloat MiterLimit,
+                                            const TFloatRect& View);
 TArrayOfArrayOfFixedPoint BuildPolyPolyLine(const TArrayOfArrayOfFixedPoint& Points, bool Closed, TFixed StrokeWidth,
                                             TJoinStyle JoinStyle = TJoinStyle::jsMiter,
                                             TEndStyle EndStyle = TEndStyle::esButt, TFixed MiterLimit = 0x40000);

@@ -19,6 +19,7 @@ class TOutline {
  public:
   explicit TOutline(const TFloatPoint& Origin) : FOrigin(Origin) {}
   void SetOrigin(const TFloatPoint& Origin) { FOrigin = Origin; }
+  const TFloatPoint& Origin() const { return FOrigin; }
   void Add(double X, double Y) {
     if (FPoints.size() == FPoints.capacity()) {
       const size_t Grow = std::max<size_t>(128, FPoints.capacity() / 2 / 128 * 128);
@@ -42,7 +43,41 @@ struct TGrowState {
   TJoinStyle JoinStyle;
   // The round-join rotation, fixed for the whole call.
   double C = 1, S = 0, StepAngle = 0;
+  TFloatRect View;
 };
+
+// Corners of up to this many steps (a radius of some hundreds of pixels)
+// keep the classic rule exactly, so every picture drawn so far stays as it
+// was; wider ones are stepped by what can show.
+constexpr Integer kExactCornerSteps = 1024;
+// The largest gap between an arc and its chords where the arc can show.
+constexpr double kArcTolerance = 1.0 / 32;
+// Drawing anti-aliases a pixel beyond an edge: the view is widened by this.
+constexpr double kViewMargin = 2;
+
+bool Finite(double V) { return std::isfinite(V); }
+
+// Whether the piece of the arc about O of radius R from angle A over Sweep
+// (|Sweep| <= pi / 2), or its chord, can reach View. Both lie in the
+// triangle of the two ends and the meeting point of their tangents.
+bool PieceShows(const TFloatRect& View, double OX, double OY, double R, double A, double Sweep) {
+  const double AX = OX + R * std::cos(A), AY = OY + R * std::sin(A);
+  const double BX = OX + R * std::cos(A + Sweep), BY = OY + R * std::sin(A + Sweep);
+  const double T = R / std::cos(Sweep / 2);
+  const double TX = OX + T * std::cos(A + Sweep / 2), TY = OY + T * std::sin(A + Sweep / 2);
+  const double MinX = std::min({AX, BX, TX}), MaxX = std::max({AX, BX, TX});
+  const double MinY = std::min({AY, BY, TY}), MaxY = std::max({AY, BY, TY});
+  // Not finite: nowhere a pixel is.
+  return MinX <= View.Right + kViewMargin && MaxX >= View.Left - kViewMargin && MinY <= View.Bottom + kViewMargin &&
+         MaxY >= View.Top - kViewMargin;
+}
+
+// The step angle that keeps an arc of radius R within kArcTolerance of its
+// chords.
+double ToleranceStep(double R) {
+  const double C = 1 - kArcTolerance / R;
+  return C <= -1 ? std::numbers::pi : 2 * std::acos(C);
+}
 
 void AddMiter(TOutline& Out, const TGrowState& G, const TFloatPoint& N1, const TFloatPoint& N2) {
   const double RX = static_cast<double>(N1.X) + N2.X, RY = static_cast<double>(N1.Y) + N2.Y;
@@ -80,6 +115,21 @@ void AddRound(TOutline& Out, TGrowState& G, const TFloatPoint& N1, const TFloatP
     Angle = std::numbers::pi / 2 - A * (1 + 0.1667 * A * A);
   }
   Integer Steps = std::isfinite(G.Delta) ? CornerSteps(Angle / G.StepAngle) : 1;
+  if (Steps > kExactCornerSteps) {
+    // The turn taken exactly: these steps are not counted from the cubic,
+    // so nothing stops them short of N2.
+    const double Dot = static_cast<double>(N1.X) * N2.X + static_cast<double>(N1.Y) * N2.Y;
+    const double Turn = Reversal ? std::numbers::pi : std::atan2(std::fabs(Cross), Dot);
+    const double SX = G.Delta * N1.X, SY = G.Delta * N1.Y;
+    const double R = std::hypot(SX, SY);
+    const double Fine = std::max(Turn / Steps, ToleranceStep(R));
+    const TFloatPoint O = Out.Origin();
+    Out.Add(SX, SY);
+    StepArcInView(G.View, O.X, O.Y, R, std::atan2(SY, SX), Sign * Turn, Fine,
+                  [&Out](double X, double Y) { Out.Add(X, Y); });
+    Out.Add(G.Delta * N2.X, G.Delta * N2.Y);
+    return;
+  }
   double C = G.C, S = G.S;
   if (Steps == MaxAutoSteps) {
     // Capped: spread the corner over the steps allowed.
@@ -167,13 +217,65 @@ TArrayOfFixedPoint BuildNormals(const TArrayOfFixedPoint& Points) {
   return Result;
 }
 
+TFloatRect OutlineView(const TFloatRect& Clip, TTransformation* Transformation) {
+  if (!Transformation) return Clip;
+  const TFloatRect All(-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF);
+  const TClass t = Transformation->ClassType();
+  if (t != TAffineTransformation::StaticClass() && t != T3x3Transformation::StaticClass()) return All;
+  const TFloatMatrix& m = static_cast<T3x3Transformation*>(Transformation)->Matrix();
+  if (m[0][2] != 0 || m[1][2] != 0 || m[2][2] != 1) return All;
+  const double Det = static_cast<double>(m[0][0]) * m[1][1] - static_cast<double>(m[1][0]) * m[0][1];
+  if (!(std::fabs(Det) > 1e-12)) return All;
+  if (!Transformation->TransformValid) Transformation->PrepareTransform();
+  // The preimage of the (widened) clip is a parallelogram inside the box
+  // of its corners.
+  const TFloat L = Clip.Left - kViewMargin, T = Clip.Top - kViewMargin;
+  const TFloat R = Clip.Right + kViewMargin, B = Clip.Bottom + kViewMargin;
+  TFloatRect V(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+  for (const TFloatPoint& C : {TFloatPoint(L, T), TFloatPoint(R, T), TFloatPoint(R, B), TFloatPoint(L, B)}) {
+    const TFloatPoint P = Transformation->ReverseTransform(C);
+    if (!std::isfinite(P.X) || !std::isfinite(P.Y)) return All;
+    V.Left = std::min(V.Left, P.X);
+    V.Top = std::min(V.Top, P.Y);
+    V.Right = std::max(V.Right, P.X);
+    V.Bottom = std::max(V.Bottom, P.Y);
+  }
+  return V;
+}
+
+void StepArcInView(const TFloatRect& View, double OX, double OY, double R, double A0, double Sweep, double Fine,
+                   const std::function<void(double, double)>& Add) {
+  const double Total = std::fabs(Sweep), Dir = Sweep < 0 ? -1 : 1;
+  if (!(Total > 0) || !(Fine > 0) || !Finite(R)) return;
+  constexpr double Quarter = std::numbers::pi / 2;
+  double At = 0;
+  for (;;) {
+    double Step = std::min(Total - At, Quarter);
+    // Halved while the piece can show, down to the fine step: a piece far
+    // from View goes in one chord, one that reaches it in fine steps.
+    while (Step > Fine && PieceShows(View, OX, OY, R, A0 + Dir * At, Dir * Step)) Step /= 2;
+    At += std::max(Step, std::min(Fine, Total - At));
+    // The end itself is the caller's; a sliver short of it is not worth a
+    // point.
+    if (At >= Total - Fine * 1e-3) return;
+    Add(R * std::cos(A0 + Dir * At), R * std::sin(A0 + Dir * At));
+  }
+}
+
 TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoint& Normals, TFloat Delta,
                         TJoinStyle JoinStyle, bool Closed, TFloat MiterLimit) {
+  return Grow(Points, Normals, Delta, JoinStyle, Closed, MiterLimit,
+              TFloatRect(-OutlineReach, -OutlineReach, OutlineReach, OutlineReach));
+}
+
+TArrayOfFloatPoint Grow(const TArrayOfFloatPoint& Points, const TArrayOfFloatPoint& Normals, TFloat Delta,
+                        TJoinStyle JoinStyle, bool Closed, TFloat MiterLimit, const TFloatRect& View) {
   const Integer Count = static_cast<Integer>(std::min(Points.size(), Normals.size()));
   if (Count < 2) return {};
   TGrowState G;
   G.Delta = Delta;
   G.JoinStyle = JoinStyle;
+  G.View = View;
   const double Limit2 = static_cast<double>(MiterLimit) * MiterLimit;
   G.RMin = Limit2 > 0 ? 2 / Limit2 : HUGE_VAL;
 

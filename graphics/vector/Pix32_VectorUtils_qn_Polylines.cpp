@@ -15,7 +15,14 @@ bool IsZeroNormal(const TFloatPoint& N) { return N.X == 0 && N.Y == 0; }
 // The cap at P for the unit normal N of the end edge; W is the signed half
 // width (negative at the start, so the cap runs from the right side round to
 // the left one).
-void AddLineEnd(TArrayOfFloatPoint& Out, const TFloatPoint& P, const TFloatPoint& N, TEndStyle EndStyle, TFloat W) {
+TFloatRect ReachView() { return TFloatRect(-OutlineReach, -OutlineReach, OutlineReach, OutlineReach); }
+
+// A round cap of more points than this is stepped by what can show of View,
+// as Grow steps its wide corners.
+constexpr Integer kExactCapPoints = 1024;
+
+void AddLineEnd(TArrayOfFloatPoint& Out, const TFloatPoint& P, const TFloatPoint& N, TEndStyle EndStyle, TFloat W,
+                const TFloatRect& View) {
   switch (EndStyle) {
     case TEndStyle::esButt:
       break;
@@ -26,6 +33,22 @@ void AddLineEnd(TArrayOfFloatPoint& Out, const TFloatPoint& P, const TFloatPoint
     case TEndStyle::esRound: {
       TFloat A1 = std::atan2(N.Y, N.X), A2 = std::atan2(-N.Y, -N.X);
       if (A2 < A1) A2 += static_cast<TFloat>(2 * std::numbers::pi);
+      // The automatic count of the arc: 6 points, or pi sqrt(|W|) for a wide one.
+      const double D = std::fabs(static_cast<double>(W)) * std::numbers::pi * std::numbers::pi;
+      if (std::isfinite(D) && D >= 36 && std::nearbyint(std::sqrt(D)) > kExactCapPoints) {
+        const double R = std::fabs(static_cast<double>(W));
+        // A negative radius puts every point half a turn further on.
+        const double A0 = A1 + (W < 0 ? std::numbers::pi : 0.0), Sweep = static_cast<double>(A2) - A1;
+        const double Steps = std::min(std::nearbyint(std::sqrt(D)), static_cast<double>(MaxAutoSteps)) - 1;
+        const double Fine = std::max(Sweep / Steps, 2 * std::acos(std::max(-1.0, 1 - 1.0 / 32 / R)));
+        auto Add = [&Out, &P](double X, double Y) {
+          Out.emplace_back(static_cast<TFloat>(P.X + X), static_cast<TFloat>(P.Y + Y));
+        };
+        Add(R * std::cos(A0), R * std::sin(A0));
+        StepArcInView(View, P.X, P.Y, R, A0, Sweep, Fine, Add);
+        Add(R * std::cos(A0 + Sweep), R * std::sin(A0 + Sweep));
+        break;
+      }
       const TArrayOfFloatPoint Arc = BuildArc(P, A1, A2, W);
       Out.insert(Out.end(), Arc.begin(), Arc.end());
       break;
@@ -43,6 +66,11 @@ TArrayOfFloatPoint LineOfPoints(const TArrayOfFloatPoint& Points, bool Closed) {
 
 TArrayOfFloatPoint BuildPolyline(const TArrayOfFloatPoint& Points, TFloat StrokeWidth, TJoinStyle JoinStyle,
                                  TEndStyle EndStyle, TFloat MiterLimit) {
+  return BuildPolyline(Points, StrokeWidth, JoinStyle, EndStyle, MiterLimit, ReachView());
+}
+
+TArrayOfFloatPoint BuildPolyline(const TArrayOfFloatPoint& Points, TFloat StrokeWidth, TJoinStyle JoinStyle,
+                                 TEndStyle EndStyle, TFloat MiterLimit, const TFloatRect& View) {
   const Integer Count = static_cast<Integer>(Points.size());
   if (Count < 2) return {};
   const TFloat W = StrokeWidth * 0.5f;
@@ -53,13 +81,13 @@ TArrayOfFloatPoint BuildPolyline(const TArrayOfFloatPoint& Points, TFloat Stroke
   Integer S = 0;
   while (IsZeroNormal(Normals[S])) ++S;
 
-  const TArrayOfFloatPoint Left = Grow(Points, Normals, W, JoinStyle, false, MiterLimit);
-  const TArrayOfFloatPoint Right = Grow(Points, Normals, -W, JoinStyle, false, MiterLimit);
+  const TArrayOfFloatPoint Left = Grow(Points, Normals, W, JoinStyle, false, MiterLimit, View);
+  const TArrayOfFloatPoint Right = Grow(Points, Normals, -W, JoinStyle, false, MiterLimit, View);
   TArrayOfFloatPoint Result;
   Result.reserve(Left.size() + Right.size() + 16);
-  AddLineEnd(Result, Points[0], Normals[S], EndStyle, -W);
+  AddLineEnd(Result, Points[0], Normals[S], EndStyle, -W, View);
   Result.insert(Result.end(), Left.begin(), Left.end());
-  AddLineEnd(Result, Points[Count - 1], Normals[H], EndStyle, W);
+  AddLineEnd(Result, Points[Count - 1], Normals[H], EndStyle, W, View);
   Result.insert(Result.end(), Right.rbegin(), Right.rend());
   return Result;
 }
@@ -72,19 +100,25 @@ TArrayOfFixedPoint BuildPolyline(const TArrayOfFixedPoint& Points, TFixed Stroke
 
 TArrayOfArrayOfFloatPoint BuildPolyPolyLine(const TArrayOfArrayOfFloatPoint& Points, bool Closed, TFloat StrokeWidth,
                                             TJoinStyle JoinStyle, TEndStyle EndStyle, TFloat MiterLimit) {
+  return BuildPolyPolyLine(Points, Closed, StrokeWidth, JoinStyle, EndStyle, MiterLimit, ReachView());
+}
+
+TArrayOfArrayOfFloatPoint BuildPolyPolyLine(const TArrayOfArrayOfFloatPoint& Points, bool Closed, TFloat StrokeWidth,
+                                            TJoinStyle JoinStyle, TEndStyle EndStyle, TFloat MiterLimit,
+                                            const TFloatRect& View) {
   TArrayOfArrayOfFloatPoint Result;
   if (!Closed) {
     Result.reserve(Points.size());
     for (const TArrayOfFloatPoint& Line : Points)
-      Result.push_back(BuildPolyline(Line, StrokeWidth, JoinStyle, EndStyle, MiterLimit));
+      Result.push_back(BuildPolyline(Line, StrokeWidth, JoinStyle, EndStyle, MiterLimit, View));
     return Result;
   }
   const TFloat W = StrokeWidth * 0.5f;
   Result.reserve(2 * Points.size());
   for (const TArrayOfFloatPoint& Polygon : Points) {
     const TArrayOfFloatPoint Normals = BuildNormals(Polygon);
-    Result.push_back(Grow(Polygon, Normals, W, JoinStyle, true, MiterLimit));
-    Result.push_back(ReversePolygon(Grow(Polygon, Normals, -W, JoinStyle, true, MiterLimit)));
+    Result.push_back(Grow(Polygon, Normals, W, JoinStyle, true, MiterLimit, View));
+    Result.push_back(ReversePolygon(Grow(Polygon, Normals, -W, JoinStyle, true, MiterLimit, View)));
   }
   return Result;
 }

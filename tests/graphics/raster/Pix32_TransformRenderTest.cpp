@@ -66,6 +66,47 @@ TEST(Pix32_Transforms_qn, TransformClipAndMeasuring) {
   EXPECT_EQ(dst.GetPixel(25, 25), 0xFF123456u);
 }
 
+// A source without pixels draws nothing, whatever the resampler, its access
+// mode (the checking ones: pamUnsafe is the caller's promise), the
+// transformation (singular ones included) and its source rectangle.
+TEST(Pix32_Transforms_qn, EmptySourceDrawsNothing) {
+  const TCustomResamplerClass resamplers[] = {TNearestResampler::StaticClass(), TLinearResampler::StaticClass(),
+                                              TDraftResampler::StaticClass(), TKernelResampler::StaticClass()};
+  const TPixelAccessMode modes[] = {TPixelAccessMode::pamSafe, TPixelAccessMode::pamWrap,
+                                    TPixelAccessMode::pamTransparentEdge};
+  const Integer sizes[][2] = {{0, 100}, {0, 0}, {100, 0}};
+  for (TCustomResamplerClass rc : resamplers)
+    for (TPixelAccessMode mode : modes)
+      for (const auto& size : sizes)
+        for (int kind = 0; kind < 3; ++kind) {
+          TBitmap32 src, dst;
+          src.SetSize(size[0], size[1]);
+          src.SetOuterColor(0xFFFF00FFu);
+          src.SetWrapMode(TWrapMode::wmRepeat);
+          rc->Create(&src);
+          src.Resampler()->SetPixelAccessMode(mode);
+          dst.SetSize(8, 8);
+          dst.Clear(0xFF123456u);
+          Integer reports = 0;
+          dst.SetOnAreaChanged([&](TObject*, const TRect&, Cardinal) { ++reports; });
+          std::unique_ptr<TTransformation> t;
+          if (kind == 2) {
+            auto* p = new TProjectiveTransformation;
+            p->SetX2(-5);
+            t.reset(p);
+          } else {
+            auto* a = new TAffineTransformation;
+            if (kind == 0) a->Rotate(3, 4, 30);
+            else a->Scale(0, 0);  // singular
+            a->SetSrcRect(TFloatRect(-10, -10, 50, 50));
+            t.reset(a);
+          }
+          Transform(&dst, &src, t.get());
+          for (Integer i = 0; i < 64; ++i) ASSERT_EQ(dst.Bits()[i], 0xFF123456u) << int(mode) << " " << kind;
+          EXPECT_EQ(reports, 0);
+        }
+}
+
 // The per-row affine path gives the general pipeline's pixels, for random
 // matrices, every resampler kind and draw mode.
 TEST(Pix32_Transforms_qn, FastPathEqualsGeneralPath) {

@@ -112,12 +112,15 @@ TEST(Pix32_qn, SizeChangesReportAndClearStorage) {
   EXPECT_EQ(w.Areas[0].Area, Rect(0, 0, 3, 2));
   EXPECT_EQ(w.Areas[0].Info, AREA_RECT_FLAG);
   EXPECT_EQ(resized, 1);
-  // 5 x 0 allocates nothing.
+  // 5 x 0 holds no pixels and is 0 x 0; asking for it again changes nothing.
   b.SetSize(5, 0);
-  EXPECT_EQ(b.Width(), 5);
+  EXPECT_EQ(b.Width(), 0);
   EXPECT_EQ(b.Height(), 0);
   EXPECT_EQ(b.Bits(), nullptr);
   EXPECT_TRUE(b.Empty());
+  const Integer changes = w.Changes;
+  EXPECT_FALSE(b.SetSize(0, 5));
+  EXPECT_EQ(w.Changes, changes);
 }
 
 TEST(Pix32_qn, ClearInsideBracketIsSilent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -176,6 +177,60 @@ TEST(Pix32_qn, WrappedSubPixelAccess) {
   b.Clear(0xFF000000u);
   b.SetPixelXW(0x30000, 0x30000, 0xFFFFFFFFu);  // the last pixel
   EXPECT_EQ(b.GetPixel(3, 3), CombineReg(0xFFFFFFFFu, 0xFF000000u, 253));
+}
+
+// Bitmaps (or clip rectangles) without a pixel: every checking reader
+// answers the outer colour and every checking writer does nothing, in every
+// wrap mode, instead of folding a position into nothing.
+TEST(Pix32_qn, EmptyBitmapReadersTouchNoMemory) {
+  struct TRow {
+    const char* Name;
+    void (*Make)(TCustomBitmap32&);
+  };
+  const TRow rows[] = {
+      {"0 x 100", [](TCustomBitmap32& b) { b.SetSize(0, 100); }},
+      {"7 x 0", [](TCustomBitmap32& b) { b.SetSize(7, 0); }},
+      {"min x max", [](TCustomBitmap32& b) { b.SetSize(INT32_MIN, INT32_MAX); }},
+      {"turned 0 x 1", [](TCustomBitmap32& b) {
+         b.SetSize(0, 1);
+         b.Rotate90();
+       }},
+      {"clip outside", [](TCustomBitmap32& b) {
+         b.SetSize(4, 3);
+         b.SetClipRect(Rect(10, 10, 20, 20));
+       }},
+  };
+  for (const TRow& row : rows) {
+    for (TWrapMode mode : {TWrapMode::wmClamp, TWrapMode::wmRepeat, TWrapMode::wmMirror}) {
+      TCustomBitmap32 b;
+      row.Make(b);
+      b.SetWrapMode(mode);
+      b.SetOuterColor(0x00C0FFEEu);
+      SCOPED_TRACE(row.Name);
+      const bool noPixels = b.Width() == 0 || b.Height() == 0;
+      if (noPixels) EXPECT_TRUE(b.Width() == 0 && b.Height() == 0 && b.Empty());
+      const std::vector<TColor32> before = noPixels ? std::vector<TColor32>() : Pixels(b);
+      for (Integer v : {-3, 0, 16, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(b.GetPixelW(v, -v), 0x00C0FFEEu);
+        EXPECT_EQ(b.GetPixelXW(v, v), 0x00C0FFEEu);
+        EXPECT_EQ(b.GetPixelFW(v / 7.0f, 2.5f), 0x00C0FFEEu);
+        EXPECT_EQ(b.GetPixelS(v, 0), 0x00C0FFEEu);
+        EXPECT_EQ(b.GetPixelXS(v, v), 0x00C0FFEEu);
+        EXPECT_EQ(b.GetPixelFS(v / 3.0f, 0.5f), 0x00C0FFEEu);
+        if (noPixels) EXPECT_EQ(b.GetPixelB(v, v), 0x00C0FFEEu);
+        b.SetPixelW(v, v, 0);
+        b.SetPixelXW(v, -v, 0);
+        b.SetPixelFW(0.5f, v / 5.0f, 0);
+        b.SetPixelXS(v, v, 0);
+        b.SetPixelTS(v, 0, 0);
+      }
+      if (!noPixels) EXPECT_EQ(Pixels(b), before);
+      // Flips and turns of nothing walk nothing.
+      b.FlipVert();
+      b.FlipHorz();
+      b.Rotate180();
+    }
+  }
 }
 
 }  // namespace t_pix32_qn_pixel_access_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -147,6 +148,43 @@ TEST(Pix32_qn, StippledFrameRunsThePatternClockwise) {
   ASSERT_EQ(r.Areas.size(), 1u);
   EXPECT_EQ(r.Areas[0], TRect(1, 1, 2, 2));
   EXPECT_NE(b.GetPixel(1, 1), 0xFF000000u);
+}
+
+// Frames and rolls whose sides leave the integer range: each clips (or gives
+// up) before it walks, drawing only what lies in the bitmap.
+TEST(Pix32_qn, ExtremeFramesAndRollsStayInTheBitmap) {
+  struct TRow {
+    Integer X1, Y1, X2, Y2;
+    Integer Painted;  // frame pixels inside a 3 x 3 bitmap
+  };
+  const TRow rows[] = {
+      {-2147483647, -1, 9, 2, 3},            // the top edge runs off the integer range to the left
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0},
+      {-1, -2147483647, 2, 9, 3},
+      {1, 1, INT32_MAX, INT32_MAX, 3},       // both far sides beyond the bitmap
+      {0, 0, 3, 3, 8},
+  };
+  for (const TRow& row : rows) {
+    TCustomBitmap32 b;
+    b.SetSize(3, 3);
+    b.Clear(0xFF000000u);
+    b.SetStipple({0xFFFF0000u, 0xFF00FF00u});
+    b.FrameRectTSP(row.X1, row.Y1, row.X2, row.Y2);
+    b.FrameRectTS(row.X1, row.Y1, row.X2, row.Y2, 0x80FFFFFFu);
+    Integer painted = 0;
+    for (TColor32 c : Pixels(b)) painted += c != 0xFF000000u;
+    EXPECT_EQ(painted, row.Painted) << row.X1 << "," << row.Y1 << "," << row.X2 << "," << row.Y2;
+  }
+  TCustomBitmap32 b;
+  b.SetSize(3, 2);
+  b.Clear(0xFF000000u);
+  for (Integer d : {INT32_MIN, INT32_MAX}) {
+    b.Roll(d, 0, false, 0xFFFFFFFFu);
+    b.Roll(0, d, false, 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(Pixels(b), std::vector<TColor32>(6, 0xFF000000u));
+  b.Roll(INT32_MIN, 1, true, 0xFFFFFFFFu);
+  EXPECT_EQ(Pixels(b), std::vector<TColor32>(6, 0xFFFFFFFFu));
 }
 
 TEST(Pix32_qn, RaisedRectangleLightensTopLeftAndDarkensBottomRight) {

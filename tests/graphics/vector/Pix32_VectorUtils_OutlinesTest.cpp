@@ -154,6 +154,90 @@ TEST(Pix32_VectorUtils_qn_Grow, HugeDistanceHasBoundedCorners) {
   EXPECT_LE(Inf.size(), 8u);
 }
 
+// What round joins and caps cost, counted in output points: a corner or cap
+// is stepped by what can show, so absurd widths, far or non-finite points
+// cost a few points each, as ordinary ones do.
+TEST(Pix32_VectorUtils_qn_Polyline, RoundJoinAndCapCost) {
+  // A zigzag of N points: every corner turns by 90 degrees, half of them
+  // to each side.
+  auto zigzag = [](size_t N, TFloat Scale) {
+    TArrayOfFloatPoint P(N);
+    for (size_t i = 0; i < N; ++i) P[i] = TFloatPoint(TFloat(i) * Scale, (i & 1) ? Scale : 0);
+    return P;
+  };
+  struct TRow {
+    const char* Name;
+    TArrayOfFloatPoint Points;
+    TFloat Width;
+    bool Closed;
+    bool Viewed;          // drawn into a 100 x 100 clip rectangle
+    size_t PerPoint;      // output points allowed per input point (both sides, caps included)
+  };
+  // A few hundred points show the cost per point (the rule these rows stand
+  // against spent 65536 steps on every corner) without running long if it
+  // comes back.
+  TArrayOfFloatPoint far = zigzag(500, 7);
+  far[77] = TFloatPoint(3.4e38f, 5);
+  TArrayOfFloatPoint nan = zigzag(1000, 3);
+  nan[10].X = NAN;
+  nan[20].Y = INFINITY;
+  const TRow rows[] = {
+      {"width 1e9", zigzag(500, 5), 1e9f, false, false, 8},
+      {"width 1e9 closed", zigzag(500, 5), 1e9f, true, false, 8},
+      {"width -1e6, a far point, clipped", far, -1e6f, false, true, 8},
+      {"width 1e12, a far point", far, 1e12f, true, false, 8},
+      {"non-finite points", nan, 40, false, false, 40},
+      {"infinite width", zigzag(1000, 3), INFINITY, false, false, 8},
+      {"ordinary width", zigzag(1000, 30), 20, false, false, 40},
+  };
+  for (const TRow& row : rows) {
+    size_t total = 0;
+    const TArrayOfArrayOfFloatPoint out =
+        row.Viewed ? BuildPolyPolyLine({row.Points}, row.Closed, row.Width, TJoinStyle::jsRound, TEndStyle::esRound,
+                                       4, TFloatRect(0, 0, 100, 100))
+                   : BuildPolyPolyLine({row.Points}, row.Closed, row.Width, TJoinStyle::jsRound, TEndStyle::esRound, 4);
+    for (const TArrayOfFloatPoint& o : out) total += o.size();
+    EXPECT_LE(total, row.PerPoint * row.Points.size() + 64) << row.Name;
+    EXPECT_GT(total, 0u) << row.Name;
+  }
+}
+
+// Where a huge round corner does reach the view, it is stepped there within
+// a small fraction of a pixel: the corner at C turns from -45 to +45 degrees
+// on its outer side, and its arc crosses the view round angle 0.
+TEST(Pix32_VectorUtils_qn_Polyline, HugeRoundCornerIsExactWhereItShows) {
+  const TFloat R = 5e8f;
+  const TFloatPoint C(-R + 50, 50);
+  const TArrayOfFloatPoint line = {TFloatPoint(C.X - 1000, C.Y - 1000), C, TFloatPoint(C.X - 1000, C.Y + 1000)};
+  const TFloatRect view(0, 0, 100, 100);
+  for (bool viewed : {true, false}) {
+    const TArrayOfFloatPoint out = viewed ? BuildPolyline(line, 2 * R, TJoinStyle::jsRound, TEndStyle::esButt, 4, view)
+                                          : BuildPolyline(line, 2 * R, TJoinStyle::jsRound, TEndStyle::esButt, 4);
+    EXPECT_LE(out.size(), viewed ? 64u : 20000u);
+    size_t near = 0;
+    // The radius the outline has (its single-precision normals make it a
+    // few pixels short of R).
+    double radius = 0;
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+      const TFloatPoint& a = out[i];
+      const TFloatPoint& b = out[i + 1];
+      // Arc pieces near the view: their ends lie on the arc and their middle
+      // no further than a small part of a pixel inside it.
+      const bool nearView = std::max(a.Y, b.Y) > -200 && std::min(a.Y, b.Y) < 300 && std::fabs(a.X) < 1000 &&
+                            std::fabs(b.X) < 1000;
+      if (!nearView) continue;
+      ++near;
+      const double ra = std::hypot(double(a.X) - C.X, double(a.Y) - C.Y);
+      if (radius == 0) radius = ra;
+      EXPECT_NEAR(ra, radius, 0.05) << i;
+      EXPECT_NEAR(radius, double(R), 20.0);
+      const double mx = (double(a.X) + b.X) / 2 - C.X, my = (double(a.Y) + b.Y) / 2 - C.Y;
+      EXPECT_GE(std::hypot(mx, my), radius - 0.1) << i;
+    }
+    EXPECT_GE(near, 1u) << viewed;
+  }
+}
+
 TEST(Pix32_VectorUtils_qn_Grow, FixedFormsFollowTheFloatOnes) {
   const TArrayOfFixedPoint FX = FloatPointToFixedPoint(Square);
   const TArrayOfFixedPoint G = Grow(FX, Fixed(1), TJoinStyle::jsBevel, true, Fixed(4));
