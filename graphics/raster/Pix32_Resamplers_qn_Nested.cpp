@@ -95,6 +95,91 @@ void TTransformer::FinalizeSampling() {
   inherited::FinalizeSampling();
 }
 
+namespace {
+
+// The steps i in [0, Count) at which Start + i * Step lies in [Lo, Hi), all
+// in exact 64-bit arithmetic; the steps of a line form one run.
+void NarrowRun(Int64 Start, Int64 Step, Int64 Lo, Int64 Hi, Int64& First, Int64& Last) {
+  auto ceilDiv = [](Int64 a, Int64 b) { return a / b + ((a % b != 0) && ((a < 0) == (b < 0))); };
+  if (Step == 0) {
+    if (Start < Lo || Start >= Hi) Last = First;
+    return;
+  }
+  Int64 a, b;  // Start + i * Step >= Lo for i >= a (or <= a), < Hi for i < b (or > b)
+  if (Step > 0) {
+    a = ceilDiv(Lo - Start, Step);
+    b = ceilDiv(Hi - Start, Step);
+  } else {
+    a = ceilDiv(Start - Hi + 1, -Step);
+    b = ceilDiv(Start - Lo + 1, -Step);
+  }
+  First = std::max(First, a);
+  Last = std::min(Last, b);
+  if (Last < First) Last = First;
+}
+
+// The nearest resampler's clipped read (GetPixelS) along a row.
+void NearestRow(const TCustomBitmap32* B, TFixed U, TFixed V, TFixed DU, TFixed DV, Integer Count, TColor32* Out) {
+  const TRect& c = B->ClipRect();
+  const Cardinal cw = static_cast<Cardinal>(std::max(c.Right - c.Left, 0));
+  const Cardinal ch = static_cast<Cardinal>(std::max(c.Bottom - c.Top, 0));
+  const TColor32* bits = B->Bits();
+  const NativeInt pitch = B->Width();
+  const TColor32 outer = B->OuterColor();
+  auto inside = [&](Integer x, Integer y) {
+    return static_cast<Cardinal>(x - c.Left) < cw && static_cast<Cardinal>(y - c.Top) < ch;
+  };
+  // A row whose rounded coordinates stay inside 32 bits steps exactly as the
+  // wrapping 16.16 sums do: the run of steps that land in the clip is then
+  // found once, and read without a test per pixel.
+  const Int64 u0 = Int64(U) + 0x7FFF, v0 = Int64(V) + 0x7FFF;
+  const Int64 un = u0 + Int64(DU) * (Count - 1), vn = v0 + Int64(DV) * (Count - 1);
+  auto fits = [](Int64 a, Int64 b) {
+    return std::min(a, b) >= INT32_MIN && std::max(a, b) <= INT32_MAX;
+  };
+  Integer first = 0, last = 0;
+  if (Count > 0 && cw && ch && fits(u0, un) && fits(v0, vn)) {
+    Int64 f = 0, l = Count;
+    NarrowRun(u0, DU, Int64(c.Left) * 65536, Int64(c.Right) * 65536, f, l);
+    NarrowRun(v0, DV, Int64(c.Top) * 65536, Int64(c.Bottom) * 65536, f, l);
+    first = static_cast<Integer>(f);
+    last = static_cast<Integer>(l);
+    auto at = [&](Integer i) {
+      return inside(FixedRound(U + TFixed(Cardinal(DU) * Cardinal(i))), FixedRound(V + TFixed(Cardinal(DV) * Cardinal(i))));
+    };
+    // The run's ends are checked against the per-pixel test, so a rounding
+    // slip in the division can cost a test, never a wrong pixel.
+    while (first < last && !at(first)) ++first;
+    while (last > first && !at(last - 1)) --last;
+    while (first > 0 && at(first - 1)) --first;
+    while (last < Count && at(last)) ++last;
+    if (first >= last) first = last = 0;
+  }
+  Integer i = 0;
+  for (; i < first; ++i, U += DU, V += DV) {
+    const Integer x = FixedRound(U), y = FixedRound(V);
+    Out[i] = inside(x, y) ? bits[x + y * pitch] : outer;
+  }
+  Cardinal ur = Cardinal(U) + 0x7FFFu, vr = Cardinal(V) + 0x7FFFu;
+  for (; i + 1 < last; i += 2) {
+    const TColor32 a = bits[(Integer(ur) >> 16) + (Integer(vr) >> 16) * pitch];
+    ur += Cardinal(DU), vr += Cardinal(DV);
+    const TColor32 b = bits[(Integer(ur) >> 16) + (Integer(vr) >> 16) * pitch];
+    ur += Cardinal(DU), vr += Cardinal(DV);
+    Out[i] = a;
+    Out[i + 1] = b;
+  }
+  for (; i < last; ++i, ur += Cardinal(DU), vr += Cardinal(DV))
+    Out[i] = bits[(Integer(ur) >> 16) + (Integer(vr) >> 16) * pitch];
+  U = TFixed(ur - 0x7FFFu), V = TFixed(vr - 0x7FFFu);
+  for (; i < Count; ++i, U += DU, V += DV) {
+    const Integer x = FixedRound(U), y = FixedRound(V);
+    Out[i] = inside(x, y) ? bits[x + y * pitch] : outer;
+  }
+}
+
+}  // namespace
+
 void TTransformer::SampleRow(Integer X, Integer Y, Integer Count, TColor32* Out) {
   TFixed u, v;
   FTransformation->ReverseTransformFixed(static_cast<TFixed>((static_cast<Cardinal>(X) << 16) | 0x7FFF),
@@ -106,23 +191,9 @@ void TTransformer::SampleRow(Integer X, Integer Y, Integer Count, TColor32* Out)
   u -= 0x7FFF;
   v -= 0x7FFF;
   switch (FRowKind) {
-    case TRowKind::NearestSafe: {
-      // GetPixelS with the clip and the row pitch held in registers.
-      const TCustomBitmap32* b = static_cast<TCustomResampler*>(FSampler)->Bitmap();
-      const TRect& c = b->ClipRect();
-      const Cardinal cw = static_cast<Cardinal>(std::max(c.Right - c.Left, 0));
-      const Cardinal ch = static_cast<Cardinal>(std::max(c.Bottom - c.Top, 0));
-      const TColor32* bits = b->Bits();
-      const NativeInt pitch = b->Width();
-      const TColor32 outer = b->OuterColor();
-      for (Integer i = 0; i < Count; ++i, u += du, v += dv) {
-        const Integer x = FixedRound(u), y = FixedRound(v);
-        Out[i] = static_cast<Cardinal>(x - c.Left) < cw && static_cast<Cardinal>(y - c.Top) < ch
-                     ? bits[x + y * pitch]
-                     : outer;
-      }
+    case TRowKind::NearestSafe:
+      NearestRow(static_cast<TCustomResampler*>(FSampler)->Bitmap(), u, v, du, dv, Count, Out);
       break;
-    }
     case TRowKind::LinearSafe:
       LinearTransformRow(static_cast<TCustomResampler*>(FSampler)->Bitmap(), u, v, du, dv, Count, Out);
       break;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 #if defined(__SSE2__)
@@ -431,14 +432,28 @@ void CopyPicture(TBitmap32* Pic, TBitmap32* Buffer, const TRect& Rect, TColor32 
   const Integer cb = static_cast<Integer>(std::max<Int64>(std::min<Int64>(db, Buffer->Height()), ct));
   const TRect clip(cl, ct, cr, cb);
   const Integer n = clip.Right - clip.Left;
+  if (n <= 0 || clip.Bottom <= clip.Top) {
+    Buffer->Changed();
+    return;
+  }
+  // Whole rows of two pictures of one width lie end to end: one copy.
+  if (!Opaque && n == Buffer->Width() && n == Pic->Width()) {
+    std::memcpy(Buffer->ScanLine(clip.Top), Pic->ScanLine(static_cast<Integer>(clip.Top + rt)) + (clip.Left + rl),
+                size_t(n) * size_t(clip.Bottom - clip.Top) * sizeof(TColor32));
+    Buffer->Changed();
+    return;
+  }
+#if defined(__SSE2__)
+  // A picture as wide as a form puts each row on pages of its own, where
+  // the processor's prefetch does not follow: the next row is asked for
+  // while this one is copied. Rows closer than a page are followed anyway.
+  const bool prefetch = size_t(Pic->Width()) * sizeof(TColor32) >= 4096;
+#endif
   for (Integer y = clip.Top; y < clip.Bottom; ++y) {
     const TColor32* from = Pic->ScanLine(static_cast<Integer>(y + rt)) + (clip.Left + rl);
     TColor32* to = Buffer->ScanLine(y) + clip.Left;
 #if defined(__SSE2__)
-    // A picture as wide as a form puts each row on pages of its own, where
-    // the processor's prefetch does not follow: the next row is asked for
-    // while this one is copied.
-    if (y + 1 < clip.Bottom) {
+    if (prefetch && y + 1 < clip.Bottom) {
       const char* next = reinterpret_cast<const char*>(Pic->ScanLine(static_cast<Integer>(y + 1 + rt)) + (clip.Left + rl));
       for (Integer b = 0; b < n * Integer(sizeof(TColor32)); b += 64) _mm_prefetch(next + b, _MM_HINT_T0);
     }
@@ -452,6 +467,30 @@ void CopyPicture(TBitmap32* Pic, TBitmap32* Buffer, const TRect& Rect, TColor32 
   Buffer->Changed();
 }
 
+// The parent as a picture provider. Nested transparent controls ask this
+// once per level on every rebuild, and the cross-cast walks the class graph
+// comparing type names each time; for one most-derived class the provider
+// part always lies at the same distance, so that distance is kept per class.
+IQnBackgroundProvider* BackgroundProvider(TWinControl* Parent) {
+  struct TEntry {
+    const std::type_info* Type = nullptr;
+    bool Provides = false;
+    std::ptrdiff_t Offset = 0;
+  };
+  thread_local TEntry cache[4];
+  thread_local unsigned next = 0;
+  const std::type_info* type = &typeid(*Parent);
+  char* base = reinterpret_cast<char*>(Parent);
+  for (const TEntry& e : cache)
+    if (e.Type == type) return e.Provides ? reinterpret_cast<IQnBackgroundProvider*>(base + e.Offset) : nullptr;
+  auto* provider = dynamic_cast<IQnBackgroundProvider*>(Parent);
+  TEntry& e = cache[next++ % 4];
+  e.Type = type;
+  e.Provides = provider != nullptr;
+  e.Offset = provider ? reinterpret_cast<char*>(provider) - base : 0;
+  return provider;
+}
+
 void ParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect, bool AskProvider) {
   if (!Control || !Buffer || Buffer->Empty()) return;
   TWinControl* parent = Control->Parent();
@@ -461,7 +500,7 @@ void ParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect, bool A
     return;
   }
   if (AskProvider) {
-    if (auto* provider = dynamic_cast<IQnBackgroundProvider*>(parent)) {
+    if (auto* provider = BackgroundProvider(parent)) {
       if (TBitmap32* pic = provider->GetBackgroundPicture(); pic && !pic->Empty()) {
         CopyPicture(pic, Buffer, Rect, fill, false);
         return;

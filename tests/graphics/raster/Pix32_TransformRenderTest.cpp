@@ -120,6 +120,12 @@ TEST(Pix32_Transforms_qn, FastPathEqualsGeneralPath) {
     t.Scale(1 + d(rng) * 0.7f, 1 + d(rng) * 0.7f);
     t.Skew(d(rng) * 0.3f, d(rng) * 0.3f);
     t.Translate(d(rng) * 10 + 5, d(rng) * 10 + 5);
+    // Far off and huge: rows that leave the 16.16 range part-way, and rows
+    // that cross the source's clip at a slant.
+    if (n % 9 == 0) t.Translate(d(rng) * 40000, d(rng) * 40000);
+    if (n % 9 == 3) t.Scale(900 * d(rng), 900 * d(rng));
+    src->ResetClipRect();
+    if (n % 5 == 2) src->SetClipRect(TRect(3, 2, 30, 25));
     switch (n % 3) {
       case 0: new TNearestResampler(src.get()); break;
       case 1: new TLinearResampler(src.get()); break;
@@ -142,6 +148,7 @@ TEST(Pix32_Transforms_qn, FastPathEqualsGeneralPath) {
     for (Integer i = 0; i < 48 * 40; ++i)
       ASSERT_EQ(fast.Bits()[i], slow.Bits()[i]) << "case " << n << " pixel " << i;
   }
+  src->ResetClipRect();
   // Both bilinear row loops agree.
   auto variants = rastertest::Variants(TransformsRegistry, FID_LINEARTRANSFORMROW);
   ASSERT_GE(variants.size(), 1u);
