@@ -25,7 +25,8 @@
 //   P is a point: a byte choosing where (0 inside the subject, 1 its edge, 2
 //   far outside, 3 anywhere on the form) and two bytes placing it.
 //   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 8000 in all at most),
-//   added in one update unless bit 7 is set (a list view's items too). B a byte (button, or form state), S8 a signed byte, VK a key code, N a
+//   added in one update unless bit 7 is set (a list view's items too; a
+//   page control gets that many sheets, 40 at most). B a byte (button, or form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
 //   child instead (a combo's edit, a box's scroll bar), bit 1 the value. I is
@@ -334,6 +335,15 @@ struct TMonkey {
     const Integer n = std::min(kCounts[(c & 0x7F) % std::size(kCounts)], kMaxItems - Added);
     Added += n;
     const bool batch = !(c & 0x80);
+    if (auto* pages = dynamic_cast<TPageControl*>(target)) {
+      // Sheets are windows: a few dozen show what many would.
+      for (Integer i = 0; i < std::min<Integer>(n, 40); ++i) {
+        auto* sheet = new TTabSheet(Form);
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(u"Page " + IntToStr(i));
+      }
+      return;
+    }
     if (auto* view = dynamic_cast<TCustomListView*>(target)) {
       TListItems* items = view->Items();
       if (batch) items->BeginUpdate();
