@@ -82,8 +82,14 @@ void TTrayIconHandler::HandleIconMessage(TMessage& Message) {
     case MM_TRAYNOTIFY:
       // An id nobody holds any more (the icon went with the callback still
       // queued) is dropped.
-      if (TQnTrayIcon* icon = Find(UINT(Message.WParam)))
-        GuardedWindowProc(icon, [icon, &Message] { icon->HandleNotification(Message.LParam); });
+      if (TQnTrayIcon* icon = Find(UINT(Message.WParam))) {
+        try {
+          icon->HandleNotification(Message.LParam);
+        } catch (...) {
+          // The handler may have freed its icon: it is named only while held.
+          HandleWindowProcException(Find(UINT(Message.WParam)));
+        }
+      }
       Message.Result = 0;
       return;
     default:

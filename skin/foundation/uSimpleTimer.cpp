@@ -36,8 +36,14 @@ void TTimerWindow::WndProc(TMessage& Msg) {
     // exception is reported as the host's TTimer reports it: the loop that
     // dispatched the tick (a modal dialog's) goes on.
     if (it != FLive.end()) {
-      TWindowTimerBase* timer = it->second;
-      GuardedWindowProc(timer, [timer] { timer->Timer(); });
+      const UINT_PTR id = it->first;
+      try {
+        it->second->Timer();
+      } catch (...) {
+        // The handler may have freed its timer: it is named only while live.
+        auto live = FLive.find(id);
+        HandleWindowProcException(live != FLive.end() ? live->second : nullptr);
+      }
     }
     return;
   }
