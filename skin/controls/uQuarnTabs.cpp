@@ -462,7 +462,8 @@ void TQuarnPageControl::DrawTab(Integer TabIndex, const TRect& Rect, bool Active
   if (FCaptionLight->Active() && !caption.empty()) {
     b.Canvas()->Font()->Assign(font);
     HDC bdc = b.Canvas()->Handle();
-    const TRect glow(cx + ox, cy + oy, cx + ox + CalcTextWidthW(bdc, caption), cy + oy + CalcTextHeightW(bdc, caption));
+    const Integer gx = cx + ox, gy = cy + oy;
+    const TRect glow(gx, gy, gx + CalcTextWidthW(bdc, caption), gy + CalcTextHeightW(bdc, caption));
     DrawEffectText(b.Canvas(), glow, caption, kGlowFormat, 0, FCaptionLight->Color(), FCaptionLight->BlurRadius(),
                    false);
   }

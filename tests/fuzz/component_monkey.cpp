@@ -26,7 +26,8 @@
 //   far outside, 3 anywhere on the form) and two bytes placing it.
 //   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 8000 in all at most),
 //   added in one update unless bit 7 is set (a list view's items too; a
-//   page control gets that many sheets, 40 at most). B a byte (button, or form state), S8 a signed byte, VK a key code, N a
+//   page control gets that many sheets, 40 at most). B a byte (button, or
+//   form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
 //   child instead (a combo's edit, a box's scroll bar), bit 1 the value. I is
