@@ -26,6 +26,7 @@
 
 #include "examples/gallery/ControlsForm.h"
 #include "package/Quarn.h"
+#include "platform/comctl/CommCtrl.h"
 #include "platform/comctl/ListView.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/rtl/SysUtils.h"
@@ -249,6 +250,7 @@ void InsertInto(benchmark::State& st, DWORD View) {
       SendMessageW(v, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
     }
     Pump();
+    st.counters["items"] = double(SendMessageW(v, LVM_GETITEMCOUNT, 0, 0));
     DestroyWindow(v);
   }
 }
@@ -271,6 +273,7 @@ class TimeReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   qn::Initialize();
+  InitCommonControls();
   SetScreenSize(1100, 780);
   SetVirtualClock(true);
   benchmark::RegisterBenchmark("ours/controls-repaint", RepaintOurs)->Unit(benchmark::kMicrosecond);
