@@ -9,7 +9,11 @@
 //                       notch at a time, each notch repainted; TQuarnListBox
 //                       against TListBox;
 //  controls-edit-N      one character typed at the end of N characters and
-//                       the window repainted; TQuarnEdit against TMemo.
+//                       the window repainted; TQuarnEdit against TMemo;
+//  listview-insert-list, listview-insert-smallicon
+//                       8,000 items inserted one by one into the host's list
+//                       view in list (small-icon) view and painted, against
+//                       the same in report view, which measures no text.
 // Each ratio is the peer's time over ours.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,8 @@
 
 #include "examples/gallery/ControlsForm.h"
 #include "package/Quarn.h"
+#include "platform/comctl/CommCtrl.h"
+#include "platform/comctl/ListView.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -226,6 +232,29 @@ void EditPlain(benchmark::State& st, Integer N) {
   });
 }
 
+constexpr int kInsertItems = 8000;
+
+// A list view of the given view on a shown form, filled one insert at a
+// time and painted, then destroyed.
+void InsertInto(benchmark::State& st, DWORD View) {
+  TSingle<TPanel> s(400, 300);
+  for (auto _ : st) {
+    HWND v = CreateWindowExW(0, WC_LISTVIEW, u"", WS_CHILD | WS_VISIBLE | View, 0, 0, 400, 300, s.Control->Handle(),
+                             nullptr, nullptr, nullptr);
+    for (int i = 0; i < kInsertItems; ++i) {
+      const String text = u"Item " + IntToStr(i * 7919 % kInsertItems);
+      LVITEMW it;
+      it.mask = LVIF_TEXT;
+      it.iItem = i;
+      it.pszText = const_cast<Char*>(text.c_str());
+      SendMessageW(v, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    Pump();
+    st.counters["items"] = double(SendMessageW(v, LVM_GETITEMCOUNT, 0, 0));
+    DestroyWindow(v);
+  }
+}
+
 class TimeReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds;  // per iteration, the best repetition
@@ -244,6 +273,7 @@ class TimeReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   qn::Initialize();
+  InitCommonControls();
   SetScreenSize(1100, 780);
   SetVirtualClock(true);
   benchmark::RegisterBenchmark("ours/controls-repaint", RepaintOurs)->Unit(benchmark::kMicrosecond);
@@ -257,12 +287,26 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("plain/controls-edit-" + s).c_str(), [n](benchmark::State& st) { EditPlain(st, n); })
         ->Unit(benchmark::kMicrosecond);
   }
+  benchmark::RegisterBenchmark("ours/listview-insert-list", [](benchmark::State& st) { InsertInto(st, LVS_LIST); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ours/listview-insert-smallicon",
+                               [](benchmark::State& st) { InsertInto(st, LVS_SMALLICON); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("report/listview-insert", [](benchmark::State& st) { InsertInto(st, LVS_REPORT); })
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* name : {"controls-repaint", "controls-listscroll", "controls-edit-1000", "controls-edit-10000"}) {
     const double o = reporter.seconds[std::string("ours/") + name], p = reporter.seconds[std::string("plain/") + name];
     std::printf("ratio %s: %.2f (plain controls)\n", name, o > 0 ? p / o : 0.0);
+  }
+  // The same inserts in report view, the view that never asks for the
+  // widest text, are the yardstick.
+  const double report = reporter.seconds["report/listview-insert"];
+  for (const char* name : {"listview-insert-list", "listview-insert-smallicon"}) {
+    const double o = reporter.seconds[std::string("ours/") + name];
+    std::printf("ratio %s: %.2f (report view)\n", name, o > 0 ? report / o : 0.0);
   }
   qn::Finalize();
   return 0;

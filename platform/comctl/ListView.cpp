@@ -2,6 +2,8 @@
 // WM_NCCREATE to WM_NCDESTROY, holding the items, the columns, the scroll
 // offsets, the selection (focus item and anchor) and the label editor.
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +28,7 @@ constexpr int kSubPad = 6;     // sub-item text inset
 
 struct LvItem {
   String Text;
+  int TextW = -1;  // the text's width in the view's font, once measured
   int Image = -1;
   LPARAM Param = 0;
   UINT State = 0;
@@ -66,6 +69,12 @@ class ListView {
   int Top = 0;             // report: first row; list: first column
   int XOff = 0, YOff = 0;  // report: pixels sideways; icons: pixels both ways
   int ListColW = 0;        // list column width set by LVM_SETCOLUMNWIDTH; 0: measured
+  // How many items have each text width, kept as items come, change and go
+  // once the list or small-icon view has asked for the widest: each insert
+  // then measures one text instead of all of them. Empty and not Measured
+  // until first asked, and again after a font change.
+  mutable std::map<int, int> Widths;
+  mutable bool Measured = false;
   int RowsTop = 0;         // report rows start here, below the header
   int Anchor = -1, Mark = -1;
   bool Focused = false, InLayout = false;
@@ -104,6 +113,14 @@ class ListView {
   // -- geometry
   int TextHeight() const;
   int TextWidth(const String& s) const;
+  int MeasureText(HDC dc, const String& s) const;
+  int ItemTextWidth(int i) const;
+  void WidthGone(const LvItem& it);
+  void WidthCame(LvItem& it);
+  void ForgetWidths() {
+    Widths.clear();
+    Measured = false;
+  }
   SIZE ImageSize(HIMAGELIST l) const {
     int cx = 0, cy = 0;
     if (!l || !ImageList_GetIconSize(l, &cx, &cy)) return SIZE{0, 0};
@@ -211,13 +228,44 @@ int ListView::TextHeight() const {
   return tm.tmHeight;
 }
 
+std::atomic<Int64> gTextMeasurements{0};
+
+int ListView::MeasureText(HDC dc, const String& s) const {
+  gTextMeasurements.fetch_add(1, std::memory_order_relaxed);
+  SIZE sz{0, 0};
+  GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &sz);
+  return sz.cx;
+}
+
 int ListView::TextWidth(const String& s) const {
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
-  SIZE sz{0, 0};
-  GetTextExtentPoint32W(dc, s.c_str(), int(s.size()), &sz);
+  int w = MeasureText(dc, s);
   DeleteDC(dc);
-  return sz.cx;
+  return w;
+}
+
+int ListView::ItemTextWidth(int i) const {
+  const LvItem& it = Items[size_t(i)];
+  return Measured && it.TextW >= 0 ? it.TextW : TextWidth(it.Text);
+}
+
+void ListView::WidthGone(const LvItem& it) {
+  if (!Measured) return;
+  auto w = Widths.find(it.TextW);
+  if (w != Widths.end() && --w->second == 0) Widths.erase(w);
+}
+
+void ListView::WidthCame(LvItem& it) {
+  if (!Measured) return;
+  // Report rows never ask for the widest text: their inserts stay free of
+  // measuring, and the next list or small-icon layout measures once.
+  if (Report()) {
+    ForgetWidths();
+    return;
+  }
+  it.TextW = TextWidth(it.Text);
+  ++Widths[it.TextW];
 }
 
 int ListView::RowHeight() const {
@@ -230,8 +278,18 @@ int ListView::RowHeight() const {
 
 int ListView::ListColumnWidth() const {
   if (View() == LVS_LIST && ListColW > 0) return ListColW;
-  int w = 0;
-  for (const LvItem& it : Items) w = std::max(w, TextWidth(it.Text));
+  if (!Measured) {
+    Widths.clear();
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+    for (const LvItem& it : Items) {
+      const_cast<LvItem&>(it).TextW = MeasureText(dc, it.Text);
+      ++Widths[it.TextW];
+    }
+    DeleteDC(dc);
+    Measured = true;
+  }
+  int w = Widths.empty() ? 0 : Widths.rbegin()->first;
   return std::max(20, StateWidth() + ImageSize(Small).cx + w + 4 * kPad + 4);
 }
 
@@ -322,14 +380,14 @@ Parts ListView::PartsOf(int i) const {
       int rows = Rows(), w = ListColumnWidth();
       int x = (i / rows - Top) * w, y = (i % rows) * rh;
       p.Bounds = RECT{x, y, x + w, y + rh};
-      rowParts(x, y, x + w, rh, x + kPad + sw + sm.cx + TextWidth(Items[size_t(i)].Text) + 2 * kPad);
+      rowParts(x, y, x + w, rh, x + kPad + sw + sm.cx + ItemTextWidth(i) + 2 * kPad);
       break;
     }
     case LVS_SMALLICON: {
       int cols = GridColumns(), w = ListColumnWidth();
       int x = (i % cols) * w - XOff, y = (i / cols) * rh - YOff;
       p.Bounds = RECT{x, y, x + w, y + rh};
-      rowParts(x, y, x + w, rh, x + kPad + sw + sm.cx + TextWidth(Items[size_t(i)].Text) + 2 * kPad);
+      rowParts(x, y, x + w, rh, x + kPad + sw + sm.cx + ItemTextWidth(i) + 2 * kPad);
       break;
     }
     default: {
@@ -505,6 +563,7 @@ int ListView::InsertItem(const LVITEMW& it) {
   if (d.State & LVIS_FOCUSED)
     for (auto& o : Items) o.State &= ~LVIS_FOCUSED;
   Items.insert(Items.begin() + i, d);
+  WidthCame(Items[size_t(i)]);
   if (Anchor >= i) ++Anchor;
   if (Mark >= i) ++Mark;
   if (EditItem >= i) ++EditItem;
@@ -522,6 +581,7 @@ bool ListView::DeleteItem(int i) {
   if (Dead || !Valid(i)) return false;
   NotifyItem(LVN_DELETEITEM, i);
   if (Dead || !Valid(i)) return false;
+  WidthGone(Items[size_t(i)]);
   Items.erase(Items.begin() + i);
   auto fix = [i](int& k) {
     if (k == i) k = -1;
@@ -548,6 +608,7 @@ void ListView::DeleteAll() {
     for (int i = 0; i < Count() && !Dead; ++i) NotifyItem(LVN_DELETEITEM, i);
   if (Dead) return;
   Items.clear();
+  Widths.clear();
   Anchor = Mark = PressItem = -1;
   Pressed = false;
   Top = XOff = YOff = 0;
@@ -592,7 +653,11 @@ bool ListView::SetItem(const LVITEMW& it) {
   if (changed) {
     if (NotifyItem(LVN_ITEMCHANGING, i, 0, 0, 0, changed) || Dead || !Valid(i)) return false;
     LvItem& d = Items[size_t(i)];
-    if (it.mask & LVIF_TEXT) d.Text = it.pszText ? String(it.pszText) : String();
+    if (it.mask & LVIF_TEXT) {
+      WidthGone(d);
+      d.Text = it.pszText ? String(it.pszText) : String();
+      WidthCame(d);
+    }
     if (it.mask & LVIF_IMAGE) d.Image = it.iImage;
     if (it.mask & LVIF_PARAM) d.Param = it.lParam;
     if (it.mask & LVIF_INDENT) d.Indent = std::max(0, it.iIndent);
@@ -1338,6 +1403,7 @@ LRESULT ListView::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETFONT:
       Font = reinterpret_cast<HFONT>(wp);
+      ForgetWidths();
       if (Hdr) SendMessageW(Hdr, WM_SETFONT, wp, lp);
       Layout();
       if (LOWORD(uintptr_t(lp))) Invalidate();
@@ -1880,6 +1946,8 @@ void HookLabelEditor(HWND editor, HWND view) {
   }
   SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorProc));
 }
+
+Int64 ListViewTextMeasurements() { return gTextMeasurements.load(std::memory_order_relaxed); }
 
 void RegisterListViewClass() {
   static std::once_flag once;

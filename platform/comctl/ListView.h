@@ -167,6 +167,11 @@ constexpr UINT LVN_ITEMCHANGING = UINT(-100), LVN_ITEMCHANGED = UINT(-101), LVN_
 
 void RegisterListViewClass();
 
+// Item texts the list views of the process have measured so far: a view
+// keeps its widest text as items come, change and go, so that a test can
+// see that N inserts cost O(N) measurements in every view.
+Int64 ListViewTextMeasurements();
+
 }  // namespace vcl
 
 #include "platform/rtl/MacroShieldEnd.h"

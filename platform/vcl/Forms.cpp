@@ -688,8 +688,14 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Idle(const MSG&) {
   // The pointer may have moved onto another control without a message
-  // saying so (a window moved under it, a control was shown or freed).
-  DoMouseIdle();
+  // saying so (a window moved under it, a control was shown or freed). The
+  // enter and leave handlers this fires are reported like those a message
+  // fires: a modal loop idling here goes on.
+  try {
+    DoMouseIdle();
+  } catch (...) {
+    HandleException(this);
+  }
   TControl* hovered = MouseControl();
   if (FShowHint && !hovered) CancelHint();
   SetHint(GetLongHint(GetHint(hovered)));

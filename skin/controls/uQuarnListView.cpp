@@ -26,7 +26,9 @@ String ShortenHeaderCaption(TCanvas* C, const String& S, Integer W) {
 }
 
 TQuarnCustomListView::TQuarnCustomListView(TComponent* AOwner) : TCustomListView(AOwner) {
-  FHeaderInstance = MakeObjectInstance([this](TMessage& m) { HeaderWndProc(m); });
+  // The header is the list view's own window: what its painting raises is
+  // reported, as out of any of the library's controls.
+  FHeaderInstance = MakeObjectInstance([this](TMessage& m) { GuardedWindowProc(this, [&] { HeaderWndProc(m); }); });
 }
 
 TQuarnCustomListView::~TQuarnCustomListView() {

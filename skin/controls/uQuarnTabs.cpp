@@ -388,16 +388,27 @@ void TQuarnPageControl::DrawTabs(TBitmap32* Bmp) {
 void TQuarnPageControl::DrawTab(Integer TabIndex, const TRect& Rect, bool Active, bool MouseIn, HDC DC) {
   if (!DC || FHideTabs || TabIndex < 0 || TabIndex > PageCount() - 1 || Rect.Width() <= 0 || Rect.Height() <= 0)
     return;
+  // Only the part of the tab that shows is painted: a tab may be far larger
+  // than the control (TabWidth and TabHeight reach 65535), and a picture of
+  // its whole size would cost gigabytes or fail.
+  RECT clip;
+  if (GetClipBox(DC, &clip) == ERROR) return;
+  const TRect Shown(std::max<Integer>(Rect.Left, clip.Left), std::max<Integer>(Rect.Top, clip.Top),
+                    std::min<Integer>(Rect.Right, clip.Right), std::min<Integer>(Rect.Bottom, clip.Bottom));
+  if (Shown.Width() <= 0 || Shown.Height() <= 0) return;
+  // Where the tab's own origin lies in the picture of its shown part.
+  const Integer ox = Rect.Left - Shown.Left, oy = Rect.Top - Shown.Top;
+  const bool whole = Shown == Rect;
   TTabSheet* page = Pages(TabIndex);
   const String caption = page->Caption();
   const Integer w = Rect.Width(), h = Rect.Height();
   TBitmap32 b;
-  b.SetSize(w, h);
+  b.SetSize(Shown.Width(), Shown.Height());
   b.BeginUpdate();
   if (FTransparent && !FBgBit->Empty()) {
     b.Clear(Color32(ColorToRGB(Color())));
     FBgBit->SetDrawMode(TDrawMode::dmOpaque);
-    FBgBit->DrawTo(&b, 0, 0, Rect);
+    FBgBit->DrawTo(&b, 0, 0, Shown);
   } else {
     b.Clear(Color32(ColorToRGB(Color())));
   }
@@ -421,14 +432,20 @@ void TQuarnPageControl::DrawTab(Integer TabIndex, const TRect& Rect, bool Active
       sheetId = sheet ? sheet->TabNormalImage() : TQnResID();
     }
     TQuarnResManager* rm = TQuarnResManagerObj();
-    if (TQuarnImage* frame = rm->GetImageByName(own)) StretchBitmap(frame, &b, false);
+    if (TQuarnImage* frame = rm->GetImageByName(own)) {
+      if (whole)
+        StretchBitmap(frame, &b, false);
+      else if (!frame->Empty())
+        NineSliceTransfer(frame, frame->BoundsRect(), ThirdCaps(frame->Width(), frame->Height()), &b,
+                          TRect(ox, oy, ox + w, oy + h), frame->DrawMode() == TDrawMode::dmOpaque);
+    }
     if (TQuarnImage* img = rm->GetImageByName(sheetId)) {
       Integer x = FTabImageOffset->X(), y = FTabImageOffset->Y();
       if (FTabWidthAutoSize) {
         x += (w - img->Width()) / 2;
         y += (h - img->Height()) / 2;
       }
-      img->DrawTo(&b, x, y);
+      img->DrawTo(&b, x + ox, y + oy);
     }
   }
 
@@ -445,14 +462,17 @@ void TQuarnPageControl::DrawTab(Integer TabIndex, const TRect& Rect, bool Active
   if (FCaptionLight->Active() && !caption.empty()) {
     b.Canvas()->Font()->Assign(font);
     HDC bdc = b.Canvas()->Handle();
-    const TRect glow(cx, cy, cx + CalcTextWidthW(bdc, caption), cy + CalcTextHeightW(bdc, caption));
+    const Integer gx = cx + ox, gy = cy + oy;
+    const TRect glow(gx, gy, gx + CalcTextWidthW(bdc, caption), gy + CalcTextHeightW(bdc, caption));
     DrawEffectText(b.Canvas(), glow, caption, kGlowFormat, 0, FCaptionLight->Color(), FCaptionLight->BlurRadius(),
                    false);
   }
-  b.Textout(cx, cy, caption);
-  if (FOnQnDrawTab) FOnQnDrawTab(TabIndex, Rect, Active, MouseIn, &b);
+  b.Textout(cx + ox, cy + oy, caption);
+  // The handler's picture and rectangle are of the part that shows (the
+  // whole tab as a rule): its origin is the rectangle's top-left corner.
+  if (FOnQnDrawTab) FOnQnDrawTab(TabIndex, Shown, Active, MouseIn, &b);
   b.EndUpdate();
-  b.DrawTo(DC, Rect.Left, Rect.Top);
+  b.DrawTo(DC, Shown.Left, Shown.Top);
 }
 
 // ---------------------------------------------------------------------------

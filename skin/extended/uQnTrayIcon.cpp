@@ -8,6 +8,7 @@
 #include "platform/user/OwnedWindows.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Controls.h"
+#include "skin/foundation/uQnComm.h"
 
 namespace qn {
 
@@ -81,7 +82,14 @@ void TTrayIconHandler::HandleIconMessage(TMessage& Message) {
     case MM_TRAYNOTIFY:
       // An id nobody holds any more (the icon went with the callback still
       // queued) is dropped.
-      if (TQnTrayIcon* icon = Find(UINT(Message.WParam))) icon->HandleNotification(Message.LParam);
+      if (TQnTrayIcon* icon = Find(UINT(Message.WParam))) {
+        try {
+          icon->HandleNotification(Message.LParam);
+        } catch (...) {
+          // The handler may have freed its icon: it is named only while held.
+          HandleWindowProcException(Find(UINT(Message.WParam)));
+        }
+      }
       Message.Result = 0;
       return;
     default:
@@ -594,7 +602,10 @@ LRESULT TQnTrayIcon::FormSubclassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UI
   m.Msg = msg;
   m.WParam = wp;
   m.LParam = lp;
-  if (reinterpret_cast<TQnTrayIcon*>(data)->HookFormProc(m)) return m.Result;
+  auto* icon = reinterpret_cast<TQnTrayIcon*>(data);
+  bool handled = false;
+  GuardedWindowProc(icon, [&] { handled = icon->HookFormProc(m); });
+  if (handled) return m.Result;
   return DefSubclassProc(h, msg, wp, lp);
 }
 

@@ -19,6 +19,14 @@ constexpr Integer kDotCellWidth = 25;
 constexpr Integer kDotCellHeight = 20;
 constexpr Integer kDotBottomMargin = 10;
 constexpr Integer kFrameSleep = 5;
+// A jump over many images lasts at most this many one-image slides: the
+// further it goes the faster it moves, and the user is never kept waiting
+// for a click on a far dot. Jumps of up to eleven images keep their
+// SliderSpeed x (distance div 3) frames.
+constexpr Integer kMaxJumpSlides = 3;
+// No transition runs more frames than this (ten seconds of frame pauses),
+// whatever SliderSpeed says: its table is allocated whole.
+constexpr Integer kMaxTransitionFrames = 2000;
 
 TColor32 SliderColor(TColor C) { return Color32(ColorToRGB(C)) | 0xFF000000u; }
 
@@ -424,7 +432,7 @@ void TQuarnCustomImageSlider::SlideItem(Integer Index) {
     return true;
   };
   const Integer W = Width(), H = Height();
-  const Integer Frames = std::max<Integer>(FSliderSpeed, 1);
+  const Integer Frames = std::clamp<Integer>(FSliderSpeed, 1, kMaxTransitionFrames);
   if (Index >= 0 && Index < FImages->Count()) {
     const TRect Target = ImageIndexRect(Index);
     if (FSliderType == stFade) {
@@ -441,8 +449,9 @@ void TQuarnCustomImageSlider::SlideItem(Integer Index) {
         // A jump over several images: faster the further it goes, ending
         // exactly on the target (the table's first value is 0).
         const Integer Dist = Target.Left - FDisplayRect.Left;
-        const Integer K = std::max<Integer>(D / 3, 1);
-        const TResultArray V = TQnAnimateEasing::GenerateValues(Dist, Frames * K, etExpoEaseIn);
+        const Integer K = std::clamp<Integer>(D / 3, 1, kMaxJumpSlides);
+        const TResultArray V =
+            TQnAnimateEasing::GenerateValues(Dist, std::min(Frames * K, kMaxTransitionFrames), etExpoEaseIn);
         for (auto It = V.rbegin(); It != V.rend(); ++It) {
           const Integer X = Target.Left - static_cast<Integer>(std::lround(*It));
           FDisplayRect = TRect(X, 0, X + W, H);

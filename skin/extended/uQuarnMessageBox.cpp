@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ControlMessages.h"
+#include "skin/foundation/uQnComm.h"
 
 namespace qn {
 
@@ -37,6 +38,23 @@ constexpr Integer kTextLeft = 10, kTextLeftBesideIcon = 65, kTextTop = 25;
 constexpr Integer kExtraHeight = kButtonHeight + 60, kExtraWidth = 60;
 
 const TQnMsgBoxButton kButtonOrder[] = {mbOK, mbYes, mbNo, mbCancel, mbAbort, mbRetry, mbIgnore};
+
+// A text wider than this share of the work area's width wraps, as in the
+// platform's own box.
+constexpr Integer kWrapShareNum = 5, kWrapShareDen = 8;
+
+// The text's DrawText extent in the label's font; Width > 0 wraps at it.
+TSize MeasureText(TQuarnLabel* Label, const String& Text, Integer Width) {
+  TBitmap32* b = Label->Buffer();
+  b->Font()->Assign(Label->Font());
+  b->Canvas()->Font()->Assign(Label->Font());
+  // Selects the font into the DC before the DC is used directly.
+  b->Canvas()->TextExtent(String());
+  RECT r(0, 0, std::max<Integer>(Width, 0), 0);
+  DrawTextW(b->Canvas()->Handle(), Text.c_str(), static_cast<int>(Text.size()), &r,
+            DT_CALCRECT | (Width > 0 ? DT_WORDBREAK : 0));
+  return TSize(r.Right - r.Left, r.Bottom - r.Top);
+}
 
 }  // namespace
 
@@ -294,15 +312,35 @@ Integer QnMessageBox(const String& Title, const String& Text, TQnMsgBoxIcon Icon
     if (Text.find(u'\r') != String::npos) textTop = panel->Top();
   }
 
+  // The box takes at most the work area, as the platform's does: a text
+  // too wide wraps at a share of the screen's width, and what still does
+  // not fit is clipped. Measured before the label takes the text, so no
+  // picture of an unbounded text is ever made.
+  const TRect work = GetMonitorWorkArea(dlg->Handle(), true);
+  const Integer maxClientW = std::max<Integer>(1, work.Width() - (dlg->Width() - dlg->ClientWidth()));
+  const Integer maxClientH = std::max<Integer>(1, work.Height() - (dlg->Height() - dlg->ClientHeight()));
+  const Integer maxTextW = std::max<Integer>(
+      1, std::min<Integer>(work.Width() / kWrapShareDen * kWrapShareNum, maxClientW - kExtraWidth - textLeft));
+  const Integer maxTextH = std::max<Integer>(1, maxClientH - kExtraHeight - textTop);
   TQuarnLabel* msg = dlg->FMsg;
-  msg->SetAutoSize(true);
-  msg->SetCaption(Text);
+  const TSize plain = MeasureText(msg, Text, 0);
+  if (plain.cx <= maxTextW && plain.cy <= maxTextH) {
+    msg->SetAutoSize(true);
+    msg->SetCaption(Text);
+  } else {
+    msg->SetAutoSize(false);
+    const bool wrap = plain.cx > maxTextW;
+    msg->SetWordWap(wrap);
+    const TSize wrapped = wrap ? MeasureText(msg, Text, maxTextW) : plain;
+    msg->SetCaption(Text);
+    msg->SetBounds(msg->Left(), msg->Top(), std::min(wrapped.cx, maxTextW), std::min(wrapped.cy, maxTextH));
+  }
   msg->SetLeft(textLeft);
   msg->SetTop(textTop);
   const Integer textRight = msg->Left() + msg->Width();
 
-  dlg->SetClientHeight(msg->Height() + kExtraHeight);
-  dlg->SetClientWidth(std::max(rowWidth, textRight) + kExtraWidth);
+  dlg->SetClientHeight(std::min(msg->Height() + kExtraHeight, maxClientH));
+  dlg->SetClientWidth(std::min(std::max(rowWidth, textRight) + kExtraWidth, maxClientW));
 
   const TQnMsgBoxButton defaultKind = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
   const TQnMsgBoxButton cancelKind = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;
@@ -321,6 +359,8 @@ Integer QnMessageBox(const String& Title, const String& Text, TQnMsgBoxIcon Icon
     cb->SetBounds(5, (bottom->Height() - cb->Height()) / 2, w, cb->Height());
     if (w > dlg->ClientWidth()) dlg->SetClientWidth(w + 30);
     if (dlg->ClientWidth() - rowWidth - 40 < cb->Left() + cb->Width()) dlg->SetClientWidth(rowWidth + w + 40);
+    // A long check-box caption is clipped like a long text.
+    if (dlg->ClientWidth() > maxClientW) dlg->SetClientWidth(maxClientW);
     dlg->FCheckBox = cb;
     x = dlg->ClientWidth() - rowWidth - 8;
   } else {

@@ -316,8 +316,16 @@ TBitmap32* TQuarnForm::Picture() {
     W = wr.Right - wr.Left, H = wr.Bottom - wr.Top;
   }
   if (!FPictureValid || FPicture->Width() != W || FPicture->Height() != H || FPictureTint.H != gHSB.H ||
-      FPictureTint.S != gHSB.S || FPictureTint.B != gHSB.B)
-    BuildPicture(W, H);
+      FPictureTint.S != gHSB.S || FPictureTint.B != gHSB.B) {
+    // A picture that failed half-way is no picture: the next paint tries
+    // again, and reports again if it still cannot be drawn.
+    try {
+      BuildPicture(W, H);
+    } catch (...) {
+      FPictureValid = false;
+      throw;
+    }
+  }
   return FPicture.get();
 }
 
@@ -473,7 +481,14 @@ void TQuarnForm::NCCtrlFreed(TQuarnNCCtrlBase* Ctrl) {
   if (it == FNCCtrls.end()) return;
   FNCCtrls.erase(it);
   if (FPressed == Ctrl) FPressed = nullptr;
-  if (Running()) PaintFrame();
+  if (!Running()) return;
+  // Reached from the control's destructor: a frame that cannot be drawn now
+  // (a window too large for a picture) is simply not drawn; the next paint
+  // of the frame reports as usual.
+  try {
+    PaintFrame();
+  } catch (...) {
+  }
 }
 
 void TQuarnForm::LayoutNCCtrls(Integer W) {

@@ -82,7 +82,13 @@ TQuarnNCCtrlBase::~TQuarnNCCtrlBase() {
   Live().erase(this);
   FTimer.reset();
   if (FMouseEnter) gHookedCursor = false;
-  if (FHost) FHost->NCCtrlFreed(this);
+  // Nothing may leave a destructor: a host that fails to redraw without
+  // the control has still let it go.
+  if (!FHost) return;
+  try {
+    FHost->NCCtrlFreed(this);
+  } catch (...) {
+  }
 }
 
 bool TQuarnNCCtrlBase::IsLive(const TQuarnNCCtrlBase* Ctrl) { return Ctrl && Live().count(Ctrl) != 0; }

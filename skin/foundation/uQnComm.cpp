@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/gdi/Gdi.h"
+#include "platform/vcl/Forms.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/GraphicsColor.h"
 #include "platform/vcl/Registry.h"
@@ -558,6 +559,11 @@ String GetQuarnInstallPath() {
   reg.CloseKey();
   // An empty value would otherwise become the root folder "/".
   return path.empty() ? String() : IncludeTrailingPathDelimiter(path);
+}
+
+void HandleWindowProcException(TObject* Sender) {
+  if (!Application) throw;
+  Application->HandleException(Sender);
 }
 
 }  // namespace qn

@@ -129,6 +129,21 @@ void DrawParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect);
 // The same; at design time always the painted parent.
 void GetParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect);
 
+// The work of a window procedure of the library's own windows (timers,
+// tray callbacks, subclassed native parts): an exception out of a handler
+// goes to the application's HandleException, as out of the host's windows,
+// instead of out of whatever message loop dispatched it. Without an
+// application it passes on.
+void HandleWindowProcException(TObject* Sender);
+template <class F>
+void GuardedWindowProc(TObject* Sender, F&& Work) {
+  try {
+    Work();
+  } catch (...) {
+    HandleWindowProcException(Sender);
+  }
+}
+
 }  // namespace qn
 
 #include "platform/rtl/MacroShieldEnd.h"

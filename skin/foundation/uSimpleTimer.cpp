@@ -1,5 +1,7 @@
 #include "skin/foundation/uSimpleTimer.h"
 
+#include "skin/foundation/uQnComm.h"
+
 namespace qn {
 
 namespace detail {
@@ -30,8 +32,19 @@ void TTimerWindow::Free() {
 void TTimerWindow::WndProc(TMessage& Msg) {
   if (Msg.Msg == WM_TIMER) {
     auto it = FLive.find(static_cast<UINT_PTR>(Msg.WParam));
-    // A tick for a timer that has gone meanwhile is dropped.
-    if (it != FLive.end()) it->second->Timer();
+    // A tick for a timer that has gone meanwhile is dropped. A handler's
+    // exception is reported as the host's TTimer reports it: the loop that
+    // dispatched the tick (a modal dialog's) goes on.
+    if (it != FLive.end()) {
+      const UINT_PTR id = it->first;
+      try {
+        it->second->Timer();
+      } catch (...) {
+        // The handler may have freed its timer: it is named only while live.
+        auto live = FLive.find(id);
+        HandleWindowProcException(live != FLive.end() ? live->second : nullptr);
+      }
+    }
     return;
   }
   Msg.Result = DefWindowProcW(FHandle, Msg.Msg, Msg.WParam, Msg.LParam);

@@ -9,7 +9,9 @@
 //   [0] subject class: index into the palette, modulo its size
 //   [1] companion class, the same way
 //   [2] flags: 1 skins the form (a TQuarnForm first), 2 creates the companion,
-//       4 puts a platform image list on the form
+//       4 puts a platform image list on the form, 16 makes every notify
+//       event of the subject and the companion raise, 64 makes op 18 a
+//       modal loop (below)
 //   then ops, each an opcode byte (modulo kOpCount) and its arguments:
 //    0 move    P            1 click   B P            2 drag   P P
 //    3 wheel   S8           4 key     VK             5 chars  N U16*N
@@ -18,11 +20,14 @@
 //   12 clock   I           13 prop    O K V         14 items  O C
 //   15 paint   W           16 capture W             17 free companion
 //                                                      (once gone: the list)
-//   18 pump                19 recreate W
+//   18 pump (with flag 64: modal M, then N U16*N for a message box)
+//   19 recreate W
 //   P is a point: a byte choosing where (0 inside the subject, 1 its edge, 2
 //   far outside, 3 anywhere on the form) and two bytes placing it.
-//   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 4000 in all at most),
-//   added in one update unless bit 7 is set. B a byte (button, or form state), S8 a signed byte, VK a key code, N a
+//   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 8000 in all at most),
+//   added in one update unless bit 7 is set (a list view's items too; a
+//   page control gets that many sheets, 40 at most). B a byte (button, or
+//   form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
 //   child instead (a combo's edit, a box's scroll bar), bit 1 the value. I is
@@ -33,6 +38,13 @@
 //   nil, the form, the subject, the companion or the image list. With
 //   QN_MONKEY_PROPS set the replay lists the subject's properties by number
 //   (with their TTypeKind).
+//   A modal op: M bits 0-1 pick a skinned message box (0, the text as its
+//   title and text, icon bits 2-4, buttons bits 5-7), a dialog holding a
+//   new component of the subject's class (1) or that dialog with a message
+//   box opened inside its loop (2, 3); then each loop lets the clock run
+//   100 ms per idle turn, 8 + (M >> 3) turns, before giving up. A raising
+//   event handler's exception must come out through the application's
+//   HandleException: out of a message loop it is a finding.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -40,6 +52,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <any>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -55,8 +71,10 @@
 #include "platform/gdi/FontEngine.h"
 #include "platform/ide/DesignIntf.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "skin/extended/uQuarnMessageBox.h"
 #include "skin/forms/uQuarnForm.h"
 
 using namespace vcl;
@@ -65,7 +83,7 @@ namespace {
 
 constexpr int kOpCount = 20;
 constexpr int kMaxOps = 96;
-constexpr Integer kMaxItems = 4000;
+constexpr Integer kMaxItems = 8000;
 // More messages than this in one pump is taken for an endless flood.
 constexpr int kFloodLimit = 50000;
 
@@ -105,6 +123,41 @@ class TMonkeyBytes {
   std::abort();
 }
 
+// What the monkey's raising handlers throw: an answer wherever a handler is
+// called directly, a finding when it leaves a message loop.
+class EMonkeyHandler : public Exception {
+ public:
+  EMonkeyHandler() : Exception(u"handler failed") {}
+};
+
+void Escaped(std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const EMonkeyHandler&) {
+    Finding("a handler's exception left a message loop");
+  } catch (...) {
+  }
+}
+
+// Idle turns of a modal loop: the clock runs 100 ms a turn while any are
+// left, and a loop short of them gives up as if cancelled. OnIdle runs once
+// at the next idle turn (a nested loop).
+int gIdleTurns = 0;
+std::function<void()> gOnIdle;
+
+bool MonkeyModalIdle() {
+  if (gOnIdle) {
+    std::function<void()> f = std::move(gOnIdle);
+    gOnIdle = nullptr;
+    f();
+    return true;
+  }
+  if (gIdleTurns <= 0) return false;
+  --gIdleTurns;
+  AdvanceClock(100);
+  return true;
+}
+
 // Only the library's own exceptions are answers; the rest are findings.
 void Judge(std::exception_ptr E) {
   try {
@@ -119,8 +172,13 @@ void Judge(std::exception_ptr E) {
 void Pump() {
   MSG m;
   int n = 0;
-  while (Application->ProcessMessage(m)) {
-    if (++n > kFloodLimit) Finding("the message queue never ran dry");
+  try {
+    while (Application->ProcessMessage(m)) {
+      if (++n > kFloodLimit) Finding("the message queue never ran dry");
+    }
+  } catch (...) {
+    Escaped(std::current_exception());
+    throw;
   }
 }
 
@@ -135,6 +193,17 @@ bool Guarded(F Step) {
   } catch (...) {
     Judge(std::current_exception());
     return false;
+  }
+}
+
+// Every notify event of Instance raises (or, with Raise false, is cleared).
+void SetRaising(TObject* Instance, bool Raise) {
+  if (!Instance) return;
+  for (const TPropInfo* p : GetPropInfos(Instance)) {
+    if (p->Kind() != tkMethod || !p->IsWritable() || p->PropType().MethodType != &typeid(TNotifyEvent)) continue;
+    TNotifyEvent e;
+    if (Raise) e = [](TObject*) { throw EMonkeyHandler(); };
+    p->SetValue(Instance, TPropValue::FromMethod(Raise ? std::any(e) : std::any()));
   }
 }
 
@@ -170,6 +239,8 @@ struct TMonkey {
   // Items added so far: a few thousand show every per-item fault, a pile
   // of them only every per-item cost.
   Integer Added = 0;
+  bool ModalOps = false;
+  TComponentClass SubjectClass = nullptr;
 
   TComponent* Pick(uint8_t W) const { return (W & 1) && Companion ? Companion : Subject; }
   TControl* PickControl(uint8_t W) const { return dynamic_cast<TControl*>(Pick(W)); }
@@ -265,6 +336,27 @@ struct TMonkey {
     const Integer n = std::min(kCounts[(c & 0x7F) % std::size(kCounts)], kMaxItems - Added);
     Added += n;
     const bool batch = !(c & 0x80);
+    if (auto* pages = dynamic_cast<TPageControl*>(target)) {
+      // Sheets are windows: a few dozen show what many would.
+      for (Integer i = 0; i < std::min<Integer>(n, 40); ++i) {
+        auto* sheet = new TTabSheet(Form);
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(u"Page " + IntToStr(i));
+      }
+      return;
+    }
+    if (auto* view = dynamic_cast<TCustomListView*>(target)) {
+      TListItems* items = view->Items();
+      if (batch) items->BeginUpdate();
+      try {
+        for (Integer i = 0; i < n; ++i) items->Add()->SetCaption(u"Item " + IntToStr(i * 7919 % 10007));
+      } catch (...) {
+        if (batch) items->EndUpdate();
+        throw;
+      }
+      if (batch) items->EndUpdate();
+      return;
+    }
     for (const TPropInfo* p : GetPropInfos(target)) {
       if (p->Kind() != tkClass) continue;
       TObject* o = p->GetValue(target).Object;
@@ -354,6 +446,9 @@ struct TMonkey {
       }
       case 17:
         if (Companion) {
+          // Its handlers must not raise while it goes: nothing leaves a
+          // destructor.
+          SetRaising(Companion, false);
           delete Companion;
           Companion = nullptr;
         } else {
@@ -361,11 +456,51 @@ struct TMonkey {
           Images = nullptr;
         }
         break;
-      case 18: break;
+      case 18:
+        if (ModalOps) Modal(R);
+        break;
       case 19:
         if (auto* w = dynamic_cast<TWinControl*>(Inner(R.Byte())); w && w->HandleAllocated()) w->RecreateWnd();
         break;
     }
+  }
+
+  // A modal loop: a message box, a dialog, or a message box inside a
+  // dialog; a raising handler's exception out of any of them is a finding.
+  void Modal(TMonkeyBytes& R) {
+    const uint8_t m = R.Byte();
+    gIdleTurns = 8 + (m >> 3);
+    const String text = (m & 3) == 1 ? String() : R.Text();
+    auto box = [m, text] {
+      static constexpr qn::TQnMsgBoxButton kKinds[] = {qn::mbOK,    qn::mbYes,   qn::mbNo,    qn::mbCancel,
+                                                      qn::mbAbort, qn::mbRetry, qn::mbIgnore};
+      qn::TQnMsgBoxButtons buttons;
+      buttons.Include(kKinds[(m >> 5) % 7]);
+      if (m & 16) buttons.Include(kKinds[(m >> 2) % 7]);
+      bool checked = m & 4;
+      qn::QnMessageBox(text, text, static_cast<qn::TQnMsgBoxIcon>((m >> 2) % 5), buttons, m & 8, checked);
+    };
+    try {
+      if ((m & 3) == 0) {
+        box();
+      } else {
+        std::unique_ptr<TForm> dialog(new TForm(nullptr));
+        dialog->SetBorderStyle(bsDialog);
+        dialog->SetBounds(80, 80, 420, 300);
+        TComponent* c = CreateComponent(SubjectClass, dialog.get());
+        if (auto* control = dynamic_cast<TControl*>(c); control && !control->Parent())
+          control->SetParent(dialog.get());
+        if ((m & 3) >= 2) gOnIdle = box;
+        dialog->ShowModal();
+      }
+    } catch (...) {
+      gOnIdle = nullptr;
+      gIdleTurns = 0;
+      Escaped(std::current_exception());
+      throw;
+    }
+    gOnIdle = nullptr;
+    gIdleTurns = 0;
   }
 
   TComponent* Make(TComponentClass Class) {
@@ -380,6 +515,8 @@ struct TMonkey {
 // Frees what the current input made; the companion may be gone already,
 // the form takes what it owns.
 void FreeAll(TMonkey& M) {
+  SetRaising(M.Subject, false);
+  SetRaising(M.Companion, false);
   TForm* form = M.Form;
   M.Form = nullptr;
   M.Subject = M.Companion = nullptr;
@@ -397,8 +534,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetGlyphProvider(BoxGlyphProvider());
     qn::Register();
     SetVirtualClock(true);
-    // A modal loop short of input gives up as if cancelled.
-    SetModalIdleHook([] { return false; });
+    // A modal loop short of input gives up as if cancelled, once the idle
+    // turns a modal op granted are used up.
+    SetModalIdleHook(MonkeyModalIdle);
     Application->OnException = [](TObject*, Exception*) { Judge(std::current_exception()); };
     return PaletteClasses(qn::kQuarnPalettePage);
   }();
@@ -408,6 +546,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TComponentClass subject = palette[r.Byte() % palette.size()];
   const TComponentClass companion = palette[r.Byte() % palette.size()];
   const uint8_t flags = r.Byte();
+  m.ModalOps = flags & 64;
+  m.SubjectClass = subject;
   m.Form = new TForm(nullptr);
   const bool made = Guarded([&] {
     m.Form->SetBounds(40, 40, 560, 420);
@@ -431,6 +571,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     m.Form->Show();
   });
+  if (made && (flags & 16)) Guarded([&] {
+      SetRaising(m.Subject, true);
+      SetRaising(m.Companion, true);
+    });
   for (int i = 0; made && i < kMaxOps && r.More(); ++i) Guarded([&] { m.Op(r); });
   if (made) Guarded([&] { m.Form->Hide(); });
   FreeAll(m);

@@ -279,6 +279,74 @@ TEST_F(Platform_ListView, ListViewScrollsByColumns) {
   EXPECT_EQ(SendMessageW(v, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&ht)), perCol);
 }
 
+// The widest text is kept as items come, change and go: inserting N items
+// measures O(N) texts in every view (once more in all for a view change or a
+// new font), and the list column follows a reference maximum throughout.
+TEST_F(Platform_ListView, WidestTextIsKeptAsItemsComeChangeAndGo) {
+  const int n = 600;
+  for (DWORD view : {DWORD(LVS_LIST), DWORD(LVS_SMALLICON), DWORD(LVS_REPORT), DWORD(LVS_ICON)}) {
+    HWND v = Make(view, 300, 200);
+    const Int64 before = ListViewTextMeasurements();
+    AddMany(v, n);
+    EXPECT_LE(ListViewTextMeasurements() - before, 2 * n + 10) << "view " << view;
+    DestroyWindow(v);
+  }
+  HWND v = Make(LVS_LIST, 300, 200);
+  auto width = [&](const String& s) { return int(SendMessageW(v, LVM_GETSTRINGWIDTHW, 0, LPARAM(s.c_str()))); };
+  // The padding around a text, from one wide item.
+  Add(v, u"MMMMMMMMMMMM");
+  const int pad = int(SendMessageW(v, LVM_GETCOLUMNWIDTH, 0, 0)) - width(u"MMMMMMMMMMMM");
+  SendMessageW(v, LVM_DELETEITEM, 0, 0);
+  std::vector<String> ref;
+  auto check = [&](int step) {
+    int widest = 0;
+    for (const String& s : ref) widest = std::max(widest, width(s));
+    ASSERT_EQ(SendMessageW(v, LVM_GETCOLUMNWIDTH, 0, 0), std::max(20, pad + widest)) << "step " << step;
+  };
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t m) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % m;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const uint32_t op = next(4);
+    const String text = String(size_t(1 + next(12)), char16_t(u'a' + next(26)));
+    if (op < 2 || ref.empty()) {
+      const int at = int(next(uint32_t(ref.size() + 1)));
+      LVITEMW it;
+      it.mask = LVIF_TEXT;
+      it.iItem = at;
+      it.pszText = const_cast<char16_t*>(text.c_str());
+      SendMessageW(v, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+      ref.insert(ref.begin() + at, text);
+    } else if (op == 2) {
+      const int at = int(next(uint32_t(ref.size())));
+      SendMessageW(v, LVM_DELETEITEM, WPARAM(at), 0);
+      ref.erase(ref.begin() + at);
+    } else {
+      const int at = int(next(uint32_t(ref.size())));
+      LVITEMW it;
+      it.iSubItem = 0;
+      it.pszText = const_cast<char16_t*>(text.c_str());
+      SendMessageW(v, LVM_SETITEMTEXTW, WPARAM(at), reinterpret_cast<LPARAM>(&it));
+      ref[size_t(at)] = text;
+    }
+    check(step);
+  }
+  // A larger font measures every text again, once.
+  HFONT big = CreateFontW(-30, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"Tahoma");
+  SendMessageW(v, WM_SETFONT, reinterpret_cast<WPARAM>(big), 0);
+  const Int64 before = ListViewTextMeasurements();
+  SendMessageW(v, LVM_GETCOLUMNWIDTH, 0, 0);
+  EXPECT_LE(ListViewTextMeasurements() - before, Int64(ref.size()) + 10);
+  check(-1);
+  SendMessageW(v, LVM_DELETEALLITEMS, 0, 0);
+  ref.clear();
+  check(-2);
+  DestroyWindow(v);
+  DeleteObject(big);
+}
+
 TEST_F(Platform_ListView, IconViewsScrollInPixels) {
   HIMAGELIST big = ImageList_Create(32, 32, ILC_COLOR32, 4, 4);
   HWND v = Make(LVS_ICON, 300, 150);

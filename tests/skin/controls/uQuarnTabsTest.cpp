@@ -408,6 +408,59 @@ TEST_F(uQuarnTabs, RunTimeTabsUseTheSkinPicturesByState) {
   for (int sh : {0, 8, 16}) EXPECT_NEAR(Integer((got >> sh) & 0xFF), Integer((want >> sh) & 0xFF), 1) << sh;
 }
 
+// Only what shows of a tab is painted, through a picture of that part: a
+// tab wider than its control looks as the same tab on a control wide
+// enough for it, and a tab of 32767 x 11313 (no picture of its size can be
+// had) paints without a word, its handler handed the part that shows.
+TEST_F(uQuarnTabs, ATabLargerThanItsControlPaintsWhatShows) {
+  FRoot->SetBounds(0, 0, 800, 560);
+  auto* wide = Make<TQuarnPageControl>(10, 10, 700, 200);
+  auto* narrow = Make<TQuarnPageControl>(10, 300, 300, 200);
+  for (TQuarnPageControl* pc : {wide, narrow}) {
+    AddSheet(pc, u"");
+    AddSheet(pc, u"");
+    pc->SetActivePageIndex(0);
+    pc->SetTabWidth(600);
+    pc->SetTabHeight(40);
+  }
+  usertest::Pump();
+  const TRect t = narrow->GetItemRect(0);
+  ASSERT_EQ(t, wide->GetItemRect(0));
+  ASSERT_GT(t.Right, narrow->Width());
+  const TScreenImage shot = CaptureScreen();
+  auto at = [&](TControl* c, Integer x, Integer y) {
+    const TPoint p = c->ClientToScreen(TPoint(x, y));
+    return shot.Pixel(p.X, p.Y) & 0xFFFFFFu;
+  };
+  // (The right end of the narrow strip holds the native scroll arrows.)
+  Integer differ = 0;
+  for (Integer y = std::max<Integer>(0, t.Top); y < t.Bottom; y += 3)
+    for (Integer x = std::max<Integer>(0, t.Left); x < narrow->Width() - 80; x += 3)
+      differ += at(narrow, x, y) != at(wide, x, y);
+  EXPECT_EQ(differ, 0);
+
+  std::vector<String> reports;
+  Application->OnException = [&](TObject*, Exception* E) { reports.push_back(E->Message()); };
+  std::vector<TRect> handed;
+  std::vector<TSize> pictures;
+  narrow->SetOnQnDrawTab([&](Integer, const TRect& R, bool, bool, TBitmap32* B) {
+    handed.push_back(R);
+    pictures.push_back(TSize(B->Width(), B->Height()));
+  });
+  narrow->SetTabWidth(32767);
+  narrow->SetTabHeight(11313);
+  narrow->Invalidate();
+  usertest::Pump();
+  Application->OnException = nullptr;
+  EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : ToUtf8(reports.front()));
+  ASSERT_FALSE(handed.empty());
+  EXPECT_LE(pictures.front().cx, narrow->Width());
+  EXPECT_LE(pictures.front().cy, narrow->Height());
+  EXPECT_EQ(handed.front().Width(), pictures.front().cx);
+  // The selected tab's picture is on the screen: not the root's colour.
+  EXPECT_NE(ScreenAt(narrow, 20, 10), RootColour());
+}
+
 TEST_F(uQuarnTabs, FormFileKeepsTheAlwaysStoredValuesAndTheClassesAreRegistered) {
   EXPECT_NE(GetClass(u"TQuarnPageControl"), nullptr);
   EXPECT_NE(GetClass(u"TQuarnTabSheet"), nullptr);

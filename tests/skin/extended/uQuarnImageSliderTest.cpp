@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/FormText.h"
@@ -227,6 +228,77 @@ TEST_F(uQuarnImageSlider, SlidesAndJumpsLandOnTheTarget) {
   EXPECT_EQ(S->Frames.size(), 40u);
   EXPECT_EQ(S->Frames.back().Display, S->ImageIndexRect(6));
   EXPECT_EQ(At(S, 300, 100), kColours[6]);
+}
+
+// A click on the last dot of a thousand images lasts no more than three
+// one-image slides, in frames and in time, and lands on the target; jumps
+// of up to eleven images keep their frame counts (above), and no
+// SliderSpeed makes a transition run unbounded.
+TEST_F(uQuarnImageSlider, AFarJumpLastsAFewSlidesAtMost) {
+  auto* S = Slider(0, 300, 50);
+  S->SetAutoSlider(false);
+  S->Images()->BeginUpdate();
+  for (Integer i = 0; i < 1000; ++i) S->Images()->Add()->SetImage(u"Slide" + IntToStr(i % 7));
+  S->Images()->EndUpdate();
+  usertest::Pump();
+  const UInt64 T0 = GetTickCount64();
+  S->SetHotItemIndex(999);
+  EXPECT_EQ(S->Frames.size(), 150u);
+  EXPECT_LE(GetTickCount64() - T0, 150u * 5);
+  EXPECT_EQ(S->DisplayRect(), S->ImageIndexRect(999));
+  EXPECT_EQ(At(S, 300, 100), kColours[999 % 7]);
+  for (size_t i = 1; i < S->Frames.size(); ++i) EXPECT_GE(S->Frames[i].Display.Left, S->Frames[i - 1].Display.Left);
+  // Nine back: three slides' worth too.
+  S->Frames.clear();
+  S->SetHotItemIndex(990);
+  EXPECT_EQ(S->Frames.size(), 150u);
+  EXPECT_EQ(S->DisplayRect(), S->ImageIndexRect(990));
+  // A small one, so that its frames cost little.
+  auto* Small = Make<TProbeSlider>(20, 20, 40, 20);
+  Small->SetAutoSlider(false);
+  Small->SetSliderSpeed(INT32_MAX);
+  for (Integer i = 0; i < 2; ++i) Small->Images()->Add()->SetImage(u"Slide" + IntToStr(i));
+  usertest::Pump();
+  Small->SetHotItemIndex(1);
+  EXPECT_LE(Small->Frames.size(), 2000u);
+  EXPECT_EQ(Small->DisplayRect(), Small->ImageIndexRect(1));
+}
+
+// A handler raising during the automatic advance inside a modal dialog is
+// reported as out of the host's TTimer: the dialog stays and goes on
+// advancing, and ShowModal answers what closed it.
+TEST_F(uQuarnImageSlider, ARaisingHandlerInAModalDialogIsReported) {
+  auto Dialog = std::make_unique<TForm>(nullptr);
+  Dialog->SetPosition(poDesigned);
+  Dialog->SetBounds(30, 30, 700, 420);
+  auto* S = new TProbeSlider(Dialog.get());
+  S->SetParent(Dialog.get());
+  S->SetBounds(10, 10, W, H);
+  S->SetSliderInterval(300);
+  S->SetSliderSpeed(5);
+  for (Integer i = 0; i < 3; ++i) S->Images()->Add()->SetImage(u"Slide" + IntToStr(i));
+  Integer Changes = 0, Idles = 0;
+  S->SetOnSliderPageChanged([&](TObject*) {
+    ++Changes;
+    throw Exception(u"handler failed");
+  });
+  std::vector<String> Reports;
+  Application->OnException = [&](TObject*, Exception* E) { Reports.push_back(E->Message()); };
+  const TModalIdleHook Old = SetModalIdleHook([&] {
+    if (Changes >= 3 || ++Idles > 400) {
+      Dialog->SetModalResult(mrOk);
+      return true;
+    }
+    AdvanceClock(100);
+    return true;
+  });
+  Integer Result = -1;
+  EXPECT_NO_THROW(Result = Dialog->ShowModal());
+  SetModalIdleHook(Old);
+  Application->OnException = nullptr;
+  EXPECT_EQ(Result, mrOk);
+  EXPECT_EQ(Changes, 3);
+  EXPECT_EQ(Reports, std::vector<String>(3, u"handler failed"));
 }
 
 // A fade leaves the window and the index a later slide starts from where it

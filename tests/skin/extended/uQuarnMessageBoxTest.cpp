@@ -14,6 +14,7 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
 #include "skin/extended/uQuarnMessageBox.h"
+#include "skin/foundation/uQnComm.h"
 #include "tests/platform/user/UserTestSupport.h"
 
 namespace t_u_quarn_message_box_test {
@@ -229,6 +230,43 @@ TEST_F(uQuarnMessageBox, TextIconAndSize) {
             Key(VK_RETURN);
           }});
     }
+  }
+}
+
+// The box takes at most the work area: a long text wraps at five eighths
+// of its width into several lines, and a message font at either end of the
+// height range (bold, italic, struck out) is clipped to what fits.
+TEST_F(uQuarnMessageBox, TheBoxStaysWithinTheWorkArea) {
+  const TRect work = GetMonitorWorkArea(nullptr, true);
+  auto within = [&](Box* b) {
+    RECT wr;
+    GetWindowRect(b->Handle(), &wr);
+    EXPECT_LE(wr.Right - wr.Left, work.Width());
+    EXPECT_LE(wr.Bottom - wr.Top, work.Height());
+    EXPECT_LE(b->Msg()->Left() + b->Msg()->Width(), b->ClientWidth());
+    EXPECT_LE(b->Msg()->Top() + b->Msg()->Height(), b->ClientHeight());
+  };
+  String paragraph;
+  for (int i = 0; i < 40; ++i) paragraph += u"words that wrap ";
+  Run([&] { return QnMessageBox(u"T", paragraph, biWarning, {mbOK}); },
+      {[&](Box* b) {
+        within(b);
+        EXPECT_LE(b->Msg()->Width(), work.Width() * 5 / 8);
+        EXPECT_GT(b->Msg()->Width(), work.Width() / 2);
+        EXPECT_GT(b->Msg()->Height(), 3 * 12);
+        Key(VK_RETURN);
+      }});
+  TComponent owner(nullptr);
+  auto* style = new TQuarnMessageBoxStyle(&owner);
+  style->MessageFont()->SetStyle(TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic, TFontStyle::fsStrikeOut});
+  for (Integer height : {INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(height);
+    style->MessageFont()->SetHeight(height);
+    Run([&] { return QnMessageBox(u"T", u"Some text\r\nin two lines", biNone, {mbOK, mbCancel}); },
+        {[&](Box* b) {
+          within(b);
+          Key(VK_RETURN);
+        }});
   }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/desktop/Desktop.h"
 #include "skin/forms/uQuarnForm.h"
 #include "skin/forms/uQuarnNCCtrlBase.h"
+#include "skin/foundation/uQuarnResManager.h"
+#include "platform/vcl/Forms.h"
 #include "tests/platform/user/UserTestSupport.h"
 
 namespace t_u_quarn_ncctrl_base_test {
@@ -169,6 +171,34 @@ TEST_F(uQuarnNCCtrlBase, StaleAndForeignRequestsAreIgnoredRemovalFreesOnlyListed
   // A control freed by its owner leaves the list.
   delete l;
   EXPECT_EQ(FSkin->NCCtrlCount(), 0);
+}
+
+// A frame that cannot be drawn (its picture's lookup raises) is reported at
+// every paint; a title-bar control freed meanwhile goes quietly, since
+// nothing may leave its destructor, and its host lets it go all the same.
+TEST_F(uQuarnNCCtrlBase, FreedWhileTheFrameCannotBeDrawn) {
+  NewForm();
+  auto* label = Add<TQuarnNCLabel>();
+  Add<TQuarnSystemButton>();
+  ASSERT_EQ(FSkin->NCCtrlCount(), 2);
+  Integer reports = 0;
+  Application->OnException = [&reports](TObject*, Exception*) { ++reports; };
+  TQuarnResManagerObj()->SetOnGetImage([](TObject*, const TQnResID& Id, TQuarnImage*, bool&) {
+    if (Id == u"Undrawable") throw Exception(u"Can't allocate the DIB handle");
+  });
+  FSkin->SetStyle(TQuarnStyle::ssPicture);
+  EXPECT_THROW(FSkin->SetCustomPicture(u"Undrawable"), Exception);
+  SendMessageW(Wnd(), MM_INVALIDATE, 0, 0);
+  EXPECT_EQ(reports, 1);
+  delete label;
+  EXPECT_EQ(FSkin->NCCtrlCount(), 1);
+  SendMessageW(Wnd(), MM_INVALIDATE, 0, 0);
+  EXPECT_EQ(reports, 2);
+  TQuarnResManagerObj()->SetOnGetImage(nullptr);
+  Application->OnException = nullptr;
+  FSkin->SetCustomPicture(u"");
+  SendMessageW(Wnd(), MM_INVALIDATE, 0, 0);
+  EXPECT_EQ(reports, 2);
 }
 
 TEST_F(uQuarnNCCtrlBase, DefaultLayoutAndExplicitPosition) {
