@@ -10,6 +10,7 @@
 #include "platform/user/Resources.h"
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Forms.h"
+#include "skin/foundation/uQnComm.h"
 #include "treeview/LazyTrees_qn.h"
 
 namespace qn {
@@ -683,7 +684,8 @@ void TBaseLazyTree_qn::StartWheelPanning(TPoint Position) {
     TreeAssert(false, u"Invalid wheel panning image.");
   }
   SetWindowRgn(FPanningWindow, RegionOfImage(FPanningImage.get()), false);
-  FPanningWindowProc = MakeObjectInstance([this](TMessage& M) { PanningWindowProc(M); });
+  FPanningWindowProc =
+      MakeObjectInstance([this](TMessage& M) { GuardedWindowProc(this, [&] { PanningWindowProc(M); }); });
   SetWindowLongPtrW(FPanningWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FPanningWindowProc));
   ShowWindow(FPanningWindow, SW_SHOWNOACTIVATE);
   ::vcl::SetFocus(Handle());

@@ -1520,13 +1520,14 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_WINDOWPOSCHANGING: {
       // A maximized window takes its maximized size, which reaches past the
-      // tracking size.
+      // tracking size. A minimized one is held too: its surface is kept at
+      // the size asked for, and nobody sees it until it is restored.
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (!wp || (wp->flags & SWP_NOSIZE)) return 0;
       {
         std::lock_guard<std::mutex> lk(S().Lock);
         Window* w = Find(h);
-        if (!w || w->Parent || w->Maximized || w->Minimized || !HeldToMaxTrack(w->Style)) return 0;
+        if (!w || w->Parent || w->Maximized || !HeldToMaxTrack(w->Style)) return 0;
       }
       HoldToMaxTrack(QueryMinMaxInfo(h), wp->cx, wp->cy);
       return 0;

@@ -82,6 +82,7 @@ TEST_F(Platform_Window, TopLevelSizesAreHeldToTheLargestTrackingSize) {
       {"overlapped", WS_OVERLAPPEDWINDOW, true},
       {"sizable pop-up", WS_POPUP | WS_THICKFRAME, true},
       {"plain pop-up", WS_POPUP, false},
+      {"minimized", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
