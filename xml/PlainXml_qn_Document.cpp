@@ -403,6 +403,52 @@ void TPlainXml::SaveToStream(TStream* Stream) {
   w.Flush();
 }
 
+void TPlainXml::SetDirectCloseTag(const UTF8String& Value) {
+  size_t end = Value.find_first_not_of(" \t\r\n");
+  if (end == UTF8String::npos || Value.compare(end, UTF8String::npos, "/>") != 0)
+    throw Exception(u"DirectCloseTag must be \"/>\", with blanks before it if wanted");
+  FDirectCloseTag = Value;
+}
+
+void TPlainXml::SetIndentString(const UTF8String& Value) {
+  if (Value.find_first_not_of(" \t\r\n") != UTF8String::npos)
+    throw Exception(u"IndentString must hold blanks only (spaces, tabs or line breaks)");
+  FIndentString = Value;
+}
+
+void TPlainXml::CheckTopLevel() {
+  // XML text holds one root element, the declaration only at its start, the
+  // document type before the root, and between them nothing but comments,
+  // instructions and blanks.
+  bool root = false, docType = false;
+  for (Integer i = 0; i < FRootNodes->Count(); ++i) {
+    TXmlNode* n = FRootNodes->GetItems(i);
+    const char* fault = nullptr;
+    switch (n->ElementType()) {
+      case xeDeclaration: if (i > 0) fault = "declaration after the start of the document"; break;
+      case xeDocType:
+        if (root || docType) fault = root ? "document type after the root element" : "second document type";
+        docType = true;
+        break;
+      case xeElement:
+        if (root) fault = "second root element";
+        root = true;
+        break;
+      case xeComment: case xeCData: case xeInstruction: case xeStylesheet:
+        if (n->ElementType() == xeCData) fault = "CDATA section outside the root element";
+        break;
+      case xeCharData: case xeWhiteSpace: {
+        for (char c : static_cast<TsdCharData*>(n)->GetCoreView())
+          if (c != ' ' && c != '\t' && c != '\n' && c != '\r') fault = "text outside the root element";
+        break;
+      }
+      default: fault = "node that cannot stand outside the root element";
+    }
+    if (fault) n->DoDebugOut(n, wsFail, fault);
+  }
+  if (!root) DoDebugOut(this, wsFail, "no root element");
+}
+
 void TPlainXml::WriteStream(TStream* Stream) {
   if (FParserWarnings && !Root()) throw EFilerError(u"XML root element not defined.");
   DoProgress(0);
@@ -411,6 +457,7 @@ void TPlainXml::WriteStream(TStream* Stream) {
     DoDebugOut(this, wsInfo,
                "writing declaration with encoding \"" + static_cast<TsdDeclaration*>(first)->Encoding() +
                    "\" and codepage " + Num(FExternalCodePage));
+  CheckTopLevel();
   for (Integer i = 0; i < FRootNodes->Count(); ++i) FRootNodes->GetItems(i)->WriteStream(Stream);
   DoProgress(Stream->Size());
 }

@@ -1048,7 +1048,9 @@ class TsdAttribute : public TXmlNode {
   ~TsdAttribute() override;
   UTF8String GetName() override { return GetString(FNameID); }
   UTF8String GetValue() override;
-  void SetName(const UTF8String& Value) override { FNameID = AddString(Value); }
+  // Names other than XML names (the empty one aside) raise.
+  void SetName(const UTF8String& Value) override;
+  // Tab, LF and CR are stored as references, as XML keeps them in values.
   void SetValue(const UTF8String& Value) override;
   TsdElementType ElementType() const override { return xeAttribute; }
   // The value's node, made when first asked for.
@@ -1230,7 +1232,9 @@ class TsdElement : public TsdContainerNode {
   void WriteStream(TStream* S) override;
   UTF8String GetName() override { return GetString(FNameID); }
   UTF8String GetValue() override;
-  void SetName(const UTF8String& Value) override { FNameID = AddString(Value); }
+  // Names other than XML names (the empty one aside) raise; SetNameView,
+  // the reader's, stores what it is given.
+  void SetName(const UTF8String& Value) override;
   void SetNameView(std::string_view Value) { FNameID = AddString(Value); }
   void SetValue(const UTF8String& Value) override;
   TsdElementType ElementType() const override { return xeElement; }
@@ -1330,7 +1334,7 @@ class TsdDocType : public TsdContainerNode {
   void WriteStream(TStream* S) override;
   ~TsdDocType() override;
   UTF8String GetName() override { return GetString(FNameID); }
-  void SetName(const UTF8String& Value) override { FNameID = AddString(Value); }
+  void SetName(const UTF8String& Value) override;  // as TsdElement's
   TsdElementType ElementType() const override { return xeDocType; }
   TsdCharData* ExternalID();
   TsdQuotedText* SystemLiteral();
@@ -1346,6 +1350,8 @@ class TsdDocType : public TsdContainerNode {
  protected:
   void CopyOwnData(TXmlNode* ASource) override;
   void MakeParts();
+  // Reports a name, external id or literal XML does not take.
+  void CheckParts(const UTF8String& Ext);
   std::unique_ptr<TsdCharData> FExternalID;
   std::unique_ptr<TsdQuotedText> FSystemLiteral;
   std::unique_ptr<TsdQuotedText> FPubIDLiteral;
@@ -1552,7 +1558,8 @@ class TPlainXml : public TDebugComponent {
   bool AbortParsing() const { return FAbortParsing; }
   void SetAbortParsing(bool Value) { FAbortParsing = Value; }
   const UTF8String& DirectCloseTag() const { return FDirectCloseTag; }
-  void SetDirectCloseTag(const UTF8String& Value) { FDirectCloseTag = Value; }
+  // "/>", after blanks if wanted; anything else raises.
+  void SetDirectCloseTag(const UTF8String& Value);
   bool DropCommentsOnParse() const { return FDropCommentsOnParse; }
   void SetDropCommentsOnParse(bool Value) { FDropCommentsOnParse = Value; }
   TsdEolStyle EolStyle() const { return FEolStyle; }
@@ -1567,7 +1574,8 @@ class TPlainXml : public TDebugComponent {
   bool FixStructuralErrors() const { return FFixStructuralErrors; }
   void SetFixStructuralErrors(bool Value) { FFixStructuralErrors = Value; }
   const UTF8String& IndentString() const { return FIndentString; }
-  void SetIndentString(const UTF8String& Value) { FIndentString = Value; }
+  // Blanks only; anything else raises.
+  void SetIndentString(const UTF8String& Value);
   TsdNodeClosingStyle NodeClosingStyle() const { return FNodeClosingStyle; }
   void SetNodeClosingStyle(TsdNodeClosingStyle Value) { FNodeClosingStyle = Value; }
   bool ParserWarnings() const { return FParserWarnings; }
@@ -1753,6 +1761,8 @@ class TPlainXml : public TDebugComponent {
   // declarations are all known), and declared ones whose text is not
   // balanced markup or refers to itself, are reported.
   void CheckEntityReferences();
+  // Reports, before a save, what XML does not allow at the top level.
+  void CheckTopLevel();
   std::unique_ptr<TsdNodeList> FRootNodes;
   TsdSymbolTable* FSymbolTable = nullptr;  // also in the component list, so its reports reach our chain
   TsdNodeArena* FNodeArena = nullptr;
