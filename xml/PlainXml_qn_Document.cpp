@@ -94,13 +94,16 @@ void TPlainXml::ClearData(bool HasDeclaration, bool HasDocType, bool HasRoot) {
   }
   if (HasDocType) {
     auto t = std::make_unique<TsdDocType>(this);
-    t->SetName(FRootName);
+    // The root name as it was given: a name XML does not take is reported
+    // by the save, not raised from the constructors that come here.
+    t->SetNameView(FRootName);
     t->ExternalID()->SetCoreValue("SYSTEM");
     FRootNodes->Add(t.release());
   }
   if (HasRoot) {
     std::unique_ptr<TXmlNode> r(static_cast<TXmlNode*>(GetRootNodeClass()->Create(this)));
-    r->SetName(FRootName);
+    if (r->Is<TsdElement>()) static_cast<TsdElement*>(r.get())->SetNameView(FRootName);
+    else r->SetName(FRootName);
     FRootNodes->Add(r.release());
   }
 }
@@ -394,6 +397,7 @@ void TPlainXml::SaveToStream(TStream* Stream) {
       return;
   }
   FExternalBomInfo = bom;
+  CheckDeclaredEncoding();
   if (bom.HasBOM) Stream->WriteBuffer(bom.BOM, bom.Len);
   TsdXmlWriter w(this, Stream, 65536);
   w.SetEncoding(FExternalEncoding);
@@ -414,6 +418,25 @@ void TPlainXml::SetIndentString(const UTF8String& Value) {
   if (Value.find_first_not_of(" \t\r\n") != UTF8String::npos)
     throw Exception(u"IndentString must hold blanks only (spaces, tabs or line breaks)");
   FIndentString = Value;
+}
+
+void TPlainXml::CheckDeclaredEncoding() {
+  // A reader decodes by the declaration (UTF-8 without one, or UTF-16 after
+  // a byte-order mark): it must name what is written.
+  TsdDeclaration* d = Declaration();
+  UTF8String enc = d ? d->Encoding() : UTF8String();
+  bool utf16 = FExternalEncoding == seUTF16LE || FExternalEncoding == seUTF16BE;
+  Integer written = FExternalEncoding == seAnsi ? FExternalCodePage : FExternalEncoding == seUTF8 ? 65001 : 1200;
+  Integer cp = enc.empty() ? (utf16 ? 1200 : 65001) : sdCharsetToCodePage(enc, -1);
+  // Several pages share a name; the one a save of this page declares counts.
+  auto named = [&](const UTF8String& n) { return !n.empty() && Utf8CompareText(enc, n) == 0; };
+  const char* other = sdInterchangeCharsetName(written);
+  if (cp == written || (utf16 && (cp == 1200 || cp == 1201)) || named(other ? other : "") ||
+      named(sdCodepageToCharset(written)))
+    return;
+  DoDebugOut(d ? static_cast<TObject*>(d) : this, wsFail,
+             "declared encoding \"" + (enc.empty() ? UTF8String("utf-8") : enc.substr(0, 64)) +
+                 "\" is not the one written (code page " + Num(written) + ")");
 }
 
 void TPlainXml::CheckTopLevel() {

@@ -1335,6 +1335,7 @@ class TsdDocType : public TsdContainerNode {
   ~TsdDocType() override;
   UTF8String GetName() override { return GetString(FNameID); }
   void SetName(const UTF8String& Value) override;  // as TsdElement's
+  void SetNameView(std::string_view Value) { FNameID = AddString(Value); }
   TsdElementType ElementType() const override { return xeDocType; }
   TsdCharData* ExternalID();
   TsdQuotedText* SystemLiteral();
@@ -1763,6 +1764,7 @@ class TPlainXml : public TDebugComponent {
   void CheckEntityReferences();
   // Reports, before a save, what XML does not allow at the top level.
   void CheckTopLevel();
+  void CheckDeclaredEncoding();
   std::unique_ptr<TsdNodeList> FRootNodes;
   TsdSymbolTable* FSymbolTable = nullptr;  // also in the component list, so its reports reach our chain
   TsdNodeArena* FNodeArena = nullptr;

@@ -1305,7 +1305,7 @@ void CheckDeclaration(TsdDeclaration* d) {
     if (!n->Is<TsdAttribute>()) continue;
     UTF8String name = n->GetName(), v = n->GetValue();
     int rank = name == "version" ? 0 : name == "encoding" ? 1 : name == "standalone" ? 2 : 3;
-    bool ok = rank > last && (rank == 0 || last >= 0);
+    bool ok = rank < 3 && rank > last && (rank == 0 || last >= 0);
     auto is = [&](auto pred, size_t from) {
       for (size_t k = from; k < v.size(); ++k)
         if (!pred(v[k])) return false;

@@ -144,6 +144,15 @@ void Whole(TXmlNode* Top) {
 
 UTF8String TrimBlanks(const UTF8String& s) { return sdTrim(s); }
 
+// Text as compared where white space is layout (compact and readable
+// output, which indent and break lines between children): without blanks.
+std::string Unblank(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) > 32) r += c;
+  return r;
+}
+
 // The tree as a reader sees it: names, attributes, runs of text merged
 // (trimmed and dropped when blank unless white space is kept), sections
 // merged, comments and instructions. Peer: the form another processor gives,
@@ -171,7 +180,7 @@ void Canon(TXmlNode* n, bool keep, bool peer, std::string& out) {
   open(n);
   std::string text, section;
   auto flushText = [&] {
-    std::string t = keep ? text : TrimBlanks(text);
+    std::string t = keep ? text : Unblank(text);
     if (!t.empty() && (keep || !peer)) out += "T[" + t + "]";
     text.clear();
   };
@@ -240,8 +249,7 @@ void PeerCanon(xmlNodePtr e, bool keep, std::string& out) {
   out += ">";
   std::string text, section;
   auto flushText = [&] {
-    std::string t = keep ? text : sdTrim(text);
-    if (!t.empty() && keep) out += "T[" + t + "]";
+    if (!text.empty() && keep) out += "T[" + text + "]";
     text.clear();
   };
   auto flushSection = [&] {
