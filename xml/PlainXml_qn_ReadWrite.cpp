@@ -1091,15 +1091,19 @@ bool PutXmlText(TXmlOut& o, std::string_view v, TsdEolStyle eol, char Quote, Tsd
   return !sdRepairXmlText(v, Quote, chk.Test(), [&](std::string_view p) { o.PutText(p, eol); }).Unwritable;
 }
 
-[[gnu::noinline]] void CheckDuplicates(TsdContainerNode* e, Integer Count, TsdSymbolTable* symbols) {
+// The duplicates among the attributes from the First-th on (the ones
+// before were compared pairwise).
+[[gnu::noinline]] void CheckDuplicates(TsdContainerNode* e, Integer Count, TsdSymbolTable* symbols, size_t First) {
   TsdNodeList& nodes = e->Nodes();
   std::vector<std::pair<Integer, TsdAttribute*>> ids;
+  std::vector<size_t> ordinal;
   for (Integer i = 0; i < Count; ++i)
     if (TXmlNode* n = nodes.GetItems(i); n->Is<TsdAttribute>())
       ids.push_back({static_cast<TsdAttribute*>(n)->NameID(), static_cast<TsdAttribute*>(n)});
-  std::stable_sort(ids.begin(), ids.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (size_t i = 1; i < ids.size(); ++i)
-    if (ids[i].first == ids[i - 1].first && ids[i].first > 0)
+  for (size_t i = 0; i < ids.size(); ++i) ordinal.push_back(i);
+  std::stable_sort(ordinal.begin(), ordinal.end(), [&](size_t a, size_t b) { return ids[a].first < ids[b].first; });
+  for (size_t k = 1; k < ordinal.size(); ++k)
+    if (size_t i = ordinal[k]; ids[i].first == ids[ordinal[k - 1]].first && ids[i].first > 0 && i >= First)
       ReportUnwritable(ids[i].second, "duplicate attribute \"" +
                                           Shown(symbols ? symbols->GetView(ids[i].first) : std::string_view()) + "\"");
 }
@@ -1110,11 +1114,24 @@ void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTabl
                    TsdWriteCheck& chk) {
   TsdNodeList& nodes = e->Nodes();
   if (Count > nodes.Count()) Count = nodes.Count();
+  // Names are symbols: equal names have equal ids. Most tags have a few
+  // attributes, whose ids are compared pairwise.
+  constexpr Integer kFew = 16;
+  Integer ids[kFew];
   Integer attributes = 0;
   for (Integer i = 0; i < Count; ++i) {
     TXmlNode* n = nodes.GetItems(i);
     if (n->Is<TsdAttribute>()) {
       auto* a = static_cast<TsdAttribute*>(n);
+      if (attributes < kFew) {
+        Integer id = a->NameID();
+        for (Integer k = 0; k < attributes; ++k)
+          if (ids[k] == id && id > 0) {
+            ReportUnwritable(a, "duplicate attribute \"" + Shown(symbols->GetView(id)) + "\"");
+            break;
+          }
+        ids[attributes] = id;
+      }
       ++attributes;
       TXmlNode* before = i > 0 ? nodes.GetItems(i - 1) : nullptr;
       if (!before || !before->Is<TsdCharData>() || static_cast<TsdCharData*>(before)->GetCoreView().empty())
@@ -1137,26 +1154,7 @@ void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTabl
       ReportUnwritable(n, "cannot write " + UTF8String(n->ElementTypeName()) + " inside a start tag");
     }
   }
-  if (attributes > 1) {
-    // Names are symbols: equal names have equal ids. Most tags have a few
-    // attributes, compared pairwise.
-    if (attributes > 16) {
-      CheckDuplicates(e, Count, symbols);
-    } else {
-      for (Integer i = 1; i < Count; ++i) {
-        TXmlNode* n = nodes.GetItems(i);
-        if (!n->Is<TsdAttribute>()) continue;
-        Integer id = static_cast<TsdAttribute*>(n)->NameID();
-        for (Integer k = 0; k < i; ++k) {
-          TXmlNode* m = nodes.GetItems(k);
-          if (id > 0 && m->Is<TsdAttribute>() && static_cast<TsdAttribute*>(m)->NameID() == id) {
-            ReportUnwritable(n, "duplicate attribute \"" + Shown(symbols->GetView(id)) + "\"");
-            break;
-          }
-        }
-      }
-    }
-  }
+  if (attributes > kFew) CheckDuplicates(e, Count, symbols, kFew);
 }
 
 }  // namespace

@@ -187,6 +187,12 @@ TEST(PlainXml_qn_Writer, ProgramBuiltTreesSaveAsXmlOrReport) {
       {"name starting with a digit (read)", [](TPlainXml& d, TXmlNode*) { d.ReadFromString("<1abc/>"); }, "", "invalid name \"1abc\"", "", ""},
       {"duplicate attribute", [](TPlainXml&, TXmlNode* r) { r->AttributeAdd("a", "1"); r->AttributeAdd("a", "2"); },
        "", "duplicate attribute \"a\"", "", ""},
+      {"duplicate among many attributes",
+       [](TPlainXml&, TXmlNode* r) {
+         for (int i = 0; i < 20; ++i) r->AttributeAdd("a" + std::to_string(i), "v");
+         r->AttributeAdd("a3", "again");
+       },
+       "", "duplicate attribute \"a3\"", "", ""},
       {"lone surrogate in a comment", [&](TPlainXml& d, TXmlNode* r) { child(d, r, xeComment, "x\xED\xA0\x80"); },
        "", "character XML cannot carry", "", ""},
       {"control character in text", [](TPlainXml&, TXmlNode* r) { r->SetValue("a\x01"); }, "", "character XML cannot carry", "", ""},
