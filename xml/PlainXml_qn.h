@@ -110,13 +110,19 @@ void sdCheckXmlName(const UTF8String& Name);
 // Whether S is UTF-8 made of characters XML 1.0 can carry: no control but
 // tab, LF and CR, no surrogate, neither U+FFFE nor U+FFFF.
 bool sdIsXmlText(std::string_view S);
+// The same without the look for controls: UTF-8 without U+FFFE and U+FFFF.
+bool sdIsXmlChars(std::string_view S);
 // S from the first byte on that writing it as XML text must look at (a
-// control but tab and LF, a byte past ASCII, "<", "&" or Extra); empty when
-// there is none, as in most text.
+// control but tab and LF, "<", "&" or Extra); empty when there is none, as
+// in most text.
 std::string_view sdFirstXmlMark(std::string_view S, char Extra);
+// The offset of that byte (the size when there is none); High tells whether
+// a byte past ASCII came before it.
+size_t sdScanXmlText(std::string_view S, char Extra, bool& High);
 struct TsdXmlTextRepair {
   bool Escaped = false;     // something was written as a reference
   bool Unwritable = false;  // a character XML cannot carry was met (written as it is)
+  bool Declared = false;    // a reference was kept because Declared said so
 };
 // Is Name (between "&" and ";") a general entity the document declares?
 using TsdReferenceTest = std::function<bool(std::string_view Name)>;

@@ -1,6 +1,9 @@
 // What XML text may hold: names, characters, and the stored text of a node
 // written where it stands (content or an attribute value), with whatever
 // XML can carry escaped and the rest reported.
+#include <array>
+#include <cstring>
+
 #include "xml/PlainXml_qn.h"
 
 #if defined(__SSE2__)
@@ -52,14 +55,13 @@ bool IsCharOf10(Int64 c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Whether the 16 bytes at P hold nothing that PutXmlText must look at:
-// no control but tab and LF, nothing past ASCII, no '<', '&' and no Extra
-// (']' in content, the quote in an attribute).
+// The bytes among the 16 at P that writing must look at: a control but tab
+// and LF, '<', '&' and Extra (']' in content, the quote in an attribute).
 #if defined(__SSE2__)
 [[gnu::always_inline]] inline unsigned Marks16(const char* p, char Extra) {
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Signed: bytes past ASCII compare below the blank too.
-  __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));
+  // Signed, so that bytes past ASCII (negative) are left out.
+  __m128i low = _mm_and_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)));
   __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
   __m128i m = _mm_andnot_si128(ok, low);
   m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
@@ -70,7 +72,16 @@ bool IsCharOf10(Int64 c) {
 #endif
 
 inline bool Marked(unsigned char c, char Extra) {
-  return (c < 0x20 && c != '\t' && c != '\n') || c >= 0x80 || c == '<' || c == '&' || c == static_cast<unsigned char>(Extra);
+  return (c < 0x20 && c != '\t' && c != '\n') || c == '<' || c == '&' || c == static_cast<unsigned char>(Extra);
+}
+
+// UTF-8 without U+FFFE and U+FFFF, the two characters of the BMP that
+// UTF-8 encodes but XML does not take.
+bool Utf8CharsOk(std::string_view S) {
+  if (!sdIsUtf8(S.data(), S.size())) return false;
+  for (size_t at = S.find('\xEF'); at != std::string_view::npos; at = S.find('\xEF', at + 1))
+    if (at + 2 < S.size() && S[at + 1] == '\xBF' && (S[at + 2] == '\xBE' || S[at + 2] == '\xBF')) return false;
+  return true;
 }
 
 }  // namespace
@@ -79,7 +90,21 @@ bool sdIsXmlName(std::string_view S) {
   const auto* s = reinterpret_cast<const unsigned char*>(S.data());
   size_t n = S.size();
   if (n == 0) return false;
-  for (size_t i = 0; i < n;) {
+  // ASCII names, nearly all, by table: 1 may start a name, 2 may go on.
+  static constexpr auto kAscii = [] {
+    std::array<Byte, 128> t{};
+    for (int c = 0; c < 128; ++c) {
+      bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+      bool go = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+      t[static_cast<size_t>(c)] = static_cast<Byte>((start ? 1 : 0) | (go ? 2 : 0));
+    }
+    return t;
+  }();
+  size_t a = 0;
+  while (a < n && s[a] < 0x80 && (kAscii[s[a]] & (a == 0 ? 1 : 2))) ++a;
+  if (a == n) return true;
+  if (s[a] < 0x80) return false;
+  for (size_t i = a; i < n;) {
     size_t len;
     Int64 c = DecodeUtf8(s + i, n - i, len);
     if (c < 0 || !(i == 0 ? IsNameStart(c) : IsNameChar(c))) return false;
@@ -97,31 +122,54 @@ void sdCheckXmlName(const UTF8String& Name) {
 }
 
 bool sdIsXmlText(std::string_view S) {
-  const auto* s = reinterpret_cast<const unsigned char*>(S.data());
-  size_t n = S.size();
-  for (size_t i = 0; i < n;) {
-    if (s[i] >= 0x20 && s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    Int64 c = DecodeUtf8(s + i, n - i, len);
-    if (c < 0 || !IsCharOf10(c)) return false;
-    i += len;
-  }
-  return true;
-}
-
-std::string_view sdFirstXmlMark(std::string_view S, char Extra) {
+  // Controls but tab, LF and CR, then the characters.
   const char* p = S.data();
   const char* end = p + S.size();
 #if defined(__SSE2__)
-  for (; end - p >= 16; p += 16)
-    if (unsigned m = Marks16(p, Extra)) return std::string_view(p + __builtin_ctz(m), static_cast<size_t>(end - p - __builtin_ctz(m)));
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i low = _mm_and_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(v, _mm_set1_epi8(-1)));
+    __m128i ok = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                              _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    if (_mm_movemask_epi8(_mm_andnot_si128(ok, low))) return false;
+  }
 #endif
-  for (; p < end; ++p)
-    if (Marked(static_cast<unsigned char>(*p), Extra)) return std::string_view(p, static_cast<size_t>(end - p));
-  return std::string_view(end, 0);
+  for (; p < end; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return Utf8CharsOk(S);
+}
+
+bool sdIsXmlChars(std::string_view S) { return Utf8CharsOk(S); }
+
+std::string_view sdFirstXmlMark(std::string_view S, char Extra) {
+  bool high;
+  return S.substr(sdScanXmlText(S, Extra, high));
+}
+
+size_t sdScanXmlText(std::string_view S, char Extra, bool& High) {
+  const char* b = S.data();
+  const char* p = b;
+  const char* end = p + S.size();
+  unsigned highs = 0;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    highs |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (unsigned m = Marks16(p, Extra)) {
+      High = highs != 0;
+      return static_cast<size_t>(p - b) + static_cast<size_t>(__builtin_ctz(m));
+    }
+  }
+#endif
+  for (; p < end; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    highs |= c & 0x80;
+    if (Marked(c, Extra)) break;
+  }
+  High = highs != 0;
+  return static_cast<size_t>(p - b);
 }
 
 TsdXmlTextRepair sdRepairXmlText(std::string_view S, char Quote, const TsdReferenceTest& Declared,
@@ -136,18 +184,23 @@ TsdXmlTextRepair sdRepairXmlText(std::string_view S, char Quote, const TsdRefere
   auto flush = [&](size_t to) {
     if (to > run) Put(S.substr(run, to - run));
   };
-  size_t i = static_cast<size_t>(sdFirstXmlMark(S, extra).data() - S.data());
+  r.Unwritable = !Utf8CharsOk(S);
+  bool high;
+  size_t i = sdScanXmlText(S, extra, high);
   while (i < n) {
     const unsigned char c = s[i];
     if (!Marked(c, extra)) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      size_t len;
-      Int64 v = DecodeUtf8(s + i, n - i, len);
-      if (v < 0 || !IsCharOf10(v)) r.Unwritable = true;
-      i += len;
+      // On to the next mark, 16 bytes at a time while 16 are left.
+#if defined(__SSE2__)
+      while (n - i >= 16) {
+        if (unsigned m = Marks16(S.data() + i, extra)) {
+          i += static_cast<size_t>(__builtin_ctz(m));
+          break;
+        }
+        i += 16;
+      }
+#endif
+      while (i < n && !Marked(s[i], extra)) ++i;
       continue;
     }
     if (c == ']') {
@@ -162,6 +215,14 @@ TsdXmlTextRepair sdRepairXmlText(std::string_view S, char Quote, const TsdRefere
       continue;
     }
     if (c == '&') {
+      // The five named references, most of those met, without a search.
+      auto is = [&](const char* ref, size_t len) { return n - i >= len && std::memcmp(s + i, ref, len) == 0; };
+      if (size_t len = is("&amp;", 5) || is("&quot;", 6) || is("&apos;", 6) ? (s[i + 1] == 'a' && s[i + 2] == 'm' ? 5 : 6)
+                       : is("&lt;", 4) || is("&gt;", 4)                  ? 4
+                                                                         : 0) {
+        i += len;
+        continue;
+      }
       // A reference stays when a reader resolves it as this library's does;
       // any other ampersand is text, and written as such.
       size_t j = i + 1;
@@ -203,6 +264,7 @@ TsdXmlTextRepair sdRepairXmlText(std::string_view S, char Quote, const TsdRefere
           }
         } else if (sdIsXmlName(body)) {
           keep = Declared && Declared(body);
+          r.Declared = r.Declared || keep;
         }
       }
       if (keep) {

@@ -427,6 +427,10 @@ void TPlainXml::CheckDeclaredEncoding() {
   UTF8String enc = d ? d->Encoding() : UTF8String();
   bool utf16 = FExternalEncoding == seUTF16LE || FExternalEncoding == seUTF16BE;
   Integer written = FExternalEncoding == seAnsi ? FExternalCodePage : FExternalEncoding == seUTF8 ? 65001 : 1200;
+  // The usual case without a look through the table of names.
+  if (written == 65001 && enc.size() == 5 && (enc[0] | 0x20) == 'u' && (enc[1] | 0x20) == 't' &&
+      (enc[2] | 0x20) == 'f' && enc[3] == '-' && enc[4] == '8')
+    return;
   Integer cp = enc.empty() ? (utf16 ? 1200 : 65001) : sdCharsetToCodePage(enc, -1);
   // Several pages share a name; the one a save of this page declares counts.
   auto named = [&](const UTF8String& n) { return !n.empty() && Utf8CompareText(enc, n) == 0; };

@@ -968,6 +968,7 @@ class TsdCharData : public TXmlNode {
   TsdElementType ElementType() const override { return xeCharData; }
   UTF8String GetCoreValue() const { return GetString(FValueID); }
   std::string_view GetCoreView() const;
+  Integer ValueID() const { return FValueID; }
   UTF8String GetPlatformValue() const;
   void SetCoreValue(const UTF8String& Value) { FValueID = AddString(Value); }
   [[gnu::always_inline]] void SetCoreView(std::string_view Value) { FValueID = AddString(Value); }
@@ -1058,6 +1059,8 @@ class TsdAttribute : public TXmlNode {
   // The stored value text and its quote, without making the value's node.
   std::string_view ValueView() const;
   TsdQuoteCharStyle ValueQuote() const { return FCoreValue ? FCoreValue->QuoteStyle() : FParsedQuote; }
+  // The symbol of the stored value text.
+  Integer ValueID() const { return FCoreValue ? FCoreValue->ValueID() : FParsedValueID; }
   Integer NameID() const { return FNameID; }
   // The name and value read from a start tag (Quote '"' or "'"), views
   // into the parser's text.
@@ -1765,6 +1768,11 @@ class TPlainXml : public TDebugComponent {
   // Reports, before a save, what XML does not allow at the top level.
   void CheckTopLevel();
   void CheckDeclaredEncoding();
+  // What saves have found out about the symbols (see TsdWriteCheck), kept
+  // from one save to the next while the table's ids keep their texts.
+  friend class TsdWriteCheck;
+  std::vector<Byte> FWriteChecks;
+  UInt64 FWriteChecksOf = ~UInt64(0);
   std::unique_ptr<TsdNodeList> FRootNodes;
   TsdSymbolTable* FSymbolTable = nullptr;  // also in the component list, so its reports reach our chain
   TsdNodeArena* FNodeArena = nullptr;

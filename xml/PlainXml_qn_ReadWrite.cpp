@@ -193,6 +193,9 @@ void TsdInstruction::WriteStream(TStream* S) {
   else if (!sdIsXmlName(target)) DoDebugOut(this, wsFail, "invalid instruction target \"" + UTF8String(target.substr(0, 64)) + "\"");
   else if (target.size() == 3 && Utf8CompareText(target, "xml") == 0)
     DoDebugOut(this, wsFail, "instruction target \"" + UTF8String(target) + "\" is reserved");
+  else if (FParent && target.size() >= 14 && Utf8CompareText(target.substr(0, 14), "xml-stylesheet") == 0)
+    // Read back as a style sheet, which only the top level takes.
+    DoDebugOut(this, wsFail, "instruction target \"" + UTF8String(target.substr(0, 64)) + "\" inside an element");
   CheckRawText(this, v);
   Out(S, GetIndent());
   Out(S, "<?");
@@ -969,7 +972,7 @@ namespace {
 // one stream write per block instead of one per name, quote and bracket.
 class TXmlOut {
  public:
-  explicit TXmlOut(TStream* S) : FStream(S) { FBuf.reserve(kBlock); }
+  explicit TXmlOut(TStream* S, size_t Reserve = kBlock) : FStream(S) { FBuf.reserve(Reserve); }
   ~TXmlOut() {
     try {
       Flush();
@@ -1042,18 +1045,39 @@ UTF8String Shown(std::string_view v) {
 
 }  // namespace
 
-// What a save checks as it writes: each name once per save (names are
-// symbols, shared by every node that has them) and the entities the
-// document declares, looked up when a text first refers to one.
+// What a save checks as it writes: each name and each text once per save
+// (they are symbols, shared by every node that has them; most documents
+// repeat their names, blanks and many values) and the entities the document
+// declares, looked up when a text first refers to one.
 class TsdWriteCheck {
  public:
-  explicit TsdWriteCheck(TPlainXml* Doc) : FDoc(Doc) {}
+  // Without Cache for a few nodes (a declaration's attributes). With it,
+  // what one save learns serves the next ones while the ids keep their
+  // texts: a document saved again is checked only where it changed.
+  explicit TsdWriteCheck(TPlainXml* Doc, bool Cache = true) : FDoc(Doc), FState(FOwn) {
+    if (!Cache || !Doc || !Doc->SymbolTable()) return;
+    TsdSymbolTable* t = Doc->SymbolTable();
+    if (Doc->FWriteChecksOf != t->Renumbering()) {
+      Doc->FWriteChecks.clear();
+      Doc->FWriteChecksOf = t->Renumbering();
+    }
+    Doc->FWriteChecks.resize(static_cast<size_t>(t->GetSymbolCount()) + 1, 0);
+    FState = std::ref(Doc->FWriteChecks);
+  }
   bool NameOk(Integer ID, std::string_view Name) {
-    if (ID <= 0) return false;
-    if (static_cast<size_t>(ID) >= FNames.size()) FNames.resize(static_cast<size_t>(ID) + 64, 0);
-    int8_t& k = FNames[static_cast<size_t>(ID)];
-    if (k == 0) k = sdIsXmlName(Name) ? 1 : -1;
-    return k > 0;
+    Byte* k = State(ID);
+    if (!k) return ID > 0 && sdIsXmlName(Name);
+    if (!(*k & kNameKnown)) *k |= kNameKnown | (sdIsXmlName(Name) ? kNameOk : 0);
+    return *k & kNameOk;
+  }
+  // Places: 0 content, 1 a value in double quotes, 2 in apostrophes.
+  // Whether the text is known to need neither escapes nor a report there.
+  bool KnownClean(Integer ID, int Place) {
+    Byte* k = State(ID);
+    return k && (*k >> (2 + 2 * Place) & 3) == 3;
+  }
+  void Learn(Integer ID, int Place, bool Clean) {
+    if (Byte* k = State(ID)) *k |= static_cast<Byte>((Clean ? 3 : 1) << (2 + 2 * Place));
   }
   bool Declared(std::string_view Name) {
     if (!FEntitiesRead) {
@@ -1072,8 +1096,14 @@ class TsdWriteCheck {
   }
 
  private:
+  static constexpr Byte kNameKnown = 1, kNameOk = 2;
+  Byte* State(Integer ID) {
+    std::vector<Byte>& s = FState.get();
+    return ID > 0 && static_cast<size_t>(ID) < s.size() ? &s[static_cast<size_t>(ID)] : nullptr;
+  }
   TPlainXml* FDoc;
-  std::vector<int8_t> FNames;
+  std::vector<Byte> FOwn;
+  std::reference_wrapper<std::vector<Byte>> FState;
   bool FEntitiesRead = false;
   bool FExternal = false;
   TsdEntityMap FEntities;
@@ -1081,14 +1111,35 @@ class TsdWriteCheck {
 
 namespace {
 
-// Stored text as it must stand in content (Quote 0) or in an attribute value
-// in that quote; false when it holds a character XML cannot carry.
-bool PutXmlText(TXmlOut& o, std::string_view v, TsdEolStyle eol, char Quote, TsdWriteCheck& chk) {
-  if (sdFirstXmlMark(v, Quote ? Quote : ']').empty()) {
+// Stored text (the symbol ID) as it must stand in content (Quote 0) or in
+// an attribute value in that quote; false when it holds a character XML
+// cannot carry.
+[[gnu::noinline]] bool PutNewXmlText(TXmlOut& o, Integer ID, std::string_view v, TsdEolStyle eol, char Quote,
+                                    TsdWriteCheck& chk, int place) {
+  bool high;
+  if (sdScanXmlText(v, Quote ? Quote : ']', high) == v.size()) {
+    o.PutText(v, eol);
+    bool ok = !high || sdIsXmlChars(v);
+    chk.Learn(ID, place, ok);
+    return ok;
+  }
+  TsdXmlTextRepair r = sdRepairXmlText(v, Quote, chk.Test(), [&](std::string_view p) { o.PutText(p, eol); });
+  // Text whose marks are all references written as they are (most) is
+  // written as it is next time too.
+  // (Not one whose references stand for entities a later save may no
+  // longer declare.)
+  chk.Learn(ID, place, !r.Escaped && !r.Unwritable && !r.Declared);
+  return !r.Unwritable;
+}
+
+[[gnu::always_inline]] inline bool PutXmlText(TXmlOut& o, Integer ID, std::string_view v, TsdEolStyle eol, char Quote,
+                                              TsdWriteCheck& chk) {
+  const int place = Quote == 0 ? 0 : Quote == '"' ? 1 : 2;
+  if (chk.KnownClean(ID, place)) [[likely]] {
     o.PutText(v, eol);
     return true;
   }
-  return !sdRepairXmlText(v, Quote, chk.Test(), [&](std::string_view p) { o.PutText(p, eol); }).Unwritable;
+  return PutNewXmlText(o, ID, v, eol, Quote, chk, place);
 }
 
 // The duplicates among the attributes from the First-th on (the ones
@@ -1144,7 +1195,8 @@ void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTabl
       o.Put('=');
       char quote = a->ValueQuote() == qsApos ? '\'' : '"';
       o.Put(quote);
-      if (!PutXmlText(o, a->ValueView(), eol, quote, chk)) ReportUnwritable(a, "character XML cannot carry");
+      if (!PutXmlText(o, a->ValueID(), a->ValueView(), eol, quote, chk))
+        ReportUnwritable(a, "character XML cannot carry");
       o.Put(quote);
     } else if (n->Is<TsdCharData>()) {
       std::string_view v = static_cast<TsdCharData*>(n)->GetCoreView();
@@ -1227,7 +1279,8 @@ void TsdElement::WriteStream(TStream* S) {
     if (t == xeElement && n->Is<TsdElement>()) {
       open(static_cast<TsdElement*>(n));
     } else if (IsPlainText(n)) {
-      if (!PutXmlText(o, static_cast<TsdCharData*>(n)->GetCoreView(), eolStyle, 0, chk))
+      auto* c = static_cast<TsdCharData*>(n);
+      if (!PutXmlText(o, c->ValueID(), c->GetCoreView(), eolStyle, 0, chk))
         ReportUnwritable(n, "character XML cannot carry");
     } else {
       switch (t) {
@@ -1287,8 +1340,8 @@ TXmlNode* TsdDeclaration::ParseStream(TsdXmlParser* P) {
 
 void TsdContainerNode::WriteAttributeList(TStream* S, Integer Count) {
   TPlainXml* doc = Document();
-  TsdWriteCheck chk(doc);
-  TXmlOut o(S);
+  TsdWriteCheck chk(doc, false);
+  TXmlOut o(S, 256);
   PutAttributes(o, this, Count, doc ? doc->SymbolTable() : nullptr, GetEolStyle(), chk);
   o.Flush();
 }

@@ -24,6 +24,7 @@
 //   bytes of input), W a wide string (lone surrogates among them), I an index
 //   (small, or one of the edge integers), V a number (integer edges, NaN,
 //   infinities), T an element type, K and F a choice, B a byte, L a length.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -111,7 +112,9 @@ class TBytes8 {
 };
 
 [[noreturn]] void Finding(const char* What, const std::string& Detail = "") {
-  std::fprintf(stderr, "xml_dom_monkey: %s\n%s\n", What, Detail.substr(0, 2000).c_str());
+  std::fprintf(stderr, "xml_dom_monkey: %s\n", What);
+  std::fwrite(Detail.data(), 1, std::min<size_t>(Detail.size(), 2000), stderr);
+  std::fprintf(stderr, "\n");
   std::abort();
 }
 
