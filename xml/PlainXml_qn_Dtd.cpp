@@ -227,6 +227,25 @@ void TsdDocType::CheckParts(const UTF8String& Ext) {
   };
   if (Ext == "SYSTEM" || Ext == "PUBLIC") literal(SystemLiteral(), false);
   if (Ext == "PUBLIC") literal(PubIDLiteral(), true);
+  // The internal subset holds markup declarations, comments, instructions,
+  // blanks and references to parameter entities ("%name;"), nothing else.
+  for (Integer i = 0; i < FNodes.Count(); ++i) {
+    TXmlNode* n = FNodes.GetItems(i);
+    switch (n->ElementType()) {
+      case xeDtdElement: case xeDtdAttList: case xeDtdEntity: case xeDtdNotation: case xeComment:
+      case xeInstruction:
+        break;
+      case xeWhiteSpace: case xeCharData: {
+        std::string_view v = static_cast<TsdCharData*>(n)->GetCoreView();
+        bool blank = v.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        bool reference = v.size() > 2 && v.front() == '%' && v.back() == ';' && sdIsXmlName(v.substr(1, v.size() - 2));
+        if (!blank && !reference) DoDebugOut(n, wsFail, "text inside the document type");
+        break;
+      }
+      default:
+        DoDebugOut(n, wsFail, "cannot write " + UTF8String(n->ElementTypeName()) + " inside the document type");
+    }
+  }
 }
 
 void TsdDocType::WriteStream(TStream* S) {

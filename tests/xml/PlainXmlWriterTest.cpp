@@ -204,6 +204,12 @@ TEST(PlainXml_qn_Writer, ProgramBuiltTreesSaveAsXmlOrReport) {
        "", "instruction target \"XML\" is reserved", "", ""},
       {"carriage return in a section", [&](TPlainXml& d, TXmlNode* r) { child(d, r, xeCData, "a\rb"); },
        "", "carriage return that reads back as a line feed", "", ""},
+      {"text inside the document type",
+       [](TPlainXml& d, TXmlNode*) {
+         d.ReadFromString("<!DOCTYPE r [<!ELEMENT r ANY> %p;]><r/>");
+         d.DocType()->NodeAdd(d.NodeNewTextType("", "words", xeCharData));
+       },
+       "", "text inside the document type", "", ""},
       {"second root element", [](TPlainXml& d, TXmlNode*) { d.RootNodeList()->Add(d.NodeNew("s")); },
        "", "second root element", "", ""},
       {"declaration naming another encoding", [](TPlainXml& d, TXmlNode*) { d.Declaration()->SetEncoding("latin-9"); },
