@@ -99,6 +99,43 @@ using TsdEntityMap = std::unordered_map<UTF8String, UTF8String>;
 UTF8String sdReplaceString(const UTF8String& AValue, bool& HasNonStandardReferences, const TsdEntityMap& Entities);
 
 // ---------------------------------------------------------------------------
+// What XML text may hold
+
+// Whether S is an XML name (XML 1.0, fifth edition): a letter, "_" or ":"
+// first, then letters, digits, ".", "-", "_", ":" and combining marks.
+bool sdIsXmlName(std::string_view S);
+// Raises, naming the rule, unless Name is empty or an XML name: the check of
+// the name setters.
+void sdCheckXmlName(const UTF8String& Name);
+// Whether S is UTF-8 made of characters XML 1.0 can carry: no control but
+// tab, LF and CR, no surrogate, neither U+FFFE nor U+FFFF.
+bool sdIsXmlText(std::string_view S);
+// The same without the look for controls: UTF-8 without U+FFFE and U+FFFF.
+bool sdIsXmlChars(std::string_view S);
+// S from the first byte on that writing it as XML text must look at (a
+// control but tab and LF, "<", "&" or Extra); empty when there is none, as
+// in most text.
+std::string_view sdFirstXmlMark(std::string_view S, char Extra);
+// The offset of that byte (the size when there is none); High tells whether
+// a byte past ASCII came before it.
+size_t sdScanXmlText(std::string_view S, char Extra, bool& High);
+struct TsdXmlTextRepair {
+  bool Escaped = false;     // something was written as a reference
+  bool Unwritable = false;  // a character XML cannot carry was met (written as it is)
+  bool Declared = false;    // a reference was kept because Declared said so
+};
+// Is Name (between "&" and ";") a general entity the document declares?
+using TsdReferenceTest = std::function<bool(std::string_view Name)>;
+// Stored text handed to Put piece by piece as it must stand in XML: inside
+// an attribute value in Quote, or in content when Quote is 0. "<", CR, the
+// quote, the ">" of "]]>" in content, an ampersand that does not start a
+// reference this library resolves, and an undeclared entity's ampersand
+// become references, so that the text reads back as it was; the hexadecimal
+// mark "X" is written "x".
+TsdXmlTextRepair sdRepairXmlText(std::string_view S, char Quote, const TsdReferenceTest& Declared,
+                                 const std::function<void(std::string_view)>& Put);
+
+// ---------------------------------------------------------------------------
 // Line breaks
 
 // CR LF and lone CR become LF.

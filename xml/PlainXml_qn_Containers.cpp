@@ -36,6 +36,16 @@ Integer TsdContainerNode::NodeAdd(TXmlNode* ANode) {
     return -1;
   }
   AdoptNode(ANode);
+  if (ANode->Is<TsdAttribute>()) {
+    // An attribute belongs to the start tag: among the children it would be
+    // written, and read back, as text.
+    Integer at = FDirectNodeCount;
+    FNodes.Insert(at, ANode);
+    ANode->FParent = this;
+    if (FValueIndex >= at) ++FValueIndex;
+    ++FDirectNodeCount;
+    return at;
+  }
   Integer i = FNodes.Add(ANode);
   ANode->FParent = this;
   return i;
@@ -161,28 +171,17 @@ TsdNodeClosingStyle TsdContainerNode::GetNodeClosingStyle() const {
   return FNodeClosingStyle;
 }
 
-void TsdContainerNode::WriteAttributeList(TStream* S, Integer Count) {
-  if (Count > FNodes.Count()) Count = FNodes.Count();
-  for (Integer i = 0; i < Count; ++i) {
-    TXmlNode* n = FNodes.GetItems(i);
-    if (n->Is<TsdAttribute>()) {
-      auto* a = static_cast<TsdAttribute*>(n);
-      bool afterBlank = i > 0 && FNodes.GetItems(i - 1)->Is<TsdCharData>();
-      const char* quote = a->ValueQuote() == qsApos ? "'" : "\"";
-      sdWriteToStream(S, (afterBlank ? "" : " ") + a->GetName() + "=" + quote +
-                             sdUnNormaliseEol(UTF8String(a->ValueView()), a->GetEolStyle()) + quote);
-    } else if (n->Is<TsdCharData>()) {
-      sdWriteToStream(S, static_cast<TsdCharData*>(n)->GetPlatformValue());
-    }
-  }
-}
-
 void TsdContainerNode::CopyOwnData(TXmlNode* ASource) {
   if (ASource->Is<TsdContainerNode>()) FNodeClosingStyle = static_cast<TsdContainerNode*>(ASource)->FNodeClosingStyle;
 }
 
 // ---------------------------------------------------------------------------
 // Elements
+
+void TsdElement::SetName(const UTF8String& Value) {
+  sdCheckXmlName(Value);
+  FNameID = AddString(Value);
+}
 
 TsdCharData* TsdElement::ValueNode() const {
   TXmlNode* n = FNodes.GetItems(FValueIndex);
@@ -215,13 +214,19 @@ void TsdElement::SetValue(const UTF8String& Value) {
 
 void TsdElement::CopyOwnData(TXmlNode* ASource) {
   TsdContainerNode::CopyOwnData(ASource);
-  SetName(ASource->GetName());
+  // A copy takes the name as it is, checked or not: the save reports it.
+  FNameID = AddString(ASource->GetName());
 }
 
 // ---------------------------------------------------------------------------
 // Document type
 
 TsdDocType::~TsdDocType() = default;
+
+void TsdDocType::SetName(const UTF8String& Value) {
+  sdCheckXmlName(Value);
+  FNameID = AddString(Value);
+}
 
 void TsdDocType::MakeParts() {
   if (FExternalID) return;
@@ -250,7 +255,7 @@ void TsdDocType::CopyOwnData(TXmlNode* ASource) {
   TsdContainerNode::CopyOwnData(ASource);
   if (!ASource->Is<TsdDocType>()) return;
   auto* d = static_cast<TsdDocType*>(ASource);
-  SetName(d->GetName());
+  FNameID = AddString(d->GetName());
   static_cast<TXmlNode*>(ExternalID())->CopyOwnData(d->ExternalID());
   static_cast<TXmlNode*>(SystemLiteral())->CopyOwnData(d->SystemLiteral());
   static_cast<TXmlNode*>(PubIDLiteral())->CopyOwnData(d->PubIDLiteral());
@@ -270,14 +275,16 @@ void TXmlNode::CopyFrom(TObject* ASource) {
   if (!ASource || !ASource->Is<TXmlNode>()) throw Exception(u"CopyFrom can only be used with TXmlNode descendants");
   auto* src = static_cast<TXmlNode*>(ASource);
   if (src == this) return;
-  for (TXmlNode* p = FParent; p; p = p->FParent) {
-    if (p == src) {
-      // Clearing this node would change the source: copy a snapshot.
-      std::unique_ptr<TXmlNode> snap(static_cast<TXmlNode*>(src->ClassType()->Create(Document())));
-      snap->CopyFrom(src);
-      CopyFrom(snap.get());
-      return;
-    }
+  // Clearing this node would change (or free) a source above or below it:
+  // copy a snapshot.
+  bool related = false;
+  for (TXmlNode* p = FParent; p && !related; p = p->FParent) related = p == src;
+  for (TXmlNode* p = src->FParent; p && !related; p = p->FParent) related = p == this;
+  if (related) {
+    std::unique_ptr<TXmlNode> snap(static_cast<TXmlNode*>(src->ClassType()->Create(src->Document())));
+    snap->CopyFrom(src);
+    CopyFrom(snap.get());
+    return;
   }
   Clear();
   CopyOwnData(src);

@@ -94,13 +94,16 @@ void TPlainXml::ClearData(bool HasDeclaration, bool HasDocType, bool HasRoot) {
   }
   if (HasDocType) {
     auto t = std::make_unique<TsdDocType>(this);
-    t->SetName(FRootName);
+    // The root name as it was given: a name XML does not take is reported
+    // by the save, not raised from the constructors that come here.
+    t->SetNameView(FRootName);
     t->ExternalID()->SetCoreValue("SYSTEM");
     FRootNodes->Add(t.release());
   }
   if (HasRoot) {
     std::unique_ptr<TXmlNode> r(static_cast<TXmlNode*>(GetRootNodeClass()->Create(this)));
-    r->SetName(FRootName);
+    if (r->Is<TsdElement>()) static_cast<TsdElement*>(r.get())->SetNameView(FRootName);
+    else r->SetName(FRootName);
     FRootNodes->Add(r.release());
   }
 }
@@ -394,6 +397,7 @@ void TPlainXml::SaveToStream(TStream* Stream) {
       return;
   }
   FExternalBomInfo = bom;
+  CheckDeclaredEncoding();
   if (bom.HasBOM) Stream->WriteBuffer(bom.BOM, bom.Len);
   TsdXmlWriter w(this, Stream, 65536);
   w.SetEncoding(FExternalEncoding);
@@ -401,6 +405,75 @@ void TPlainXml::SaveToStream(TStream* Stream) {
                                                                   : FExternalEncoding == seUTF16LE ? 1200 : 1201);
   WriteStream(&w);
   w.Flush();
+}
+
+void TPlainXml::SetDirectCloseTag(const UTF8String& Value) {
+  size_t end = Value.find_first_not_of(" \t\r\n");
+  if (end == UTF8String::npos || Value.compare(end, UTF8String::npos, "/>") != 0)
+    throw Exception(u"DirectCloseTag must be \"/>\", with blanks before it if wanted");
+  FDirectCloseTag = Value;
+}
+
+void TPlainXml::SetIndentString(const UTF8String& Value) {
+  if (Value.find_first_not_of(" \t\r\n") != UTF8String::npos)
+    throw Exception(u"IndentString must hold blanks only (spaces, tabs or line breaks)");
+  FIndentString = Value;
+}
+
+void TPlainXml::CheckDeclaredEncoding() {
+  // A reader decodes by the declaration (UTF-8 without one, or UTF-16 after
+  // a byte-order mark): it must name what is written.
+  TsdDeclaration* d = Declaration();
+  UTF8String enc = d ? d->Encoding() : UTF8String();
+  bool utf16 = FExternalEncoding == seUTF16LE || FExternalEncoding == seUTF16BE;
+  Integer written = FExternalEncoding == seAnsi ? FExternalCodePage : FExternalEncoding == seUTF8 ? 65001 : 1200;
+  // The usual case without a look through the table of names.
+  if (written == 65001 && enc.size() == 5 && (enc[0] | 0x20) == 'u' && (enc[1] | 0x20) == 't' &&
+      (enc[2] | 0x20) == 'f' && enc[3] == '-' && enc[4] == '8')
+    return;
+  Integer cp = enc.empty() ? (utf16 ? 1200 : 65001) : sdCharsetToCodePage(enc, -1);
+  // Several pages share a name; the one a save of this page declares counts.
+  auto named = [&](const UTF8String& n) { return !n.empty() && Utf8CompareText(enc, n) == 0; };
+  const char* other = sdInterchangeCharsetName(written);
+  if (cp == written || (utf16 && (cp == 1200 || cp == 1201)) || named(other ? other : "") ||
+      named(sdCodepageToCharset(written)))
+    return;
+  DoDebugOut(d ? static_cast<TObject*>(d) : this, wsFail,
+             "declared encoding \"" + (enc.empty() ? UTF8String("utf-8") : enc.substr(0, 64)) +
+                 "\" is not the one written (code page " + Num(written) + ")");
+}
+
+void TPlainXml::CheckTopLevel() {
+  // XML text holds one root element, the declaration only at its start, the
+  // document type before the root, and between them nothing but comments,
+  // instructions and blanks.
+  bool root = false, docType = false;
+  for (Integer i = 0; i < FRootNodes->Count(); ++i) {
+    TXmlNode* n = FRootNodes->GetItems(i);
+    const char* fault = nullptr;
+    switch (n->ElementType()) {
+      case xeDeclaration: if (i > 0) fault = "declaration after the start of the document"; break;
+      case xeDocType:
+        if (root || docType) fault = root ? "document type after the root element" : "second document type";
+        docType = true;
+        break;
+      case xeElement:
+        if (root) fault = "second root element";
+        root = true;
+        break;
+      case xeComment: case xeCData: case xeInstruction: case xeStylesheet:
+        if (n->ElementType() == xeCData) fault = "CDATA section outside the root element";
+        break;
+      case xeCharData: case xeWhiteSpace: {
+        for (char c : static_cast<TsdCharData*>(n)->GetCoreView())
+          if (c != ' ' && c != '\t' && c != '\n' && c != '\r') fault = "text outside the root element";
+        break;
+      }
+      default: fault = "node that cannot stand outside the root element";
+    }
+    if (fault) n->DoDebugOut(n, wsFail, fault);
+  }
+  if (!root) DoDebugOut(this, wsFail, "no root element");
 }
 
 void TPlainXml::WriteStream(TStream* Stream) {
@@ -411,6 +484,7 @@ void TPlainXml::WriteStream(TStream* Stream) {
     DoDebugOut(this, wsInfo,
                "writing declaration with encoding \"" + static_cast<TsdDeclaration*>(first)->Encoding() +
                    "\" and codepage " + Num(FExternalCodePage));
+  CheckTopLevel();
   for (Integer i = 0; i < FRootNodes->Count(); ++i) FRootNodes->GetItems(i)->WriteStream(Stream);
   DoProgress(Stream->Size());
 }

@@ -287,10 +287,10 @@ TXmlNode* TPlainXml::NodeNewIntTypeAttrEx(const UTF8String& AName, Integer AValu
 // Attribute factories
 
 TsdAttribute* TPlainXml::AttrText(const UTF8String& AName, const UTF8String& AValue) {
-  auto* a = new TsdAttribute(this);
+  auto a = std::make_unique<TsdAttribute>(this);
   a->SetName(AName);
   a->SetValue(AValue);
-  return a;
+  return a.release();
 }
 
 TsdAttribute* TPlainXml::AttrInt(const UTF8String& AName, Integer AValue) { return AttrText(AName, sdIntToString(AValue)); }

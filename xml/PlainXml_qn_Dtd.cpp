@@ -133,7 +133,7 @@ TXmlNode* TsdDocType::ParseStream(TsdXmlParser* P) {
   char c = P->SkipBlanks(b);
   FBlanks[0] = UTF8String(b);
   if (c) P->MoveBack();
-  SetName(UTF8String(DtdTrim(P->ReadViewUntilBlankOrEndTag())));
+  FNameID = AddString(DtdTrim(P->ReadViewUntilBlankOrEndTag()));
   c = P->SkipBlanks(b);
   UTF8String afterName(b);
   if (c == 0 && P->EndOfStream()) {
@@ -210,6 +210,44 @@ void TsdDocType::ParseIntermediateData(TsdXmlParser* P) {
   }
 }
 
+void TsdDocType::CheckParts(const UTF8String& Ext) {
+  UTF8String name = GetName();
+  if (!sdIsXmlName(name)) DoDebugOut(this, wsFail, "invalid name \"" + name.substr(0, 64) + "\"");
+  if (!Ext.empty() && Ext != "SYSTEM" && Ext != "PUBLIC")
+    DoDebugOut(this, wsFail, "invalid external id \"" + Ext.substr(0, 64) + "\"");
+  // A literal cannot hold its own quote; a public id only its few characters.
+  auto literal = [&](TsdQuotedText* q, bool pub) {
+    UTF8String v = q->GetCoreValue();
+    bool ok = v.find(q->QuoteStyle() == qsApos ? '\'' : '"') == UTF8String::npos && sdIsXmlText(v);
+    for (char c : v)
+      if (pub && !(c != 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   std::strchr(" \r\n-'()+,./:=?;!*#@$_%", c))))
+        ok = false;
+    if (!ok) DoDebugOut(q, wsFail, pub ? "invalid public id" : "invalid system literal");
+  };
+  if (Ext == "SYSTEM" || Ext == "PUBLIC") literal(SystemLiteral(), false);
+  if (Ext == "PUBLIC") literal(PubIDLiteral(), true);
+  // The internal subset holds markup declarations, comments, instructions,
+  // blanks and references to parameter entities ("%name;"), nothing else.
+  for (Integer i = 0; i < FNodes.Count(); ++i) {
+    TXmlNode* n = FNodes.GetItems(i);
+    switch (n->ElementType()) {
+      case xeDtdElement: case xeDtdAttList: case xeDtdEntity: case xeDtdNotation: case xeComment:
+      case xeInstruction:
+        break;
+      case xeWhiteSpace: case xeCharData: {
+        std::string_view v = static_cast<TsdCharData*>(n)->GetCoreView();
+        bool blank = v.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        bool reference = v.size() > 2 && v.front() == '%' && v.back() == ';' && sdIsXmlName(v.substr(1, v.size() - 2));
+        if (!blank && !reference) DoDebugOut(n, wsFail, "text inside the document type");
+        break;
+      }
+      default:
+        DoDebugOut(n, wsFail, "cannot write " + UTF8String(n->ElementTypeName()) + " inside the document type");
+    }
+  }
+}
+
 void TsdDocType::WriteStream(TStream* S) {
   bool keep = GetPreserveWhiteSpace();
   auto blank = [&](int i, const char* standard) {
@@ -217,6 +255,7 @@ void TsdDocType::WriteStream(TStream* S) {
   };
   UTF8String out = GetIndent() + "<!DOCTYPE" + blank(0, " ") + GetName();
   UTF8String ext = FExternalID ? FExternalID->GetCoreValue() : UTF8String();
+  CheckParts(ext);
   if (ext == "SYSTEM") {
     out += blank(1, " ") + "SYSTEM" + blank(2, " ") + SystemLiteral()->WriteToString();
   } else if (ext == "PUBLIC") {
@@ -274,7 +313,7 @@ TXmlNode* TsdDtdElement::ParseStream(TsdXmlParser* P) {
   char c = P->SkipBlanks(b);
   FBlanks[0] = UTF8String(b);
   if (c) P->MoveBack();
-  SetName(UTF8String(DtdTrim(P->ReadViewUntilBlankOrEndTag())));
+  FNameID = AddString(DtdTrim(P->ReadViewUntilBlankOrEndTag()));
   c = P->SkipBlanks(b);
   FBlanks[1] = UTF8String(b);
   if (c == 0 && P->EndOfStream()) {

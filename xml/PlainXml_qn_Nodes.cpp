@@ -1070,12 +1070,33 @@ std::string_view TsdAttribute::ValueView() const {
 
 UTF8String TsdAttribute::GetValue() { return sdReplaceString(UTF8String(ValueView())); }
 
-void TsdAttribute::SetValue(const UTF8String& Value) { CoreValue()->SetCoreValue(sdEscapeString(Value)); }
+void TsdAttribute::SetName(const UTF8String& Value) {
+  sdCheckXmlName(Value);
+  FNameID = AddString(Value);
+}
+
+void TsdAttribute::SetValue(const UTF8String& Value) {
+  // A reader turns a tab or line break written as it is into a blank (or
+  // CR LF into one LF): as references they read back as they were.
+  UTF8String v = sdEscapeString(Value);
+  if (v.find_first_of("\t\n\r") != UTF8String::npos) {
+    UTF8String r;
+    r.reserve(v.size() + 16);
+    for (char c : v) {
+      if (c == '\t') r += "&#9;";
+      else if (c == '\n') r += "&#10;";
+      else if (c == '\r') r += "&#13;";
+      else r += c;
+    }
+    v.swap(r);
+  }
+  CoreValue()->SetCoreValue(v);
+}
 
 void TsdAttribute::CopyOwnData(TXmlNode* ASource) {
   if (!ASource->Is<TsdAttribute>()) return;
   auto* a = static_cast<TsdAttribute*>(ASource);
-  SetName(a->GetName());
+  FNameID = AddString(a->GetName());
   static_cast<TXmlNode*>(CoreValue())->CopyOwnData(a->CoreValue());
 }
 

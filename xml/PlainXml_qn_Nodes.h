@@ -968,6 +968,7 @@ class TsdCharData : public TXmlNode {
   TsdElementType ElementType() const override { return xeCharData; }
   UTF8String GetCoreValue() const { return GetString(FValueID); }
   std::string_view GetCoreView() const;
+  Integer ValueID() const { return FValueID; }
   UTF8String GetPlatformValue() const;
   void SetCoreValue(const UTF8String& Value) { FValueID = AddString(Value); }
   [[gnu::always_inline]] void SetCoreView(std::string_view Value) { FValueID = AddString(Value); }
@@ -1048,7 +1049,9 @@ class TsdAttribute : public TXmlNode {
   ~TsdAttribute() override;
   UTF8String GetName() override { return GetString(FNameID); }
   UTF8String GetValue() override;
-  void SetName(const UTF8String& Value) override { FNameID = AddString(Value); }
+  // Names other than XML names (the empty one aside) raise.
+  void SetName(const UTF8String& Value) override;
+  // Tab, LF and CR are stored as references, as XML keeps them in values.
   void SetValue(const UTF8String& Value) override;
   TsdElementType ElementType() const override { return xeAttribute; }
   // The value's node, made when first asked for.
@@ -1056,6 +1059,8 @@ class TsdAttribute : public TXmlNode {
   // The stored value text and its quote, without making the value's node.
   std::string_view ValueView() const;
   TsdQuoteCharStyle ValueQuote() const { return FCoreValue ? FCoreValue->QuoteStyle() : FParsedQuote; }
+  // The symbol of the stored value text.
+  Integer ValueID() const { return FCoreValue ? FCoreValue->ValueID() : FParsedValueID; }
   Integer NameID() const { return FNameID; }
   // The name and value read from a start tag (Quote '"' or "'"), views
   // into the parser's text.
@@ -1230,7 +1235,9 @@ class TsdElement : public TsdContainerNode {
   void WriteStream(TStream* S) override;
   UTF8String GetName() override { return GetString(FNameID); }
   UTF8String GetValue() override;
-  void SetName(const UTF8String& Value) override { FNameID = AddString(Value); }
+  // Names other than XML names (the empty one aside) raise; SetNameView,
+  // the reader's, stores what it is given.
+  void SetName(const UTF8String& Value) override;
   void SetNameView(std::string_view Value) { FNameID = AddString(Value); }
   void SetValue(const UTF8String& Value) override;
   TsdElementType ElementType() const override { return xeElement; }
@@ -1330,7 +1337,8 @@ class TsdDocType : public TsdContainerNode {
   void WriteStream(TStream* S) override;
   ~TsdDocType() override;
   UTF8String GetName() override { return GetString(FNameID); }
-  void SetName(const UTF8String& Value) override { FNameID = AddString(Value); }
+  void SetName(const UTF8String& Value) override;  // as TsdElement's
+  void SetNameView(std::string_view Value) { FNameID = AddString(Value); }
   TsdElementType ElementType() const override { return xeDocType; }
   TsdCharData* ExternalID();
   TsdQuotedText* SystemLiteral();
@@ -1346,6 +1354,8 @@ class TsdDocType : public TsdContainerNode {
  protected:
   void CopyOwnData(TXmlNode* ASource) override;
   void MakeParts();
+  // Reports a name, external id or literal XML does not take.
+  void CheckParts(const UTF8String& Ext);
   std::unique_ptr<TsdCharData> FExternalID;
   std::unique_ptr<TsdQuotedText> FSystemLiteral;
   std::unique_ptr<TsdQuotedText> FPubIDLiteral;
@@ -1552,7 +1562,8 @@ class TPlainXml : public TDebugComponent {
   bool AbortParsing() const { return FAbortParsing; }
   void SetAbortParsing(bool Value) { FAbortParsing = Value; }
   const UTF8String& DirectCloseTag() const { return FDirectCloseTag; }
-  void SetDirectCloseTag(const UTF8String& Value) { FDirectCloseTag = Value; }
+  // "/>", after blanks if wanted; anything else raises.
+  void SetDirectCloseTag(const UTF8String& Value);
   bool DropCommentsOnParse() const { return FDropCommentsOnParse; }
   void SetDropCommentsOnParse(bool Value) { FDropCommentsOnParse = Value; }
   TsdEolStyle EolStyle() const { return FEolStyle; }
@@ -1567,7 +1578,8 @@ class TPlainXml : public TDebugComponent {
   bool FixStructuralErrors() const { return FFixStructuralErrors; }
   void SetFixStructuralErrors(bool Value) { FFixStructuralErrors = Value; }
   const UTF8String& IndentString() const { return FIndentString; }
-  void SetIndentString(const UTF8String& Value) { FIndentString = Value; }
+  // Blanks only; anything else raises.
+  void SetIndentString(const UTF8String& Value);
   TsdNodeClosingStyle NodeClosingStyle() const { return FNodeClosingStyle; }
   void SetNodeClosingStyle(TsdNodeClosingStyle Value) { FNodeClosingStyle = Value; }
   bool ParserWarnings() const { return FParserWarnings; }
@@ -1753,6 +1765,14 @@ class TPlainXml : public TDebugComponent {
   // declarations are all known), and declared ones whose text is not
   // balanced markup or refers to itself, are reported.
   void CheckEntityReferences();
+  // Reports, before a save, what XML does not allow at the top level.
+  void CheckTopLevel();
+  void CheckDeclaredEncoding();
+  // What saves have found out about the symbols (see TsdWriteCheck), kept
+  // from one save to the next while the table's ids keep their texts.
+  friend class TsdWriteCheck;
+  std::vector<Byte> FWriteChecks;
+  UInt64 FWriteChecksOf = ~UInt64(0);
   std::unique_ptr<TsdNodeList> FRootNodes;
   TsdSymbolTable* FSymbolTable = nullptr;  // also in the component list, so its reports reach our chain
   TsdNodeArena* FNodeArena = nullptr;

@@ -102,6 +102,16 @@ UTF8String TXmlNode::WriteToString() {
 
 void TsdCharData::WriteStream(TStream* S) { Out(S, GetPlatformValue()); }
 
+namespace {
+// Text written as it is stored (comments, sections, instructions): what
+// XML cannot carry there is reported. A CR would read back as LF.
+void CheckRawText(TXmlNode* n, std::string_view v) {
+  if (!sdIsXmlText(v)) n->DoDebugOut(n, wsFail, "character XML cannot carry");
+  else if (v.find('\r') != std::string_view::npos)
+    n->DoDebugOut(n, wsFail, "carriage return that reads back as a line feed");
+}
+}  // namespace
+
 TXmlNode* TsdQuotedText::ParseStream(TsdXmlParser* P) {
   std::string_view blanks;
   char c = P->SkipBlanks(blanks);
@@ -136,6 +146,7 @@ void TsdComment::WriteStream(TStream* S) {
   UTF8String v = GetCoreValue();
   if (v.find("--") != UTF8String::npos || (!v.empty() && v.back() == '-'))
     DoDebugOut(this, wsFail, "comment contains \"--\"");
+  CheckRawText(this, v);
   Out(S, "<!--");
   Out(S, sdUnNormaliseEol(v, GetEolStyle()));
   Out(S, "-->");
@@ -148,6 +159,7 @@ TXmlNode* TsdCData::ParseStream(TsdXmlParser* P) {
 }
 
 void TsdCData::WriteStream(TStream* S) {
+  CheckRawText(this, GetCoreView());
   // "]]>" cannot stand inside a section: it is split over two.
   UTF8String v = sdUnNormaliseEol(GetCoreValue(), GetEolStyle());
   size_t from = 0;
@@ -174,6 +186,17 @@ TXmlNode* TsdInstruction::ParseStream(TsdXmlParser* P) {
 void TsdInstruction::WriteStream(TStream* S) {
   UTF8String v = GetCoreValue();
   if (v.find("?>") != UTF8String::npos) DoDebugOut(this, wsFail, "instruction contains \"?>\"");
+  // The text starts with its target, a name other than "xml" in any case,
+  // which the rest follows after a blank.
+  std::string_view target = std::string_view(v).substr(0, v.find_first_of(" \t\n\r"));
+  if (target.empty()) DoDebugOut(this, wsFail, "instruction without a target");
+  else if (!sdIsXmlName(target)) DoDebugOut(this, wsFail, "invalid instruction target \"" + UTF8String(target.substr(0, 64)) + "\"");
+  else if (target.size() == 3 && Utf8CompareText(target, "xml") == 0)
+    DoDebugOut(this, wsFail, "instruction target \"" + UTF8String(target) + "\" is reserved");
+  else if (FParent && target.size() >= 14 && Utf8CompareText(target.substr(0, 14), "xml-stylesheet") == 0)
+    // Read back as a style sheet, which only the top level takes.
+    DoDebugOut(this, wsFail, "instruction target \"" + UTF8String(target.substr(0, 64)) + "\" inside an element");
+  CheckRawText(this, v);
   Out(S, GetIndent());
   Out(S, "<?");
   Out(S, sdUnNormaliseEol(v, GetEolStyle()));
@@ -949,7 +972,7 @@ namespace {
 // one stream write per block instead of one per name, quote and bracket.
 class TXmlOut {
  public:
-  explicit TXmlOut(TStream* S) : FStream(S) { FBuf.reserve(kBlock); }
+  explicit TXmlOut(TStream* S, size_t Reserve = kBlock) : FStream(S) { FBuf.reserve(Reserve); }
   ~TXmlOut() {
     try {
       Flush();
@@ -1008,26 +1031,182 @@ bool IsPlainText(TXmlNode* n) {
   return c == TsdCharData::StaticClass() || c == TsdWhiteSpace::StaticClass();
 }
 
+bool AllBlank(std::string_view v) {
+  for (char c : v)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  return true;
+}
+
+[[gnu::noinline]] void ReportUnwritable(TXmlNode* n, const UTF8String& What) { n->DoDebugOut(n, wsFail, What); }
+
+UTF8String Shown(std::string_view v) {
+  return v.size() > 64 ? UTF8String(v.substr(0, 64)) + "..." : UTF8String(v);
+}
+
+}  // namespace
+
+// What a save checks as it writes: each name and each text once per save
+// (they are symbols, shared by every node that has them; most documents
+// repeat their names, blanks and many values) and the entities the document
+// declares, looked up when a text first refers to one.
+class TsdWriteCheck {
+ public:
+  // Without Cache for a few nodes (a declaration's attributes). With it,
+  // what one save learns serves the next ones while the ids keep their
+  // texts: a document saved again is checked only where it changed.
+  explicit TsdWriteCheck(TPlainXml* Doc, bool Cache = true) : FDoc(Doc), FState(FOwn) {
+    if (!Cache || !Doc || !Doc->SymbolTable()) return;
+    TsdSymbolTable* t = Doc->SymbolTable();
+    if (Doc->FWriteChecksOf != t->Renumbering()) {
+      Doc->FWriteChecks.clear();
+      Doc->FWriteChecksOf = t->Renumbering();
+    }
+    Doc->FWriteChecks.resize(static_cast<size_t>(t->GetSymbolCount()) + 1, 0);
+    FState = std::ref(Doc->FWriteChecks);
+  }
+  bool NameOk(Integer ID, std::string_view Name) {
+    Byte* k = State(ID);
+    if (!k) return ID > 0 && sdIsXmlName(Name);
+    if (!(*k & kNameKnown)) *k |= kNameKnown | (sdIsXmlName(Name) ? kNameOk : 0);
+    return *k & kNameOk;
+  }
+  // Places: 0 content, 1 a value in double quotes, 2 in apostrophes.
+  // Whether the text is known to need neither escapes nor a report there.
+  bool KnownClean(Integer ID, int Place) {
+    Byte* k = State(ID);
+    return k && (*k >> (2 + 2 * Place) & 3) == 3;
+  }
+  void Learn(Integer ID, int Place, bool Clean) {
+    if (Byte* k = State(ID)) *k |= static_cast<Byte>((Clean ? 3 : 1) << (2 + 2 * Place));
+  }
+  bool Declared(std::string_view Name) {
+    if (!FEntitiesRead) {
+      FEntitiesRead = true;
+      if (TsdDocType* t = FDoc ? FDoc->DocType() : nullptr) {
+        FEntities = t->Entities();
+        // Entities of an external subset or a parameter entity's text are
+        // not known here: every name may be one of them.
+        FExternal = t->HasExternalParts();
+      }
+    }
+    return FExternal || FEntities.count(UTF8String(Name)) > 0;
+  }
+  TsdReferenceTest Test() {
+    return [this](std::string_view n) { return Declared(n); };
+  }
+
+ private:
+  static constexpr Byte kNameKnown = 1, kNameOk = 2;
+  Byte* State(Integer ID) {
+    std::vector<Byte>& s = FState.get();
+    return ID > 0 && static_cast<size_t>(ID) < s.size() ? &s[static_cast<size_t>(ID)] : nullptr;
+  }
+  TPlainXml* FDoc;
+  std::vector<Byte> FOwn;
+  std::reference_wrapper<std::vector<Byte>> FState;
+  bool FEntitiesRead = false;
+  bool FExternal = false;
+  TsdEntityMap FEntities;
+};
+
+namespace {
+
+// Stored text (the symbol ID) as it must stand in content (Quote 0) or in
+// an attribute value in that quote; false when it holds a character XML
+// cannot carry.
+[[gnu::noinline]] bool PutNewXmlText(TXmlOut& o, Integer ID, std::string_view v, TsdEolStyle eol, char Quote,
+                                    TsdWriteCheck& chk, int place) {
+  bool high;
+  if (sdScanXmlText(v, Quote ? Quote : ']', high) == v.size()) {
+    o.PutText(v, eol);
+    bool ok = !high || sdIsXmlChars(v);
+    chk.Learn(ID, place, ok);
+    return ok;
+  }
+  TsdXmlTextRepair r = sdRepairXmlText(v, Quote, chk.Test(), [&](std::string_view p) { o.PutText(p, eol); });
+  // Text whose marks are all references written as they are (most) is
+  // written as it is next time too.
+  // (Not one whose references stand for entities a later save may no
+  // longer declare.)
+  chk.Learn(ID, place, !r.Escaped && !r.Unwritable && !r.Declared);
+  return !r.Unwritable;
+}
+
+[[gnu::always_inline]] inline bool PutXmlText(TXmlOut& o, Integer ID, std::string_view v, TsdEolStyle eol, char Quote,
+                                              TsdWriteCheck& chk) {
+  const int place = Quote == 0 ? 0 : Quote == '"' ? 1 : 2;
+  if (chk.KnownClean(ID, place)) [[likely]] {
+    o.PutText(v, eol);
+    return true;
+  }
+  return PutNewXmlText(o, ID, v, eol, Quote, chk, place);
+}
+
+// The duplicates among the attributes from the First-th on (the ones
+// before were compared pairwise).
+[[gnu::noinline]] void CheckDuplicates(TsdContainerNode* e, Integer Count, TsdSymbolTable* symbols, size_t First) {
+  TsdNodeList& nodes = e->Nodes();
+  std::vector<std::pair<Integer, TsdAttribute*>> ids;
+  std::vector<size_t> ordinal;
+  for (Integer i = 0; i < Count; ++i)
+    if (TXmlNode* n = nodes.GetItems(i); n->Is<TsdAttribute>())
+      ids.push_back({static_cast<TsdAttribute*>(n)->NameID(), static_cast<TsdAttribute*>(n)});
+  for (size_t i = 0; i < ids.size(); ++i) ordinal.push_back(i);
+  std::stable_sort(ordinal.begin(), ordinal.end(), [&](size_t a, size_t b) { return ids[a].first < ids[b].first; });
+  for (size_t k = 1; k < ordinal.size(); ++k)
+    if (size_t i = ordinal[k]; ids[i].first == ids[ordinal[k - 1]].first && ids[i].first > 0 && i >= First)
+      ReportUnwritable(ids[i].second, "duplicate attribute \"" +
+                                          Shown(symbols ? symbols->GetView(ids[i].first) : std::string_view()) + "\"");
+}
+
 // The start tag's part: attributes as ` name="value"` with their stored
 // quote (no blank after preserved white space), and that white space.
-void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTable* symbols, TsdEolStyle eol) {
+void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTable* symbols, TsdEolStyle eol,
+                   TsdWriteCheck& chk) {
   TsdNodeList& nodes = e->Nodes();
   if (Count > nodes.Count()) Count = nodes.Count();
+  // Names are symbols: equal names have equal ids. Most tags have a few
+  // attributes, whose ids are compared pairwise.
+  constexpr Integer kFew = 16;
+  Integer ids[kFew];
+  Integer attributes = 0;
   for (Integer i = 0; i < Count; ++i) {
     TXmlNode* n = nodes.GetItems(i);
     if (n->Is<TsdAttribute>()) {
       auto* a = static_cast<TsdAttribute*>(n);
-      if (i == 0 || !nodes.GetItems(i - 1)->Is<TsdCharData>()) o.Put(' ');
-      o.Put(symbols ? symbols->GetView(a->NameID()) : std::string_view());
+      if (attributes < kFew) {
+        Integer id = a->NameID();
+        for (Integer k = 0; k < attributes; ++k)
+          if (ids[k] == id && id > 0) {
+            ReportUnwritable(a, "duplicate attribute \"" + Shown(symbols->GetView(id)) + "\"");
+            break;
+          }
+        ids[attributes] = id;
+      }
+      ++attributes;
+      TXmlNode* before = i > 0 ? nodes.GetItems(i - 1) : nullptr;
+      if (!before || !before->Is<TsdCharData>() || static_cast<TsdCharData*>(before)->GetCoreView().empty())
+        o.Put(' ');
+      std::string_view name = symbols ? symbols->GetView(a->NameID()) : std::string_view();
+      if (!chk.NameOk(a->NameID(), name))
+        ReportUnwritable(a, name.empty() ? UTF8String("attribute without a name")
+                                         : "invalid name \"" + Shown(name) + "\"");
+      o.Put(name);
       o.Put('=');
       char quote = a->ValueQuote() == qsApos ? '\'' : '"';
       o.Put(quote);
-      o.PutText(a->ValueView(), eol);
+      if (!PutXmlText(o, a->ValueID(), a->ValueView(), eol, quote, chk))
+        ReportUnwritable(a, "character XML cannot carry");
       o.Put(quote);
     } else if (n->Is<TsdCharData>()) {
-      o.PutText(static_cast<TsdCharData*>(n)->GetCoreView(), eol);
+      std::string_view v = static_cast<TsdCharData*>(n)->GetCoreView();
+      if (!AllBlank(v)) ReportUnwritable(n, "text inside a start tag");
+      o.PutText(v, eol);
+    } else {
+      ReportUnwritable(n, "cannot write " + UTF8String(n->ElementTypeName()) + " inside a start tag");
     }
   }
+  if (attributes > kFew) CheckDuplicates(e, Count, symbols, kFew);
 }
 
 }  // namespace
@@ -1050,14 +1229,18 @@ void TsdElement::WriteStream(TStream* S) {
   auto nameOf = [&](TsdElement* e) {
     return symbols ? symbols->GetView(e->FNameID) : std::string_view();
   };
+  TsdWriteCheck chk(doc);
   TXmlOut o(S);
   std::vector<Frame> stack;
   auto open = [&](TsdElement* e) -> bool {
     bool sub = e->HasSubContainers();
     if (readable) o.Put(e->GetIndent());
     o.Put('<');
-    o.Put(nameOf(e));
-    PutAttributes(o, e, e->FDirectNodeCount, symbols, eolStyle);
+    std::string_view name = nameOf(e);
+    if (!chk.NameOk(e->FNameID, name))
+      ReportUnwritable(e, name.empty() ? UTF8String("element without a name") : "invalid name \"" + Shown(name) + "\"");
+    o.Put(name);
+    PutAttributes(o, e, e->FDirectNodeCount, symbols, eolStyle, chk);
     // A nameless element's short form "</>" would read back as an end tag.
     if (e->FNodes.Count() <= e->FDirectNodeCount && e->GetNodeClosingStyle() == ncClose && e->FNameID != 0) {
       o.Put(directClose);
@@ -1096,8 +1279,16 @@ void TsdElement::WriteStream(TStream* S) {
     if (t == xeElement && n->Is<TsdElement>()) {
       open(static_cast<TsdElement*>(n));
     } else if (IsPlainText(n)) {
-      o.PutText(static_cast<TsdCharData*>(n)->GetCoreView(), eolStyle);
+      auto* c = static_cast<TsdCharData*>(n);
+      if (!PutXmlText(o, c->ValueID(), c->GetCoreView(), eolStyle, 0, chk))
+        ReportUnwritable(n, "character XML cannot carry");
     } else {
+      switch (t) {
+        case xeComment: case xeCData: case xeInstruction: break;
+        default:
+          // Reads back as another kind of node, or not at all.
+          ReportUnwritable(n, "cannot write " + UTF8String(n->ElementTypeName()) + " inside an element");
+      }
       n->WriteStream(o.Direct());
     }
     if (isChar && sub) o.Put(eol);
@@ -1147,7 +1338,49 @@ TXmlNode* TsdDeclaration::ParseStream(TsdXmlParser* P) {
   return this;
 }
 
+void TsdContainerNode::WriteAttributeList(TStream* S, Integer Count) {
+  TPlainXml* doc = Document();
+  TsdWriteCheck chk(doc, false);
+  TXmlOut o(S, 256);
+  PutAttributes(o, this, Count, doc ? doc->SymbolTable() : nullptr, GetEolStyle(), chk);
+  o.Flush();
+}
+
+namespace {
+// A declaration other processors take: version, then encoding and
+// standalone when present, each in its form.
+void CheckDeclaration(TsdDeclaration* d) {
+  int last = -1;
+  for (Integer i = 0; i < d->GetDirectNodeCount(); ++i) {
+    TXmlNode* n = d->GetNodes(i);
+    if (!n->Is<TsdAttribute>()) continue;
+    UTF8String name = n->GetName(), v = n->GetValue();
+    int rank = name == "version" ? 0 : name == "encoding" ? 1 : name == "standalone" ? 2 : 3;
+    bool ok = rank < 3 && rank > last && (rank == 0 || last >= 0);
+    auto is = [&](auto pred, size_t from) {
+      for (size_t k = from; k < v.size(); ++k)
+        if (!pred(v[k])) return false;
+      return v.size() > from;
+    };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto encChar = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    };
+    if (rank == 0) ok = ok && v.size() > 2 && v.compare(0, 2, "1.") == 0 && is(digit, 2);
+    else if (rank == 1) ok = ok && is(encChar, 0) && ((v[0] >= 'a' && v[0] <= 'z') || (v[0] >= 'A' && v[0] <= 'Z'));
+    else if (rank == 2) ok = ok && (v == "yes" || v == "no");
+    if (!ok) {
+      d->DoDebugOut(n, wsFail, "invalid declaration: " + Shown(name) + "=\"" + Shown(v) + "\"");
+      return;
+    }
+    last = rank;
+  }
+  if (last < 0) d->DoDebugOut(d, wsFail, "invalid declaration: no version");
+}
+}  // namespace
+
 void TsdDeclaration::WriteStream(TStream* S) {
+  if (ElementType() == xeDeclaration) CheckDeclaration(this);
   Out(S, GetIndent());
   Out(S, "<?xml");
   WriteAttributeList(S, FDirectNodeCount);

@@ -353,6 +353,7 @@ void TsdSymbolTable::ClearFrequency() {
 }
 
 void TsdSymbolTable::Clear() {
+  ++FRenumbering;
   // The symbols stay in the index, without an id, while those kept from
   // earlier documents are not more than the document's own: loading the
   // same or a similar document again then finds its text without copying
@@ -390,6 +391,7 @@ void TsdSymbolTable::Clear() {
 }
 
 void TsdSymbolTable::ClearAll() {
+  ++FRenumbering;
   // The blocks stay for the next document; the index is emptied in place:
   // when the symbols are few against it, only their slots, found again by
   // their text (all found before any is emptied, as an emptied slot would
@@ -441,6 +443,7 @@ void TsdSymbolTable::ForgetRecent() {
 }
 
 void TsdSymbolTable::SortByFrequency(std::vector<Integer>& NewIDs) {
+  ++FRenumbering;
   // Hoare partitioning around the middle item, highest count first; the
   // smaller side recurses, the larger loops, so the stack stays logarithmic.
   auto& a = FByID;

@@ -146,6 +146,9 @@ class TsdSymbolTable : public TDebugComponent {
   // least twice lead; FPluralSymbolCount tells how many.
   void SortByFrequency(std::vector<Integer>& NewIDs);
   Integer PluralSymbolCount() const { return FPluralSymbolCount; }
+  // Moves whenever an id may come to name another text (a clear, a load, a
+  // sort), so that what was learnt about ids can be forgotten in time.
+  UInt64 Renumbering() const { return FRenumbering; }
   const TsdSymbol* Symbol(Integer ID) const { return ID >= 1 && ID <= GetSymbolCount() ? FByID[ID - 1] : nullptr; }
 
   // Count as a cardinal, then ids 1..Count (style, byte count, bytes).
@@ -265,6 +268,7 @@ class TsdSymbolTable : public TDebugComponent {
   size_t FIndexMask = 0;
   size_t FGrowAt = 0;
   Integer FPluralSymbolCount = 0;
+  UInt64 FRenumbering = 0;
   TWatchTest FWatchTest = nullptr;
   char FWatchByte = 0;
   UInt64 FWatchWord = 0;  // the byte in every byte of a word

@@ -389,6 +389,13 @@ TEST(PlainXml_qn_Nodes, CopyCompareAndWalk) {
   EXPECT_EQ(z->NodeByName("y")->NodeByName("z")->GetValue(), "deep");
   rb->CopyFrom(rb);
   EXPECT_EQ(rb->NodeByName("x")->GetValue(), "one");
+  // Copying a descendant copies what it was before this node was cleared.
+  TPlainXml c("c", nullptr);
+  TXmlNode* inner = c.Root()->NodeNew("y");
+  inner->NodeNew("z")->SetValue("deep");
+  c.Root()->CopyFrom(inner);
+  EXPECT_EQ(c.Root()->GetName(), "y");
+  EXPECT_EQ(c.Root()->NodeByName("z")->GetValue(), "deep");
 
   // Document order.
   TPlainXml w("top", nullptr);
