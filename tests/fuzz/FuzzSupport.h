@@ -1,9 +1,14 @@
 // Settings shared by the fuzz targets.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 
 #include "platform/gdi/GdiPng.h"
+#include "platform/rtl/System.h"
 #include "platform/vcl/Graphic.h"
 
 namespace fuzz {
@@ -20,5 +25,43 @@ inline void PixelCap(vcl::Int64 lowered) {
 // Mutations break chunk checksums long before they reach the decoder
 // behind them; the PNG targets read past the checksums.
 inline void SkipPngChecksums() { vcl::SetPngCrcChecking(false); }
+
+// The bytes a call-sequence target decodes its steps from: past the end
+// every byte reads 0, so a short input is a short sequence.
+class TStepBytes {
+ public:
+  TStepBytes(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
+  bool More() const { return FAt < FSize; }
+  uint8_t Byte() { return FAt < FSize ? FData[FAt++] : 0; }
+  vcl::Word U16() { return vcl::Word(Byte() | (vcl::Word(Byte()) << 8)); }
+  // Below 200 the byte itself, from 200 up one of the target's edge values.
+  template <size_t N>
+  vcl::Int64 Edge(const vcl::Int64 (&Edges)[N]) {
+    const uint8_t b = Byte();
+    return b < 200 ? vcl::Int64(b) : Edges[(b - 200) % N];
+  }
+
+ private:
+  const uint8_t* FData;
+  size_t FSize;
+  size_t FAt = 0;
+};
+
+// A finding ends the run where the fuzzer sees it, with what went wrong.
+[[noreturn]] inline void Finding(const char* Target, const char* What, const std::string& Detail = "") {
+  std::fprintf(stderr, "%s: %s\n", Target, What);
+  if (!Detail.empty()) std::fprintf(stderr, "%.2000s\n", Detail.c_str());
+  std::abort();
+}
+
+// Only the library's own exceptions are answers; the rest are findings.
+inline void Judge(const char* Target, std::exception_ptr E) {
+  try {
+    std::rethrow_exception(E);
+  } catch (const vcl::Exception&) {
+  } catch (const std::exception& e) {
+    Finding(Target, "a standard-library exception escaped", e.what());
+  }
+}
 
 }  // namespace fuzz

@@ -62,6 +62,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "design/uQnReg.h"
 #include "package/Quarn.h"
 #include "platform/classes/Collection.h"
@@ -93,17 +94,10 @@ constexpr Int64 kEdge[] = {0,          -1,        1,         2,          7,     
                            -100000,    UINT32_MAX, INT64_MAX, INT64_MIN, -2,          3000,        1543,
                            2000,       600,       5,         50,          -10};
 
-class TMonkeyBytes {
+class TMonkeyBytes : public fuzz::TStepBytes {
  public:
-  TMonkeyBytes(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
-  bool More() const { return FAt < FSize; }
-  uint8_t Byte() { return FAt < FSize ? FData[FAt++] : 0; }
-  Word U16() { return Word(Byte() | (Word(Byte()) << 8)); }
-  Int64 Value() {
-    const uint8_t b = Byte();
-    if (b < 200) return b;
-    return kEdge[(b - 200) % std::size(kEdge)];
-  }
+  using TStepBytes::TStepBytes;
+  Int64 Value() { return Edge(kEdge); }
   String Text() {
     const uint8_t n = Byte();
     if (n == 255) return String(4000, Char(U16() | 0x20));
@@ -112,16 +106,9 @@ class TMonkeyBytes {
     return s;
   }
 
- private:
-  const uint8_t* FData;
-  size_t FSize;
-  size_t FAt = 0;
 };
 
-[[noreturn]] void Finding(const char* What) {
-  std::fprintf(stderr, "component_monkey: %s\n", What);
-  std::abort();
-}
+[[noreturn]] void Finding(const char* What) { fuzz::Finding("component_monkey", What); }
 
 // What the monkey's raising handlers throw: an answer wherever a handler is
 // called directly, a finding when it leaves a message loop.
@@ -158,16 +145,7 @@ bool MonkeyModalIdle() {
   return true;
 }
 
-// Only the library's own exceptions are answers; the rest are findings.
-void Judge(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const Exception&) {
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "component_monkey: %s\n", e.what());
-    Finding("a standard-library exception escaped");
-  }
-}
+void Judge(std::exception_ptr E) { fuzz::Judge("component_monkey", E); }
 
 void Pump() {
   MSG m;

@@ -41,6 +41,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
 #include "graphics/raster/Pix32_Transforms_qn.h"
 #include "graphics/raster/Pix32_qn.h"
@@ -77,17 +78,10 @@ const float kFloats[] = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1
                          0.5f, 2147483648.0f, -2147483904.0f, 16777216.0f, 100000.0f, 1e-5f, -1.0f, 360.0f,
                          6.2831853f, 1e20f};
 
-class TBytesReader {
+class TBytesReader : public fuzz::TStepBytes {
  public:
-  TBytesReader(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
-  bool More() const { return FAt < FSize; }
-  uint8_t Byte() { return FAt < FSize ? FData[FAt++] : 0; }
-  Word U16() { return Word(Byte() | (Word(Byte()) << 8)); }
-  Integer Value() {
-    const uint8_t b = Byte();
-    if (b < 200) return b;
-    return static_cast<Integer>(kEdge[(b - 200) % std::size(kEdge)]);
-  }
+  using TStepBytes::TStepBytes;
+  Integer Value() { return static_cast<Integer>(Edge(kEdge)); }
   TFloat Float() {
     const uint8_t b = Byte();
     if (b < 100) return b / 10.0f;
@@ -123,26 +117,11 @@ class TBytesReader {
     return TRect(l, t, r, Value());
   }
 
- private:
-  const uint8_t* FData;
-  size_t FSize;
-  size_t FAt = 0;
 };
 
-[[noreturn]] void Finding(const char* What) {
-  std::fprintf(stderr, "graphics_monkey: %s\n", What);
-  std::abort();
-}
+[[noreturn]] void Finding(const char* What) { fuzz::Finding("graphics_monkey", What); }
 
-void Judge(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const Exception&) {
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "graphics_monkey: %s\n", e.what());
-    Finding("a standard-library exception escaped");
-  }
-}
+void Judge(std::exception_ptr E) { fuzz::Judge("graphics_monkey", E); }
 
 // Holds a requested size to kMaxPixels: the other side is cut, never the
 // hostile sign or zero of either.

@@ -43,6 +43,7 @@
 #define QN_PEER 1
 #endif
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "xml/PlainXml_qn.h"
 
 using namespace qn;
@@ -69,15 +70,10 @@ const char16_t* const kWide[] = {u"a", u"\xD800", u"x\xDC00y", u"\xD83D\xDE00", 
 constexpr Int64 kEdge[] = {0, -1, 1, 2, 7, 255, 256, 32767, 32768, 65535, 65536, INT32_MAX, INT32_MIN, INT64_MAX,
                            INT64_MIN, -2, 100000};
 
-class TBytes8 {
+class TBytes8 : public fuzz::TStepBytes {
  public:
-  TBytes8(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
-  bool More() const { return FAt < FSize; }
-  uint8_t Byte() { return FAt < FSize ? FData[FAt++] : 0; }
-  Int64 Value() {
-    uint8_t b = Byte();
-    return b < 200 ? b : kEdge[(b - 200) % std::size(kEdge)];
-  }
+  using TStepBytes::TStepBytes;
+  Int64 Value() { return Edge(kEdge); }
   Integer Index() { return static_cast<Integer>(Value()); }
   UTF8String Str() {
     uint8_t b = Byte();
@@ -105,17 +101,10 @@ class TBytes8 {
     }
   }
 
- private:
-  const uint8_t* FData;
-  size_t FSize;
-  size_t FAt = 0;
 };
 
 [[noreturn]] void Finding(const char* What, const std::string& Detail = "") {
-  std::fprintf(stderr, "xml_dom_monkey: %s\n", What);
-  std::fwrite(Detail.data(), 1, std::min<size_t>(Detail.size(), 2000), stderr);
-  std::fprintf(stderr, "\n");
-  std::abort();
+  fuzz::Finding("xml_dom_monkey", What, Detail);
 }
 
 void Check(bool Ok, const char* What) {
@@ -540,14 +529,7 @@ void TMonkey::SaveAndCheck() {
 #endif
 }
 
-void Judge(std::exception_ptr E) {
-  try {
-    std::rethrow_exception(E);
-  } catch (const vcl::Exception&) {
-  } catch (const std::exception& e) {
-    Finding("a standard-library exception escaped", e.what());
-  }
-}
+void Judge(std::exception_ptr E) { fuzz::Judge("xml_dom_monkey", E); }
 
 }  // namespace
 
