@@ -27,6 +27,12 @@ inline void StoreRun(void* p, Cardinal n, Cardinal v) {
 
 void FillLongword_SSE2(void* X, Cardinal Count, Cardinal Value) {
   auto* p = static_cast<Cardinal*>(X);
+  // Clear and white, the commonest fills, repeat one byte: the C library's
+  // fill writes those with the widest stores the processor has.
+  if (Count >= 64 && Value == (Value & 0xFFu) * 0x01010101u) {
+    std::memset(p, static_cast<int>(Value & 0xFFu), size_t(Count) * sizeof(Cardinal));
+    return;
+  }
   if (Count < 32 || (reinterpret_cast<uintptr_t>(p) & 3) != 0) {
     StoreRun(p, Count, Value);
     return;
