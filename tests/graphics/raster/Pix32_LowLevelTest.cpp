@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,6 +85,15 @@ TEST(Pix32_LowLevel_qn, EveryFillLongwordVariantMatchesThePlainOne) {
   const Cardinal value = 0xA1B2C3D4u;
   for (auto* info : rastertest::Variants(LowLevelRegistry, 0)) {
     rastertest::ForceVariant force(LowLevelRegistry, info);
+    // Values of one repeated byte take the library fill.
+    for (const Cardinal v : {0u, 0xFFFFFFFFu, 0x7F7F7F7Fu})
+      for (const Cardinal count : {63u, 64u, 1001u}) {
+        std::vector<Cardinal> buf(2 + count, 0x5A5A5A5Au);
+        FillLongword(buf.data() + 1, count, v);
+        EXPECT_EQ(buf.front(), 0x5A5A5A5Au);
+        EXPECT_EQ(buf.back(), 0x5A5A5A5Au);
+        EXPECT_EQ(std::count(buf.begin() + 1, buf.end() - 1, v), Integer(count)) << info->Name;
+      }
     for (Cardinal count = 0; count <= 200; ++count) {
       for (int align = 0; align < 4; ++align) {
         // One guard word before; the end of the block is the end of the allocation.
