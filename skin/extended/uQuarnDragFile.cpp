@@ -10,6 +10,7 @@
 #include "platform/classes/Streaming.h"
 #include "platform/ole/DragDropQuery.h"
 #include "platform/rtl/SysUtils.h"
+#include "skin/foundation/uQnComm.h"
 #include "skin/foundation/uQnCBTM.h"
 
 namespace qn {
@@ -404,15 +405,12 @@ void TQuarnDragFile::DoWinEventProc(HWINEVENTHOOK, DWORD Event, HWND Wnd, LONG, 
   char16_t name[256] = {};
   const int n = GetClassNameW(Wnd, name, 256);
   if (n <= 0 || String(name, size_t(n)) != kDragImageClass) return;
-  try {
+  GuardedWindowProc(this, [&] {
     Reregister();
     // A drag that began over the control is already inside it.
     FHighLightDotLineColor = FDragInside ? FHighLightDotLineHotColor : FHighLightDotLineNormalColor;
     DoShowDragFilesLayer(Wnd);
-  } catch (...) {
-    if (!Application) throw;
-    Application->HandleException(this);
-  }
+  });
 }
 
 void TQuarnDragFile::Reregister() {
