@@ -338,8 +338,14 @@ void TQuarnTipsWindow::DoOnTimer(TObject*) {
     }
     TCustomForm* form = GetParentForm(FParentControl);
     if (form && tips && tips->HideOfParentDeactivate()) {
-      if (form->Active())
-        SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, kRaiseNoActivate);
+      if (form->Active()) {
+        // Raised only when its form came over it: raising on every tick would
+        // also pull it over the other windows the person stacked above it.
+        bool under = !IsWindowVisible(Handle());
+        for (HWND h = GetWindow(Handle(), GW_HWNDPREV); h && !under; h = GetWindow(h, GW_HWNDPREV))
+          under = h == form->Handle();
+        if (under) SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, kRaiseNoActivate);
+      }
       else
         ShowWindow(Handle(), SW_HIDE);
     }

@@ -165,6 +165,21 @@ TEST_F(uQuarnTips, FollowsTheAnchorAndHidesWithItsForm) {
   Wait(60);
   EXPECT_TRUE(IsWindowVisible(h));
   EXPECT_EQ(GetActiveWindow(), FForm->Handle());
+  // It stays over its form, but a window put over it without taking the
+  // activation keeps its place: the tip does not fight for the top.
+  auto above = [](HWND upper, HWND lower) {
+    for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+      if (w == upper) return true;
+    return false;
+  };
+  EXPECT_TRUE(above(h, FForm->Handle()));
+  SetWindowPos(FOther->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Wait(100);
+  EXPECT_TRUE(above(FOther->Handle(), h));
+  EXPECT_EQ(GetActiveWindow(), FForm->Handle());
+  SetWindowPos(FForm->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Wait(60);
+  EXPECT_TRUE(above(h, FForm->Handle()));
 
   // A hidden anchor is no longer followed.
   FAnchor->SetVisible(false);
