@@ -513,15 +513,15 @@ void TPlainXml::SaveToFile(const String& FileName) {
 }
 
 UTF8String TPlainXml::WriteToString() {
-  TsdStringStream s("");
+  TsdStringSink s;
   SaveToStream(&s);
-  return s.DataString();
+  return s.Take();
 }
 
 UTF8String TPlainXml::WriteToLocalString() {
-  TsdStringStream s("");
+  TsdStringSink s;
   WriteStream(&s);
-  return s.DataString();
+  return s.Take();
 }
 
 String TPlainXml::WriteToLocalUnicodeString() { return sdUtf8ToWide(WriteToLocalString()); }

@@ -1768,11 +1768,6 @@ class TPlainXml : public TDebugComponent {
   // Reports, before a save, what XML does not allow at the top level.
   void CheckTopLevel();
   void CheckDeclaredEncoding();
-  // What saves have found out about the symbols (see TsdWriteCheck), kept
-  // from one save to the next while the table's ids keep their texts.
-  friend class TsdWriteCheck;
-  std::vector<Byte> FWriteChecks;
-  UInt64 FWriteChecksOf = ~UInt64(0);
   std::unique_ptr<TsdNodeList> FRootNodes;
   TsdSymbolTable* FSymbolTable = nullptr;  // also in the component list, so its reports reach our chain
   TsdNodeArena* FNodeArena = nullptr;

@@ -1,5 +1,8 @@
 // How each node class reads itself from the parser and writes itself as
 // XML text.
+#include <cstring>
+#include <memory>
+
 #include "xml/PlainXml_qn.h"
 
 namespace qn {
@@ -86,15 +89,15 @@ bool ReadEndTag(TsdXmlParser* P, TXmlNode* n, UTF8String& endName, bool Plain) {
 }  // namespace
 
 UTF8String TXmlNode::GetContent() {
-  TsdStringStream s("");
+  TsdStringSink s;
   WriteContent(&s);
-  return s.DataString();
+  return s.Take();
 }
 
 UTF8String TXmlNode::WriteToString() {
-  TsdStringStream s("");
+  TsdStringSink s;
   WriteStream(&s);
-  return s.DataString();
+  return s.Take();
 }
 
 // ---------------------------------------------------------------------------
@@ -103,12 +106,36 @@ UTF8String TXmlNode::WriteToString() {
 void TsdCharData::WriteStream(TStream* S) { Out(S, GetPlatformValue()); }
 
 namespace {
-// Text written as it is stored (comments, sections, instructions): what
-// XML cannot carry there is reported. A CR would read back as LF.
-void CheckRawText(TXmlNode* n, std::string_view v) {
-  if (!sdIsXmlText(v)) n->DoDebugOut(n, wsFail, "character XML cannot carry");
-  else if (v.find('\r') != std::string_view::npos)
-    n->DoDebugOut(n, wsFail, "carriage return that reads back as a line feed");
+// What saves learn of a text, kept with its symbol (TsdSymbol::FWriteChecks):
+// for names and escaped text see TsdWriteCheck; for text written as it is
+// stored (comments, sections, instructions) whether XML carries it there,
+// without a CR (which would read back as LF) and without "--" or a last "-"
+// (which a comment cannot hold).
+constexpr Word kRawKnown = 0x200, kRawCarried = 0x400, kRawNoCR = 0x800, kRawNoDashes = 0x1000;
+
+// What is known of the stored text V of N, learnt now if not yet.
+Word RawChecks(TsdCharData* n, std::string_view v) {
+  TPlainXml* doc = n->Document();
+  const TsdSymbol* s = doc && doc->SymbolTable() ? doc->SymbolTable()->Symbol(n->ValueID()) : nullptr;
+  if (s && (s->FWriteChecks & kRawKnown)) return s->FWriteChecks;
+  Word k = kRawKnown | (sdIsXmlText(v) ? kRawCarried : 0) | (v.find('\r') == std::string_view::npos ? kRawNoCR : 0) |
+           (v.find("--") == std::string_view::npos && (v.empty() || v.back() != '-') ? kRawNoDashes : 0);
+  if (s) s->FWriteChecks |= k;
+  return k;
+}
+
+// Text written as it is stored: what XML cannot carry there is reported.
+Word CheckRawText(TsdCharData* n, std::string_view v) {
+  const Word k = RawChecks(n, v);
+  if (!(k & kRawCarried)) n->DoDebugOut(n, wsFail, "character XML cannot carry");
+  else if (!(k & kRawNoCR)) n->DoDebugOut(n, wsFail, "carriage return that reads back as a line feed");
+  return k;
+}
+
+// The stored text with its line breaks in the document's style.
+void OutRaw(TStream* S, std::string_view v, TsdEolStyle Eol) {
+  if (Eol == esLF || v.find('\n') == std::string_view::npos) Out(S, v);
+  else Out(S, sdUnNormaliseEol(UTF8String(v), Eol));
 }
 }  // namespace
 
@@ -143,12 +170,11 @@ TXmlNode* TsdComment::ParseStream(TsdXmlParser* P) {
 }
 
 void TsdComment::WriteStream(TStream* S) {
-  UTF8String v = GetCoreValue();
-  if (v.find("--") != UTF8String::npos || (!v.empty() && v.back() == '-'))
-    DoDebugOut(this, wsFail, "comment contains \"--\"");
+  std::string_view v = GetCoreView();
+  if (!(RawChecks(this, v) & kRawNoDashes)) DoDebugOut(this, wsFail, "comment contains \"--\"");
   CheckRawText(this, v);
   Out(S, "<!--");
-  Out(S, sdUnNormaliseEol(v, GetEolStyle()));
+  OutRaw(S, v, GetEolStyle());
   Out(S, "-->");
 }
 
@@ -159,19 +185,24 @@ TXmlNode* TsdCData::ParseStream(TsdXmlParser* P) {
 }
 
 void TsdCData::WriteStream(TStream* S) {
-  CheckRawText(this, GetCoreView());
+  std::string_view v = GetCoreView();
+  CheckRawText(this, v);
+  UTF8String broken;
+  if (GetEolStyle() != esLF && v.find('\n') != std::string_view::npos) {
+    broken = sdUnNormaliseEol(UTF8String(v), GetEolStyle());
+    v = broken;
+  }
   // "]]>" cannot stand inside a section: it is split over two.
-  UTF8String v = sdUnNormaliseEol(GetCoreValue(), GetEolStyle());
   size_t from = 0;
   for (;;) {
     size_t hit = v.find("]]>", from);
     Out(S, "<![CDATA[");
-    if (hit == UTF8String::npos) {
-      Out(S, std::string_view(v).substr(from));
+    if (hit == std::string_view::npos) {
+      Out(S, v.substr(from));
       Out(S, "]]>");
       return;
     }
-    Out(S, std::string_view(v).substr(from, hit + 2 - from));
+    Out(S, v.substr(from, hit + 2 - from));
     Out(S, "]]>");
     from = hit + 2;
   }
@@ -199,7 +230,7 @@ void TsdInstruction::WriteStream(TStream* S) {
   CheckRawText(this, v);
   Out(S, GetIndent());
   Out(S, "<?");
-  Out(S, sdUnNormaliseEol(v, GetEolStyle()));
+  OutRaw(S, v, GetEolStyle());
   Out(S, "?>");
   Out(S, GetEndOfLine());
 }
@@ -972,7 +1003,9 @@ namespace {
 // one stream write per block instead of one per name, quote and bracket.
 class TXmlOut {
  public:
-  explicit TXmlOut(TStream* S, size_t Reserve = kBlock) : FStream(S) { FBuf.reserve(Reserve); }
+  // Size: the bytes gathered before they go to the stream.
+  explicit TXmlOut(TStream* S, size_t Size = kBlock)
+      : FStream(S), FSize(Size), FBuf(new char[Size]), FPos(FBuf.get()) {}
   ~TXmlOut() {
     try {
       Flush();
@@ -981,19 +1014,18 @@ class TXmlOut {
       // see that failure from the explicit Flush.
     }
   }
-  void Put(std::string_view v) {
-    if (FBuf.size() + v.size() > kBlock) {
-      Flush();
-      if (v.size() > kBlock) {
-        FStream->WriteBuffer(v.data(), static_cast<Integer>(v.size()));
-        return;
-      }
+  [[gnu::always_inline]] void Put(std::string_view v) {
+    if (v.size() <= Room()) [[likely]] {
+      // (An empty view may have no data at all.)
+      if (!v.empty()) std::memcpy(FPos, v.data(), v.size());
+      FPos += v.size();
+    } else {
+      PutLong(v);
     }
-    FBuf.append(v.data(), v.size());
   }
-  void Put(char c) {
-    if (FBuf.size() >= kBlock) Flush();
-    FBuf.push_back(c);
+  [[gnu::always_inline]] void Put(char c) {
+    if (Room() == 0) [[unlikely]] Flush();
+    *FPos++ = c;
   }
   // Stored text with its LF breaks written in the document's style.
   void PutText(std::string_view v, TsdEolStyle Eol) {
@@ -1010,9 +1042,10 @@ class TXmlOut {
     }
   }
   void Flush() {
-    if (FBuf.empty()) return;
-    FStream->WriteBuffer(FBuf.data(), static_cast<Integer>(FBuf.size()));
-    FBuf.clear();
+    if (FPos == FBuf.get()) return;
+    const auto n = static_cast<Integer>(FPos - FBuf.get());
+    FPos = FBuf.get();
+    FStream->WriteBuffer(FBuf.get(), n);
   }
   // For a node that writes itself: everything gathered goes first.
   TStream* Direct() {
@@ -1022,8 +1055,20 @@ class TXmlOut {
 
  private:
   static constexpr size_t kBlock = 32 * 1024;
+  size_t Room() const { return FSize - static_cast<size_t>(FPos - FBuf.get()); }
+  [[gnu::noinline]] void PutLong(std::string_view v) {
+    Flush();
+    if (v.size() > FSize) {
+      FStream->WriteBuffer(v.data(), static_cast<Integer>(v.size()));
+      return;
+    }
+    std::memcpy(FPos, v.data(), v.size());
+    FPos += v.size();
+  }
   TStream* FStream;
-  std::string FBuf;
+  size_t FSize;
+  std::unique_ptr<char[]> FBuf;
+  char* FPos;
 };
 
 bool IsPlainText(TXmlNode* n) {
@@ -1037,47 +1082,61 @@ bool AllBlank(std::string_view v) {
   return true;
 }
 
-[[gnu::noinline]] void ReportUnwritable(TXmlNode* n, const UTF8String& What) { n->DoDebugOut(n, wsFail, What); }
-
 UTF8String Shown(std::string_view v) {
   return v.size() > 64 ? UTF8String(v.substr(0, 64)) + "..." : UTF8String(v);
 }
 
+// The reports of a save, out of the way of the writing loops (the messages
+// are built only when something is wrong).
+[[gnu::cold, gnu::noinline]] void ReportUnwritable(TXmlNode* n, const char* What) { n->DoDebugOut(n, wsFail, What); }
+
+[[gnu::cold, gnu::noinline]] void ReportName(TXmlNode* n, std::string_view Name, const char* Kind) {
+  n->DoDebugOut(n, wsFail,
+                Name.empty() ? UTF8String(Kind) + " without a name" : "invalid name \"" + Shown(Name) + "\"");
+}
+
+[[gnu::cold, gnu::noinline]] void ReportDuplicate(TXmlNode* n, std::string_view Name) {
+  n->DoDebugOut(n, wsFail, "duplicate attribute \"" + Shown(Name) + "\"");
+}
+
+[[gnu::cold, gnu::noinline]] void ReportPlace(TXmlNode* n, const char* Where) {
+  n->DoDebugOut(n, wsFail, "cannot write " + UTF8String(n->ElementTypeName()) + Where);
+}
+
 }  // namespace
 
-// What a save checks as it writes: each name and each text once per save
-// (they are symbols, shared by every node that has them; most documents
-// repeat their names, blanks and many values) and the entities the document
-// declares, looked up when a text first refers to one.
+// What a save checks as it writes: each name and each text once (they are
+// symbols, shared by every node that has them; most documents repeat their
+// names, blanks and many values) and the entities the document declares,
+// looked up when a text first refers to one. What is learnt of a text stays
+// with its symbol, so a document saved again is checked only where it
+// changed.
 class TsdWriteCheck {
  public:
-  // Without Cache for a few nodes (a declaration's attributes). With it,
-  // what one save learns serves the next ones while the ids keep their
-  // texts: a document saved again is checked only where it changed.
-  explicit TsdWriteCheck(TPlainXml* Doc, bool Cache = true) : FDoc(Doc), FState(FOwn) {
-    if (!Cache || !Doc || !Doc->SymbolTable()) return;
-    TsdSymbolTable* t = Doc->SymbolTable();
-    if (Doc->FWriteChecksOf != t->Renumbering()) {
-      Doc->FWriteChecks.clear();
-      Doc->FWriteChecksOf = t->Renumbering();
-    }
-    Doc->FWriteChecks.resize(static_cast<size_t>(t->GetSymbolCount()) + 1, 0);
-    FState = std::ref(Doc->FWriteChecks);
-  }
-  bool NameOk(Integer ID, std::string_view Name) {
-    Byte* k = State(ID);
-    if (!k) return ID > 0 && sdIsXmlName(Name);
-    if (!(*k & kNameKnown)) *k |= kNameKnown | (sdIsXmlName(Name) ? kNameOk : 0);
-    return *k & kNameOk;
+  explicit TsdWriteCheck(TPlainXml* Doc) : FDoc(Doc), FTable(Doc ? Doc->SymbolTable() : nullptr) {}
+  // The symbol of ID, which holds what was learnt; null for an id that
+  // names none.
+  const TsdSymbol* Symbol(Integer ID) const { return FTable ? FTable->Symbol(ID) : nullptr; }
+  static std::string_view View(const TsdSymbol* S) { return S ? S->View() : std::string_view(); }
+  static bool NameOk(const TsdSymbol* S) {
+    if (!S) return false;
+    Word& k = S->FWriteChecks;
+    if (!(k & kNameKnown)) k |= kNameKnown | (sdIsXmlName(S->View()) ? kNameOk : 0);
+    return k & kNameOk;
   }
   // Places: 0 content, 1 a value in double quotes, 2 in apostrophes.
-  // Whether the text is known to need neither escapes nor a report there.
-  bool KnownClean(Integer ID, int Place) {
-    Byte* k = State(ID);
-    return k && (*k >> (2 + 2 * Place) & 3) == 3;
+  // Whether the text is known to need neither escapes nor a report there:
+  // 0 when not, else kClean, with kNoLineFeed when it holds no line break
+  // (written as it is in any line-end style).
+  static constexpr unsigned kClean = 1, kNoLineFeed = 2;
+  static unsigned KnownClean(const TsdSymbol* S, int Place) {
+    if (!S || (S->FWriteChecks >> (2 + 2 * Place) & 3) != 3) return 0;
+    return kClean | (S->FWriteChecks & kLineFeedFree ? kNoLineFeed : 0);
   }
-  void Learn(Integer ID, int Place, bool Clean) {
-    if (Byte* k = State(ID)) *k |= static_cast<Byte>((Clean ? 3 : 1) << (2 + 2 * Place));
+  static void Learn(const TsdSymbol* S, int Place, bool Clean) {
+    if (!S) return;
+    S->FWriteChecks |= static_cast<Word>((Clean ? 3 : 1) << (2 + 2 * Place));
+    if (S->View().find('\n') == std::string_view::npos) S->FWriteChecks |= kLineFeedFree;
   }
   bool Declared(std::string_view Name) {
     if (!FEntitiesRead) {
@@ -1096,14 +1155,9 @@ class TsdWriteCheck {
   }
 
  private:
-  static constexpr Byte kNameKnown = 1, kNameOk = 2;
-  Byte* State(Integer ID) {
-    std::vector<Byte>& s = FState.get();
-    return ID > 0 && static_cast<size_t>(ID) < s.size() ? &s[static_cast<size_t>(ID)] : nullptr;
-  }
+  static constexpr Word kNameKnown = 1, kNameOk = 2, kLineFeedFree = 0x100;
   TPlainXml* FDoc;
-  std::vector<Byte> FOwn;
-  std::reference_wrapper<std::vector<Byte>> FState;
+  TsdSymbolTable* FTable;
   bool FEntitiesRead = false;
   bool FExternal = false;
   TsdEntityMap FEntities;
@@ -1114,13 +1168,13 @@ namespace {
 // Stored text (the symbol ID) as it must stand in content (Quote 0) or in
 // an attribute value in that quote; false when it holds a character XML
 // cannot carry.
-[[gnu::noinline]] bool PutNewXmlText(TXmlOut& o, Integer ID, std::string_view v, TsdEolStyle eol, char Quote,
+[[gnu::noinline]] bool PutNewXmlText(TXmlOut& o, const TsdSymbol* s, std::string_view v, TsdEolStyle eol, char Quote,
                                     TsdWriteCheck& chk, int place) {
   bool high;
   if (sdScanXmlText(v, Quote ? Quote : ']', high) == v.size()) {
     o.PutText(v, eol);
     bool ok = !high || sdIsXmlChars(v);
-    chk.Learn(ID, place, ok);
+    chk.Learn(s, place, ok);
     return ok;
   }
   TsdXmlTextRepair r = sdRepairXmlText(v, Quote, chk.Test(), [&](std::string_view p) { o.PutText(p, eol); });
@@ -1128,18 +1182,19 @@ namespace {
   // written as it is next time too.
   // (Not one whose references stand for entities a later save may no
   // longer declare.)
-  chk.Learn(ID, place, !r.Escaped && !r.Unwritable && !r.Declared);
+  chk.Learn(s, place, !r.Escaped && !r.Unwritable && !r.Declared);
   return !r.Unwritable;
 }
 
-[[gnu::always_inline]] inline bool PutXmlText(TXmlOut& o, Integer ID, std::string_view v, TsdEolStyle eol, char Quote,
+[[gnu::always_inline]] inline bool PutXmlText(TXmlOut& o, const TsdSymbol* s, std::string_view v, TsdEolStyle eol, char Quote,
                                               TsdWriteCheck& chk) {
   const int place = Quote == 0 ? 0 : Quote == '"' ? 1 : 2;
-  if (chk.KnownClean(ID, place)) [[likely]] {
-    o.PutText(v, eol);
+  if (unsigned k = chk.KnownClean(s, place)) [[likely]] {
+    if (k & TsdWriteCheck::kNoLineFeed) o.Put(v);
+    else o.PutText(v, eol);
     return true;
   }
-  return PutNewXmlText(o, ID, v, eol, Quote, chk, place);
+  return PutNewXmlText(o, s, v, eol, Quote, chk, place);
 }
 
 // The duplicates among the attributes from the First-th on (the ones
@@ -1155,8 +1210,7 @@ namespace {
   std::stable_sort(ordinal.begin(), ordinal.end(), [&](size_t a, size_t b) { return ids[a].first < ids[b].first; });
   for (size_t k = 1; k < ordinal.size(); ++k)
     if (size_t i = ordinal[k]; ids[i].first == ids[ordinal[k - 1]].first && ids[i].first > 0 && i >= First)
-      ReportUnwritable(ids[i].second, "duplicate attribute \"" +
-                                          Shown(symbols ? symbols->GetView(ids[i].first) : std::string_view()) + "\"");
+      ReportDuplicate(ids[i].second, symbols ? symbols->GetView(ids[i].first) : std::string_view());
 }
 
 // The start tag's part: attributes as ` name="value"` with their stored
@@ -1170,6 +1224,8 @@ void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTabl
   constexpr Integer kFew = 16;
   Integer ids[kFew];
   Integer attributes = 0;
+  // Preserved white space stands in for the blank before an attribute.
+  bool afterBlank = false;
   for (Integer i = 0; i < Count; ++i) {
     TXmlNode* n = nodes.GetItems(i);
     if (n->Is<TsdAttribute>()) {
@@ -1178,32 +1234,34 @@ void PutAttributes(TXmlOut& o, TsdContainerNode* e, Integer Count, TsdSymbolTabl
         Integer id = a->NameID();
         for (Integer k = 0; k < attributes; ++k)
           if (ids[k] == id && id > 0) {
-            ReportUnwritable(a, "duplicate attribute \"" + Shown(symbols->GetView(id)) + "\"");
+            ReportDuplicate(a, symbols->GetView(id));
             break;
           }
         ids[attributes] = id;
       }
       ++attributes;
-      TXmlNode* before = i > 0 ? nodes.GetItems(i - 1) : nullptr;
-      if (!before || !before->Is<TsdCharData>() || static_cast<TsdCharData*>(before)->GetCoreView().empty())
-        o.Put(' ');
-      std::string_view name = symbols ? symbols->GetView(a->NameID()) : std::string_view();
-      if (!chk.NameOk(a->NameID(), name))
-        ReportUnwritable(a, name.empty() ? UTF8String("attribute without a name")
-                                         : "invalid name \"" + Shown(name) + "\"");
+      if (!afterBlank) o.Put(' ');
+      afterBlank = false;
+      const TsdSymbol* named = chk.Symbol(a->NameID());
+      std::string_view name = chk.View(named);
+      if (!chk.NameOk(named))
+        ReportName(a, name, "attribute");
       o.Put(name);
       o.Put('=');
       char quote = a->ValueQuote() == qsApos ? '\'' : '"';
       o.Put(quote);
-      if (!PutXmlText(o, a->ValueID(), a->ValueView(), eol, quote, chk))
+      const TsdSymbol* value = chk.Symbol(a->ValueID());
+      if (!PutXmlText(o, value, value ? value->View() : a->ValueView(), eol, quote, chk))
         ReportUnwritable(a, "character XML cannot carry");
       o.Put(quote);
     } else if (n->Is<TsdCharData>()) {
       std::string_view v = static_cast<TsdCharData*>(n)->GetCoreView();
       if (!AllBlank(v)) ReportUnwritable(n, "text inside a start tag");
       o.PutText(v, eol);
+      afterBlank = !v.empty();
     } else {
-      ReportUnwritable(n, "cannot write " + UTF8String(n->ElementTypeName()) + " inside a start tag");
+      ReportPlace(n, " inside a start tag");
+      afterBlank = false;
     }
   }
   if (attributes > kFew) CheckDuplicates(e, Count, symbols, kFew);
@@ -1236,9 +1294,10 @@ void TsdElement::WriteStream(TStream* S) {
     bool sub = e->HasSubContainers();
     if (readable) o.Put(e->GetIndent());
     o.Put('<');
-    std::string_view name = nameOf(e);
-    if (!chk.NameOk(e->FNameID, name))
-      ReportUnwritable(e, name.empty() ? UTF8String("element without a name") : "invalid name \"" + Shown(name) + "\"");
+    const TsdSymbol* named = chk.Symbol(e->FNameID);
+    std::string_view name = chk.View(named);
+    if (!chk.NameOk(named))
+      ReportName(e, name, "element");
     o.Put(name);
     PutAttributes(o, e, e->FDirectNodeCount, symbols, eolStyle, chk);
     // A nameless element's short form "</>" would read back as an end tag.
@@ -1280,14 +1339,15 @@ void TsdElement::WriteStream(TStream* S) {
       open(static_cast<TsdElement*>(n));
     } else if (IsPlainText(n)) {
       auto* c = static_cast<TsdCharData*>(n);
-      if (!PutXmlText(o, c->ValueID(), c->GetCoreView(), eolStyle, 0, chk))
+      const TsdSymbol* text = chk.Symbol(c->ValueID());
+      if (!PutXmlText(o, text, text ? text->View() : c->GetCoreView(), eolStyle, 0, chk))
         ReportUnwritable(n, "character XML cannot carry");
     } else {
       switch (t) {
         case xeComment: case xeCData: case xeInstruction: break;
         default:
           // Reads back as another kind of node, or not at all.
-          ReportUnwritable(n, "cannot write " + UTF8String(n->ElementTypeName()) + " inside an element");
+          ReportPlace(n, " inside an element");
       }
       n->WriteStream(o.Direct());
     }
@@ -1340,7 +1400,7 @@ TXmlNode* TsdDeclaration::ParseStream(TsdXmlParser* P) {
 
 void TsdContainerNode::WriteAttributeList(TStream* S, Integer Count) {
   TPlainXml* doc = Document();
-  TsdWriteCheck chk(doc, false);
+  TsdWriteCheck chk(doc);
   TXmlOut o(S, 256);
   PutAttributes(o, this, Count, doc ? doc->SymbolTable() : nullptr, GetEolStyle(), chk);
   o.Flush();

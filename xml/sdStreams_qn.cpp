@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qn {
 
@@ -119,6 +120,41 @@ TsdStringStream::TsdStringStream(const UTF8String& S) : TsdFastMemStream(4096) {
 
 UTF8String TsdStringStream::DataString() const {
   return UTF8String(reinterpret_cast<const char*>(FMemory), static_cast<size_t>(FSize));
+}
+
+Integer TsdStringSink::Read(void* Buffer, Integer Count) {
+  const Int64 size = Size();
+  if (FPosition < 0 || Count <= 0 || FPosition >= size) return 0;
+  const Integer n = size - FPosition < Count ? static_cast<Integer>(size - FPosition) : Count;
+  std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+Integer TsdStringSink::Write(const void* Buffer, Integer Count) {
+  if (FPosition < 0 || Count <= 0) return 0;
+  const Int64 end = FPosition + Count;
+  if (end > kMaxSize) TooLarge();
+  const auto* p = static_cast<const char*>(Buffer);
+  if (FPosition == Size()) {
+    FData.append(p, static_cast<size_t>(Count));
+  } else {
+    if (end > Size()) FData.resize(static_cast<size_t>(end));
+    std::memcpy(FData.data() + FPosition, p, static_cast<size_t>(Count));
+  }
+  FPosition = end;
+  return Count;
+}
+
+Int64 TsdStringSink::Seek(Int64 Offset, TSeekOrigin Origin) {
+  Int64 p = Origin == soCurrent ? FPosition + Offset : Origin == soEnd ? Size() + Offset : Offset;
+  FPosition = p > kMaxSize ? kMaxSize : p < -kMaxSize - 1 ? -kMaxSize - 1 : p;
+  return FPosition;
+}
+
+UTF8String TsdStringSink::Take() {
+  FPosition = 0;
+  return std::exchange(FData, UTF8String());
 }
 
 TsdBufferWriter::TsdBufferWriter(TStream* Source, Integer ChunkSize)

@@ -53,6 +53,26 @@ class TsdStringStream : public TsdFastMemStream {
   UTF8String DataString() const;
 };
 
+// Text written to a string it owns and hands over without a copy (saves
+// to a string: a large document is not copied once more at the end).
+class TsdStringSink : public TStream {
+  QN_CLASS(TsdStringSink, TStream)
+ public:
+  using TStream::Read;
+  using TStream::Write;
+  Integer Read(void* Buffer, Integer Count) override;
+  // Writing past the end zero-fills any gap a seek left.
+  Integer Write(const void* Buffer, Integer Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  Int64 Size() override { return static_cast<Int64>(FData.size()); }
+  // The text written; the stream is empty after.
+  UTF8String Take();
+
+ private:
+  UTF8String FData;
+  Int64 FPosition = 0;
+};
+
 class TsdBufferWriter : public TsdFastMemStream {
   QN_CLASS(TsdBufferWriter, TsdFastMemStream)
  public:

@@ -146,6 +146,7 @@ constexpr size_t kKeptTableBytes = 512 * 1024;
   Sym->FCharCount = static_cast<Integer>(Count);
   Sym->FFreq = 0;
   Sym->FSymbolStyle = 0;
+  Sym->FWriteChecks = 0;  // a symbol taken again holds another text
   Sym->FID = GetSymbolCount() + 1;
   FWatchedInUse += Sym->FWatched;
   if (FByID.size() == FByID.capacity()) [[unlikely]]
@@ -339,11 +340,6 @@ UTF8String TsdSymbolTable::GetString(Integer ID) {
   return FByID[ID - 1]->AsString();
 }
 
-std::string_view TsdSymbolTable::GetView(Integer ID) const {
-  const TsdSymbol* s = Symbol(ID);
-  return s ? s->View() : std::string_view();
-}
-
 void TsdSymbolTable::IncrementFrequency(Integer ID) {
   if (ID >= 1 && ID <= GetSymbolCount()) ++FByID[ID - 1]->FFreq;
 }
@@ -353,7 +349,6 @@ void TsdSymbolTable::ClearFrequency() {
 }
 
 void TsdSymbolTable::Clear() {
-  ++FRenumbering;
   // The symbols stay in the index, without an id, while those kept from
   // earlier documents are not more than the document's own: loading the
   // same or a similar document again then finds its text without copying
@@ -391,7 +386,6 @@ void TsdSymbolTable::Clear() {
 }
 
 void TsdSymbolTable::ClearAll() {
-  ++FRenumbering;
   // The blocks stay for the next document; the index is emptied in place:
   // when the symbols are few against it, only their slots, found again by
   // their text (all found before any is emptied, as an emptied slot would
@@ -443,7 +437,6 @@ void TsdSymbolTable::ForgetRecent() {
 }
 
 void TsdSymbolTable::SortByFrequency(std::vector<Integer>& NewIDs) {
-  ++FRenumbering;
   // Hoare partitioning around the middle item, highest count first; the
   // smaller side recurses, the larger loops, so the stack stays logarithmic.
   auto& a = FByID;

@@ -31,6 +31,9 @@ class TsdSymbol : public TObject {
   const char* FFirst = "";  // in the table's byte arena
   Integer FCharCount = 0;
   bool FWatched = false;  // its bytes passed the table's watch (see SetWatch)
+  // What saves learnt of the text (the XML writer's checks): the text's
+  // own, so it holds in every document and for every id the symbol gets.
+  mutable Word FWriteChecks = 0;
 };
 
 // Seeded once per process, so that nobody can prepare text whose symbols
@@ -123,7 +126,10 @@ class TsdSymbolTable : public TDebugComponent {
   // "" for ids <= 0; "" and the warning "string ID not found" past the end.
   UTF8String GetString(Integer ID);
   // The bytes without a copy; empty for any id that names no symbol.
-  std::string_view GetView(Integer ID) const;
+  std::string_view GetView(Integer ID) const {
+    const TsdSymbol* s = Symbol(ID);
+    return s ? s->View() : std::string_view();
+  }
   Integer GetSymbolCount() const { return static_cast<Integer>(FByID.size()); }
   // Each new symbol that may hold the byte C is passed to Test while its
   // bytes are at hand (every one of more than 16 bytes, shorter ones at
@@ -146,9 +152,6 @@ class TsdSymbolTable : public TDebugComponent {
   // least twice lead; FPluralSymbolCount tells how many.
   void SortByFrequency(std::vector<Integer>& NewIDs);
   Integer PluralSymbolCount() const { return FPluralSymbolCount; }
-  // Moves whenever an id may come to name another text (a clear, a load, a
-  // sort), so that what was learnt about ids can be forgotten in time.
-  UInt64 Renumbering() const { return FRenumbering; }
   const TsdSymbol* Symbol(Integer ID) const { return ID >= 1 && ID <= GetSymbolCount() ? FByID[ID - 1] : nullptr; }
 
   // Count as a cardinal, then ids 1..Count (style, byte count, bytes).
@@ -268,7 +271,6 @@ class TsdSymbolTable : public TDebugComponent {
   size_t FIndexMask = 0;
   size_t FGrowAt = 0;
   Integer FPluralSymbolCount = 0;
-  UInt64 FRenumbering = 0;
   TWatchTest FWatchTest = nullptr;
   char FWatchByte = 0;
   UInt64 FWatchWord = 0;  // the byte in every byte of a word
