@@ -93,8 +93,10 @@ TEST(PlainXml_qn_Writer, SpecialTextAndDeepTrees) {
   auto* pi = new TsdInstruction(&d);
   pi->SetCoreValue("x ?> y");
   d.Root()->NodeAdd(pi);
-  EXPECT_EQ(Failures(d, [&] { d.WriteToString(); }),
-            (std::vector<std::string>{"comment contains \"--\"", "instruction contains \"?>\""}));
+  // Every save reports them, the later ones from what the first learnt.
+  for (int save = 0; save < 2; ++save)
+    EXPECT_EQ(Failures(d, [&] { d.WriteToString(); }),
+              (std::vector<std::string>{"comment contains \"--\"", "instruction contains \"?>\""}));
 
   // A tree deeper than any parse allows still saves.
   TPlainXml deep(nullptr);

@@ -42,15 +42,15 @@ TEST(sdStreams_qn, CapacityGrowsInFibonacciSteps) {
   EXPECT_EQ(m.Capacity(), 40);
 }
 
-TEST(sdStreams_qn, BehavesLikeAByteVector) {
-  // Random writes, reads, seeks (also past the end) and size changes against
-  // a plain vector.
+// Random writes, reads, seeks (also past the end) and, where the stream
+// has them, size changes against a plain vector; the bytes at the end.
+void RunLikeAVector(TStream& m, bool Sizes, std::vector<Byte>& ref) {
   std::mt19937 rng(3);
-  TsdFastMemStream m(4);
-  std::vector<Byte> ref;
   Int64 pos = 0;
   for (int step = 0; step < 20000; ++step) {
-    switch (rng() % 5) {
+    unsigned op = rng() % 5;
+    if (op == 3 && !Sizes) op = 2;
+    switch (op) {
       case 0: {
         Integer n = static_cast<Integer>(rng() % 50);
         std::vector<Byte> buf(static_cast<size_t>(n));
@@ -96,9 +96,23 @@ TEST(sdStreams_qn, BehavesLikeAByteVector) {
           pos = 0;
         }
     }
-    ASSERT_EQ(m.Size(), static_cast<Int64>(ref.size()));
+    EXPECT_EQ(m.Size(), static_cast<Int64>(ref.size()));
+    if (m.Size() != static_cast<Int64>(ref.size())) break;
   }
-  ASSERT_EQ(std::vector<Byte>(m.Memory(), m.Memory() + m.Size()), ref);
+}
+
+TEST(sdStreams_qn, BehavesLikeAByteVector) {
+  TsdFastMemStream m(4);
+  std::vector<Byte> ref;
+  RunLikeAVector(m, true, ref);
+  EXPECT_EQ(std::vector<Byte>(m.Memory(), m.Memory() + m.Size()), ref);
+  // The string sink of saves to text, without size changes.
+  TsdStringSink sink;
+  ref.clear();
+  RunLikeAVector(sink, false, ref);
+  const UTF8String taken = sink.Take();
+  EXPECT_EQ(std::vector<Byte>(taken.begin(), taken.end()), ref);
+  EXPECT_EQ(sink.Size(), 0);
 }
 
 TEST(sdStreams_qn, SizesBeyond31BitsRaise) {
