@@ -31,6 +31,34 @@ void RequireUnitsInitialized();
 // Names in the order their initialisations ran (empty before InitializeUnits).
 std::vector<std::string> UnitInitOrder();
 
+// A unit's global object (Application, Screen, Mouse): null until its unit
+// is initialised and after it is finalised, as a pointer. Reached through
+// it then, it raises RequireUnitsInitialized's error instead of a crash.
+template <class T>
+class TUnitGlobal {
+ public:
+  TUnitGlobal& operator=(T* Value) {
+    FValue = Value;
+    return *this;
+  }
+  operator T*() const { return FValue; }
+  T* operator->() const {
+    if (!FValue) [[unlikely]]
+      RequireUnitsInitialized();
+    return FValue;
+  }
+  T& operator*() const { return *operator->(); }
+  // For the finalisation: the object, the global null again.
+  T* Release() {
+    T* v = FValue;
+    FValue = nullptr;
+    return v;
+  }
+
+ private:
+  T* FValue = nullptr;
+};
+
 }  // namespace vcl
 
 #include "platform/rtl/MacroShieldEnd.h"

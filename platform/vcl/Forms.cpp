@@ -13,9 +13,9 @@
 
 namespace vcl {
 
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
-TMouse* Mouse = nullptr;
+TUnitGlobal<TApplication> Application;
+TUnitGlobal<TScreen> Screen;
+TUnitGlobal<TMouse> Mouse;
 TClass HintWindowClass = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -786,9 +786,9 @@ void DoneForms() {
   SetHintMouseHandler(nullptr);
   SetControlCursorHandler(nullptr);
   SetApplicationHandleException(nullptr);
-  FreeAndNil(Application);
-  FreeAndNil(Screen);
-  FreeAndNil(Mouse);
+  delete Application.Release();
+  delete Screen.Release();
+  delete Mouse.Release();
   UnregisterIntegerConsts(u"TCursor");
   if (gAppClassRegistered) {
     UnregisterClassW(kAppClass, nullptr);

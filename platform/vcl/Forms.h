@@ -11,6 +11,7 @@
 #include "platform/classes/BasicActions.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Streaming.h"
+#include "platform/rtl/Units.h"
 #include "platform/user/CommonDialogs.h"
 #include "platform/user/User.h"
 #include "platform/vcl/Controls.h"
@@ -878,9 +879,9 @@ void TApplication::CreateForm(T*& Reference) {
   }
 }
 
-extern TApplication* Application;
-extern TScreen* Screen;
-extern TMouse* Mouse;
+extern TUnitGlobal<TApplication> Application;
+extern TUnitGlobal<TScreen> Screen;
+extern TUnitGlobal<TMouse> Mouse;
 
 // Scripted modal forms, for tests and demos that drive dialogs: each
 // ShowModal takes the next script queued, and runs it (with the form) the

@@ -1,6 +1,7 @@
 // A newcomer's program with one of the two lifetime mistakes, run by the
 // package tests in a process of its own:
 //   qn_lifetime_mistakes no-initialize   shows a skinned form, Initialize forgotten
+//   qn_lifetime_mistakes no-initialize-app  runs the application, Initialize forgotten
 //   qn_lifetime_mistakes after-finalize  a form on main's stack, holding one
 //                                        component of each palette group, outlives Finalize
 // Each must end with the library's message or cleanly, never by a signal
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
     Pump();
     return 0;
   }
+  if (std::strcmp(mistake, "no-initialize-app") == 0) {
+    Application->SetTitle(u"First");
+    Application->Run();
+    return 0;
+  }
   if (std::strcmp(mistake, "after-finalize") == 0) {
     qn::Initialize();
     TForm form(nullptr);
@@ -74,6 +80,6 @@ int main(int argc, char** argv) {
     qn::Finalize();
     return 0;
   }
-  std::fprintf(stderr, "usage: qn_lifetime_mistakes no-initialize|after-finalize\n");
+  std::fprintf(stderr, "usage: qn_lifetime_mistakes no-initialize|no-initialize-app|after-finalize\n");
   return 2;
 }

@@ -73,6 +73,7 @@ TEST(Package_Lifetime, MistakesEndWithTheMessageOrCleanly) {
   };
   const Case cases[] = {
       {"no-initialize", "Quarn is not initialized: call qn::Initialize() once before the first form"},
+      {"no-initialize-app", "Quarn is not initialized: call qn::Initialize() once before the first form"},
       {"after-finalize", nullptr},
   };
   for (const Case& c : cases) {
