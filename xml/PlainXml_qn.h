@@ -112,12 +112,9 @@ void sdCheckXmlName(const UTF8String& Name);
 bool sdIsXmlText(std::string_view S);
 // The same without the look for controls: UTF-8 without U+FFFE and U+FFFF.
 bool sdIsXmlChars(std::string_view S);
-// S from the first byte on that writing it as XML text must look at (a
-// control but tab and LF, "<", "&" or Extra); empty when there is none, as
-// in most text.
-std::string_view sdFirstXmlMark(std::string_view S, char Extra);
-// The offset of that byte (the size when there is none); High tells whether
-// a byte past ASCII came before it.
+// The offset of the first byte that writing S as XML text must look at (a
+// control but tab and LF, "<", "&" or Extra), the size when there is none,
+// as in most text; High tells whether a byte past ASCII came before it.
 size_t sdScanXmlText(std::string_view S, char Extra, bool& High);
 struct TsdXmlTextRepair {
   bool Escaped = false;     // something was written as a reference

@@ -143,11 +143,6 @@ bool sdIsXmlText(std::string_view S) {
 
 bool sdIsXmlChars(std::string_view S) { return Utf8CharsOk(S); }
 
-std::string_view sdFirstXmlMark(std::string_view S, char Extra) {
-  bool high;
-  return S.substr(sdScanXmlText(S, Extra, high));
-}
-
 size_t sdScanXmlText(std::string_view S, char Extra, bool& High) {
   const char* b = S.data();
   const char* p = b;
@@ -190,17 +185,7 @@ TsdXmlTextRepair sdRepairXmlText(std::string_view S, char Quote, const TsdRefere
   while (i < n) {
     const unsigned char c = s[i];
     if (!Marked(c, extra)) {
-      // On to the next mark, 16 bytes at a time while 16 are left.
-#if defined(__SSE2__)
-      while (n - i >= 16) {
-        if (unsigned m = Marks16(S.data() + i, extra)) {
-          i += static_cast<size_t>(__builtin_ctz(m));
-          break;
-        }
-        i += 16;
-      }
-#endif
-      while (i < n && !Marked(s[i], extra)) ++i;
+      i += sdScanXmlText(S.substr(i), extra, high);
       continue;
     }
     if (c == ']') {

@@ -107,10 +107,14 @@ void TsdCharData::WriteStream(TStream* S) { Out(S, GetPlatformValue()); }
 
 namespace {
 // What saves learn of a text, kept with its symbol (TsdSymbol::FWriteChecks):
-// for names and escaped text see TsdWriteCheck; for text written as it is
-// stored (comments, sections, instructions) whether XML carries it there,
-// without a CR (which would read back as LF) and without "--" or a last "-"
-// (which a comment cannot hold).
+// - as a name (kNameKnown): whether it is an XML name;
+// - escaped in content, in a value in double quotes or in apostrophes (two
+//   bits each from bit 2, see TsdWriteCheck): known, and known clean there;
+//   with kLineFeedFree, it holds no line break;
+// - written as it is stored (comments, sections, instructions; kRawKnown):
+//   whether XML carries it there, without a CR (which would read back as
+//   LF) and without "--" or a last "-" (which a comment cannot hold).
+constexpr Word kNameKnown = 1, kNameOk = 2, kLineFeedFree = 0x100;
 constexpr Word kRawKnown = 0x200, kRawCarried = 0x400, kRawNoCR = 0x800, kRawNoDashes = 0x1000;
 
 // What is known of the stored text V of N, learnt now if not yet.
@@ -124,18 +128,24 @@ Word RawChecks(TsdCharData* n, std::string_view v) {
   return k;
 }
 
-// Text written as it is stored: what XML cannot carry there is reported.
-Word CheckRawText(TsdCharData* n, std::string_view v) {
-  const Word k = RawChecks(n, v);
+// Text written as it is stored, with what RawChecks found (K): what XML
+// cannot carry there is reported.
+void ReportRawText(TsdCharData* n, Word k) {
   if (!(k & kRawCarried)) n->DoDebugOut(n, wsFail, "character XML cannot carry");
   else if (!(k & kRawNoCR)) n->DoDebugOut(n, wsFail, "carriage return that reads back as a line feed");
-  return k;
 }
 
-// The stored text with its line breaks in the document's style.
+// The stored text with its line breaks in the document's style; Broken
+// keeps the text when it had to be made.
+std::string_view WithEol(std::string_view v, TsdEolStyle Eol, UTF8String& Broken) {
+  if (Eol == esLF || v.find('\n') == std::string_view::npos) return v;
+  Broken = sdUnNormaliseEol(UTF8String(v), Eol);
+  return Broken;
+}
+
 void OutRaw(TStream* S, std::string_view v, TsdEolStyle Eol) {
-  if (Eol == esLF || v.find('\n') == std::string_view::npos) Out(S, v);
-  else Out(S, sdUnNormaliseEol(UTF8String(v), Eol));
+  UTF8String broken;
+  Out(S, WithEol(v, Eol, broken));
 }
 }  // namespace
 
@@ -171,8 +181,9 @@ TXmlNode* TsdComment::ParseStream(TsdXmlParser* P) {
 
 void TsdComment::WriteStream(TStream* S) {
   std::string_view v = GetCoreView();
-  if (!(RawChecks(this, v) & kRawNoDashes)) DoDebugOut(this, wsFail, "comment contains \"--\"");
-  CheckRawText(this, v);
+  const Word k = RawChecks(this, v);
+  if (!(k & kRawNoDashes)) DoDebugOut(this, wsFail, "comment contains \"--\"");
+  ReportRawText(this, k);
   Out(S, "<!--");
   OutRaw(S, v, GetEolStyle());
   Out(S, "-->");
@@ -186,12 +197,9 @@ TXmlNode* TsdCData::ParseStream(TsdXmlParser* P) {
 
 void TsdCData::WriteStream(TStream* S) {
   std::string_view v = GetCoreView();
-  CheckRawText(this, v);
+  ReportRawText(this, RawChecks(this, v));
   UTF8String broken;
-  if (GetEolStyle() != esLF && v.find('\n') != std::string_view::npos) {
-    broken = sdUnNormaliseEol(UTF8String(v), GetEolStyle());
-    v = broken;
-  }
+  v = WithEol(v, GetEolStyle(), broken);
   // "]]>" cannot stand inside a section: it is split over two.
   size_t from = 0;
   for (;;) {
@@ -227,7 +235,7 @@ void TsdInstruction::WriteStream(TStream* S) {
   else if (FParent && target.size() >= 14 && Utf8CompareText(target.substr(0, 14), "xml-stylesheet") == 0)
     // Read back as a style sheet, which only the top level takes.
     DoDebugOut(this, wsFail, "instruction target \"" + UTF8String(target.substr(0, 64)) + "\" inside an element");
-  CheckRawText(this, v);
+  ReportRawText(this, RawChecks(this, v));
   Out(S, GetIndent());
   Out(S, "<?");
   OutRaw(S, v, GetEolStyle());
@@ -1155,7 +1163,6 @@ class TsdWriteCheck {
   }
 
  private:
-  static constexpr Word kNameKnown = 1, kNameOk = 2, kLineFeedFree = 0x100;
   TPlainXml* FDoc;
   TsdSymbolTable* FTable;
   bool FEntitiesRead = false;

@@ -111,6 +111,9 @@ class ListView {
   LRESULT NotifyItem(UINT code, int item, int sub = 0, UINT newSt = 0, UINT oldSt = 0, UINT changed = 0);
 
   // -- geometry
+  // A memory device context with the view's font, for measuring; the
+  // caller deletes it.
+  HDC FontDC() const;
   int TextHeight() const;
   int TextWidth(const String& s) const;
   int MeasureText(HDC dc, const String& s) const;
@@ -219,9 +222,14 @@ TNativeControls<ListView>& Views() {
 // ---------------------------------------------------------------------------
 // Geometry
 
-int ListView::TextHeight() const {
+HDC ListView::FontDC() const {
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+  return dc;
+}
+
+int ListView::TextHeight() const {
+  HDC dc = FontDC();
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
   DeleteDC(dc);
@@ -238,8 +246,7 @@ int ListView::MeasureText(HDC dc, const String& s) const {
 }
 
 int ListView::TextWidth(const String& s) const {
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+  HDC dc = FontDC();
   int w = MeasureText(dc, s);
   DeleteDC(dc);
   return w;
@@ -280,8 +287,7 @@ int ListView::ListColumnWidth() const {
   if (View() == LVS_LIST && ListColW > 0) return ListColW;
   if (!Measured) {
     Widths.clear();
-    HDC dc = CreateCompatibleDC(nullptr);
-    SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+    HDC dc = FontDC();
     for (const LvItem& it : Items) {
       const_cast<LvItem&>(it).TextW = MeasureText(dc, it.Text);
       ++Widths[it.TextW];
@@ -340,8 +346,7 @@ RECT ListView::LabelRectIcon(int i, const RECT& cell, bool full) const {
   int top = cell.Top + 2 + im.cy + 2;
   int width = cell.Right - cell.Left - 4;
   const String& s = Items[size_t(i)].Text;
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+  HDC dc = FontDC();
   RECT t{0, 0, width, 0};
   UINT fmt = DT_CALCRECT | DT_NOPREFIX | DT_CENTER | ((St & LVS_NOLABELWRAP) ? DT_SINGLELINE : DT_WORDBREAK);
   DrawTextW(dc, s.c_str(), int(s.size()), &t, fmt);

@@ -432,6 +432,10 @@ struct TMonkey {
     Gradient->AddColorStop(R.Float(), R.Color());
     const TFloatPoint a = R.Point(), c = R.Point();
     const TArrayOfFloatPoint p = R.Points();
+    auto fill = [&](TCustomSampler& s) {
+      TSamplerFiller f(&s);
+      PolygonFS(b, p, &f);
+    };
     switch (k % 4) {
       case 0: {
         TLinearGradientPolygonFiller f(Gradient.get());
@@ -447,16 +451,14 @@ struct TMonkey {
         s.SetCenter(a);
         s.SetRadius(c.X);
         s.SetWrapMode(static_cast<TWrapMode>((k >> 2) % 3));
-        TSamplerFiller f(&s);
-        PolygonFS(b, p, &f);
+        fill(s);
         break;
       }
       case 2: {
         TConicGradientSampler s(Gradient.get());
         s.SetCenter(a);
         s.SetAngle(c.Y);
-        TSamplerFiller f(&s);
-        PolygonFS(b, p, &f);
+        fill(s);
         break;
       }
       case 3: {
@@ -464,8 +466,7 @@ struct TMonkey {
         s.SetCenter(a);
         s.SetAngle(c.X);
         s.SetRadius(c.Y);
-        TSamplerFiller f(&s);
-        PolygonFS(b, p, &f);
+        fill(s);
         break;
       }
     }
