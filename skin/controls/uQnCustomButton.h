@@ -116,8 +116,10 @@ class TQuarnCustomButton : public TQuarnCustomControl {
   void SetShowFocusFrame(bool Value);
   bool Down() const { return FDown; }
   void SetDown(bool Value);
-  // The face's state, as drawing chooses it.
-  bool IsHot() const { return FMouseIn && !FDown; }
+  // The face's state, as drawing chooses it. A disabled button is never
+  // hot: the pointer over it still counts (FMouseIn), so it turns hot at
+  // once when enabled again under the pointer.
+  bool IsHot() const { return FMouseIn && !FDown && Enabled(); }
   bool IsPressed() const { return FMouseDown || FDown; }
   bool MouseIn() const { return FMouseIn; }
   bool SkipNextClick() const { return FSkipNextClick; }

@@ -191,7 +191,8 @@ void TQuarnAnimateButton::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER:
       TQuarnCustomButton::Dispatch(Message);
       FAnimateIndex = 0;
-      if (!Designing()) FTimer->SetEnabled(true);
+      // Disabled, it rests on its first frame.
+      if (!Designing() && Enabled()) FTimer->SetEnabled(true);
       return;
     case CM_MOUSELEAVE:
       TQuarnCustomButton::Dispatch(Message);
@@ -207,7 +208,7 @@ void TQuarnAnimateButton::Step(TObject*) {
     FCurrentImg = FDynImg[FAnimateIndex];
     Invalidate();
   }
-  if (FMouseIn) {
+  if (FMouseIn && Enabled()) {
     if (FAnimateIndex + 1 >= count) FTimer->SetEnabled(false);
     else ++FAnimateIndex;
   } else {

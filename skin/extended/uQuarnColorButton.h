@@ -46,8 +46,9 @@ class TQuarnCustomColorButton : public TQuarnCustomButton {
   Integer DrawRoundSize() const;
   // The face's state. A press inside counts as hot (the pointer is over
   // it) while pressed shifts the content; Down set from outside, or a press
-  // that has left the button, shows the pressed colour.
-  bool FaceHot() const { return FMouseIn && (FMouseDown || !FDown); }
+  // that has left the button, shows the pressed colour. Disabled, it is
+  // never hot.
+  bool FaceHot() const { return FMouseIn && (FMouseDown || !FDown) && Enabled(); }
   bool FacePressed() const { return FMouseDown || FDown; }
   // The fill colour of the current state.
   TColor FaceColor() const;

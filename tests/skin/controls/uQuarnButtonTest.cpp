@@ -1,5 +1,6 @@
 // The concrete buttons' faces, probed against synthetic strips whose frames
-// are solid colours: every state of each class, the greyed caption, the
+// are solid colours: every state of each class (disabled under the pointer
+// too), the greyed caption, the
 // push button's arrow area, the flat button's rest while disabled; the
 // animated button's frames on the virtual clock; the link button; form
 // files.
@@ -54,7 +55,14 @@ TEST_F(uQuarnButton, EveryStateOfEachClass) {
     MoveTo(FSheet, 390, 290);
     c.B->SetEnabled(false);
     EXPECT_EQ(StateOf(Paint(c.B), mx, my), c.Disabled);
+    // The pointer over a disabled button leaves it disabled; enabled under
+    // the pointer, it is hot at once.
+    MoveTo(c.B, mx, my);
+    EXPECT_FALSE(c.B->IsHot());
+    EXPECT_EQ(StateOf(Paint(c.B), mx, my), c.Disabled);
     c.B->SetEnabled(true);
+    EXPECT_EQ(StateOf(Paint(c.B), mx, my), c.Hot);
+    MoveTo(FSheet, 390, 290);
   }
   // Off, the image button's strip draws nothing: only the background.
   image->Pictures()->SetActive(false);
@@ -141,6 +149,14 @@ TEST_F(uQuarnButton, AnimatedButtonFrames) {
   EXPECT_EQ(a->AnimateIndex(), 0);
   EXPECT_FALSE(a->Timer()->Enabled());
   EXPECT_EQ(StateOf(Paint(a), 5, 5), 0);
+  // Disabled, it rests on its first frame under the pointer.
+  a->SetEnabled(false);
+  MoveTo(a, 5, 5);
+  Wait(30);
+  EXPECT_FALSE(a->Timer()->Enabled());
+  EXPECT_EQ(StateOf(Paint(a), 5, 5), 0);
+  MoveTo(FSheet, 390, 290);
+  a->SetEnabled(true);
   // Changing the strip in the middle of a run drops the borrowed frame.
   MoveTo(a, 5, 5);
   Wait(12);

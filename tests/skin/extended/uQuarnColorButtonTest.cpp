@@ -78,6 +78,19 @@ TEST_F(uQuarnColorButton, FillOfEveryStateAndThePressedShift) {
   EXPECT_TRUE(Near(p->GetPixel(52, 7), image));
   b->SetDown(false);
 
+  // Disabled under the pointer: neither the hot fill nor the hot image.
+  b->SetHotImage(u"Strip2");
+  MoveTo(b, 5, 15);
+  EXPECT_TRUE(Near(Paint(b)->GetPixel(62, 8), FrameColour(1)));
+  b->SetEnabled(false);
+  p = Paint(b);
+  EXPECT_TRUE(Near(p->GetPixel(5, 15), Rgb(TColor(0x00D3D3D3))));
+  EXPECT_TRUE(Near(p->GetPixel(52, 8), image));
+  EXPECT_FALSE(Near(p->GetPixel(62, 8), FrameColour(1)));
+  b->SetEnabled(true);
+  b->SetHotImage(TQnResID());
+  MoveTo(FSheet, 390, 290);
+
   // Disabled: grey fill and a grey caption in any state.
   b->SetImage(TQnResID());
   b->SetCaption(u"Mmm");
