@@ -35,6 +35,13 @@ TRect HeaderClientRect(TBaseLazyTree_qn* T) {
   return TRect(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y);
 }
 
+// Whether a tree hint window shows a hint of the tree now.
+bool ShowsHintOf(const TBaseLazyTree_qn* Tree) {
+  for (TLazyTreeHintWindow* w : HintWindows())
+    if (w->HintData().Tree == Tree && w->HandleAllocated() && IsWindowVisible(w->Handle())) return true;
+  return false;
+}
+
 bool IsKeyMessage(UINT M) { return M >= 0x0100 && M <= 0x0109; }
 
 bool IsBlank(const String& S) { return S.find_first_not_of(u' ') == String::npos; }
@@ -89,10 +96,15 @@ void TBaseLazyTree_qn::ReleaseHints() {
 void TBaseLazyTree_qn::CMHintShow(TMessage& Message) {
   THintInfo& info = *HintInfoOf(Message);
   Message.Result = 1;
-  // The hint shown last stays while the pointer is inside its rectangle.
+  // The hint shown last stays while the pointer is inside its rectangle. One
+  // that is no longer up (cancelled by a click, a scroll, the application)
+  // keeps nothing: the pointer still over its cell is asked about afresh.
   if (PtInRect(FLastHintRect, info.CursorPos)) {
-    info.CursorRect = FLastHintRect;
-    return;
+    if (ShowsHintOf(this)) {
+      info.CursorRect = FLastHintRect;
+      return;
+    }
+    FLastHintRect = TRect();
   }
 
   THitInfo hit;

@@ -225,13 +225,19 @@ TEST_F(LazyTrees_qn_Hints, BusyTreesShowNoHint) {
 
 TEST_F(LazyTrees_qn_Hints, LastHintRectKeepsTheHintUntilThePointerLeaves) {
   T->SetHintMode(hmHint);
+  ASSERT_NE(Hover(Mid(Nth(2), 0)), nullptr);
+  const TRect kept = T->FLastHintRect;
   THintInfo info;
-  ASSERT_EQ(Ask(Mid(Nth(2), 0), info), 0);
-  TRect kept = T->FLastHintRect;
+  info.HintControl = T;
   info.CursorPos = TPoint(kept.Left + 1, kept.Top + 1);
   EXPECT_EQ(T->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  EXPECT_EQ(info.CursorRect, kept);
   EXPECT_EQ(T->FLastHintRect, kept);
   EXPECT_TRUE(T->TreeStates().Contains(tsHint));
+  // A hint no longer up keeps nothing: asked there again, it is shown again.
+  Application->CancelHint();
+  EXPECT_EQ(T->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(T->FLastHintRect, kept);
   T->Perform(CM_MOUSELEAVE, 0, 0);
   EXPECT_TRUE(T->FLastHintRect.IsEmpty());
   EXPECT_FALSE(T->TreeStates().Contains(tsHint));
@@ -306,11 +312,19 @@ TEST_F(LazyTrees_qn_Hints, CutCellTooltipAppearsAtOnceOverTheText) {
   T->SetHintMode(hmTooltip);
   PLazyNode cut = Nth(1);
   TRect text = T->GetDisplayRect(cut, 0, true, true, true);
-  // A fitting cell shows nothing, and the pointer moving on from it is
-  // asked about again: no pause, the first short wait over the cut one
-  // shows its tooltip.
-  EXPECT_EQ(Hover(Mid(Nth(4), 0), 20), nullptr);
+  // Straight onto the cut cell, nothing hovered before: the first short
+  // wait shows its tooltip. Cancelled while the pointer stays (a click, the
+  // application), it comes back with the next move over the cell.
   TLazyTreeHintWindow* w = Hover(Mid(cut, 0), 20);
+  ASSERT_NE(w, nullptr);
+  Application->CancelHint();
+  ASSERT_FALSE(IsWindowVisible(w->Handle()));
+  w = Hover(TPoint(Mid(cut, 0).X + 1, Mid(cut, 0).Y), 20);
+  ASSERT_NE(w, nullptr);
+  // A fitting cell shows nothing, and the pointer moving on from it is
+  // asked about again.
+  EXPECT_EQ(Hover(Mid(Nth(4), 0), 20), nullptr);
+  w = Hover(Mid(cut, 0), 20);
   ASSERT_NE(w, nullptr);
   TRect expected = text;
   InflateRect(expected, 1, 1);
@@ -656,3 +670,4 @@ TEST_F(LazyTrees_qn_Hints, PausesAndMessagesThatKeepTheHint) {
 }
 
 }  // namespace t_lazy_trees_qn_hints_test
+
