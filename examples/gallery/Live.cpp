@@ -119,8 +119,19 @@ bool CloseDroppedLists(const std::vector<HWND>& windows) {
   return closed;
 }
 
+// Whether the window with the keys asks for Esc itself, as a control tells
+// its form: an in-place editor (Esc drops the edit), a dropped list.
+bool WantsEscape(HWND Focus, const MSG& Msg) {
+  if (TWinControl* c = FindControl(Focus))
+    return c->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, Msg.lParam) != 0 ||
+           (c->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) != 0;
+  return Focus && (SendMessageW(Focus, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&Msg)) &
+                   (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
+}
+
 // Runs the loop while any of the closing windows shows. Esc closes what the
-// page has open first (its dropped lists), then the whole page.
+// page has open first (the control with the keys, where it asks for Esc; its
+// dropped lists), then the whole page.
 void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& page = {}) {
   for (HWND h : windows) {
     if (Subclassed().count(h)) continue;
@@ -140,21 +151,36 @@ void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& pa
   // windows, not only when it is queued before this loop looks.
   const std::vector<HWND>& held = page.empty() ? windows : page;
   bool escape = false;
+  // The control Esc was last left to. One that still has the keys at the
+  // next Esc had no use for it (a memo asks for every key): that one closes
+  // the page, so no control keeps a page open.
+  HWND leftTo = nullptr;
+  const auto pageTakes = [&](const MSG& Msg) { return Msg.hwnd == leftTo || !WantsEscape(Msg.hwnd, Msg); };
   const TMessageEvent before = Application->OnMessage;
   Application->OnMessage = [&](MSG& Msg, bool& Handled) {
     if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE && Msg.hwnd) {
       const HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
       if (IsWindowEnabled(root) && std::find(held.begin(), held.end(), root) != held.end()) {
-        escape = Handled = true;
-        return;
+        if (pageTakes(Msg)) {
+          leftTo = nullptr;
+          escape = Handled = true;
+          return;
+        }
+        leftTo = Msg.hwnd;
       }
+    } else if (Msg.message == WM_KEYDOWN || Msg.message == WM_LBUTTONDOWN) {
+      leftTo = nullptr;
     }
     if (before) before(Msg, Handled);
   };
   while (showing && !Application->Terminated()) {
     MSG m;
-    if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE) {
+    // An Esc waiting behind other messages closes the page before they run,
+    // unless the control with the keys is to have it: that one gets it in
+    // its turn, through the application.
+    if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE && pageTakes(m)) {
       PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+      leftTo = nullptr;
       escape = true;
     }
     if (escape) {

@@ -6,7 +6,9 @@
 // gallery page and its golden-image test.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "examples/gallery/SheetBase.h"
@@ -45,7 +47,10 @@ class TTreeEditSheet {
                                               TVTSelectionOptions{toExtendedFocus});
     files->TreeOptions()->SetMiscOptions(files->TreeOptions()->MiscOptions() + TVTMiscOptions{toEditable});
     files->SetRootNodeCount(6);
-    files->SetOnGetText([](TBaseLazyTree_qn*, PLazyNode N, TColumnIndex Column, TVSTTextType, String& Text) {
+    // What an editor accepted replaces the cell's text: the trees ask for
+    // their texts, so an edit that nobody keeps is gone at the next paint.
+    auto edited = std::make_shared<TEditedTexts>();
+    files->SetOnGetText([edited](TBaseLazyTree_qn* T, PLazyNode N, TColumnIndex Column, TVSTTextType, String& Text) {
       static const char16_t* names[] = {u"annual.pdf", u"budget.xlsx", u"minutes.txt",
                                         u"summary.md", u"logo.png",    u"sketch.svg"};
       static const char16_t* kinds[] = {u"PDF document", u"Spreadsheet", u"Text",
@@ -53,7 +58,9 @@ class TTreeEditSheet {
       static const char16_t* sizes[] = {u"1.2 MB", u"86 KB", u"4 KB", u"9 KB", u"40 KB", u"12 KB"};
       Cardinal i = N->Index % 6;
       Text = Column == 0 ? names[i] : Column == 1 ? kinds[i] : sizes[i];
+      Edited(*edited, T, N, Column, Text);
     });
+    files->SetOnNewText(Keep(edited));
 
     // --- Multi-line over a wrapped note
     SheetHeading(c, 460, 10, u"Multi-line: the editor wraps like the cell");
@@ -66,13 +73,15 @@ class TTreeEditSheet {
     notes->OnInitNode = [](TBaseLazyTree_qn*, PLazyNode, PLazyNode N, TLazyNodeInitStates& States) {
       if (N->Index != 0) States.Include(ivsMultiline);
     };
-    notes->SetOnGetText([](TBaseLazyTree_qn*, PLazyNode N, TColumnIndex, TVSTTextType, String& Text) {
+    notes->SetOnGetText([edited](TBaseLazyTree_qn* T, PLazyNode N, TColumnIndex Column, TVSTTextType, String& Text) {
       static const char16_t* texts[] = {
           u"Agenda for Monday",
           u"Bring the signed contracts to the meeting and ask the printer for the revised proofs before noon.",
           u"Call the venue about the projector."};
       Text = texts[N->Index % 3];
+      Edited(*edited, T, N, Column, Text);
     });
+    notes->SetOnNewText(Keep(edited));
     notes->OnMeasureItem = [](TBaseLazyTree_qn* T, TCanvas* Canvas, PLazyNode N, Integer& Height) {
       auto* s = static_cast<TCustomLazyStringTree_qn*>(T);
       if (T->GetMultiline(N)) Height = std::max(Height, s->ComputeNodeHeight(Canvas, N, 0) + 8);
@@ -112,6 +121,21 @@ class TTreeEditSheet {
   }
 
  private:
+  // The texts editors accepted, by tree, row and column.
+  using TEditedTexts = std::map<std::tuple<qn::TBaseLazyTree_qn*, vcl::Cardinal, qn::TColumnIndex>, vcl::String>;
+
+  static void Edited(const TEditedTexts& Texts, qn::TBaseLazyTree_qn* T, qn::PLazyNode N, qn::TColumnIndex Column,
+                     vcl::String& Text) {
+    const auto it = Texts.find({T, N->Index, Column});
+    if (it != Texts.end()) Text = it->second;
+  }
+
+  static qn::TVSTNewTextEvent Keep(const std::shared_ptr<TEditedTexts>& Texts) {
+    return [Texts](qn::TBaseLazyTree_qn* T, qn::PLazyNode N, qn::TColumnIndex Column, const vcl::String& Text) {
+      (*Texts)[{T, N->Index, Column}] = Text;
+    };
+  }
+
   static void Keys(std::initializer_list<int> Vks, int Modifier = 0) {
     using namespace vcl;
     if (Modifier) InputKeyDown(Modifier);
