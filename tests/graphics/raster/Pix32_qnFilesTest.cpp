@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -126,6 +127,68 @@ TEST(Pix32_qn, BmpFromMemoryReadsLikeFromAFile) {
     EXPECT_EQ(f.Position(), s.Position());
   }
   std::filesystem::remove_all(dir);
+}
+
+// A stream that is not a memory stream and counts the calls that reach it:
+// each is a system call on a file.
+class TCallCountingStream : public TStream {
+ public:
+  std::vector<Byte> Data;
+  Int64 Pos = 0;
+  Integer Calls = 0;
+  Integer Read(void* Buffer, Integer Count) override {
+    ++Calls;
+    const Integer n = Integer(std::min<Int64>(Count, Int64(Data.size()) - Pos));
+    std::memcpy(Buffer, Data.data() + Pos, size_t(n));
+    Pos += n;
+    return n;
+  }
+  Integer Write(const void* Buffer, Integer Count) override {
+    ++Calls;
+    if (Data.size() < size_t(Pos + Count)) Data.resize(size_t(Pos + Count));
+    std::memcpy(Data.data() + Pos, Buffer, size_t(Count));
+    Pos += Count;
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    Pos = Origin == soBeginning ? Offset : Origin == soCurrent ? Pos + Offset : Int64(Data.size()) + Offset;
+    return Pos;
+  }
+};
+
+// Saving and loading cost what the bytes cost, whatever the shape: a column
+// or a row of a million pixels takes about as many stream calls as the
+// square of the same bytes, through the file format and the form data alike.
+TEST(Pix32_qn, BmpStreamCallsFollowTheBytesNotTheRows) {
+  struct Cost {
+    Integer Save, Load;
+  };
+  auto cost = [](Integer w, Integer h, bool bottomUp, bool formData) {
+    TDataProbe b;
+    b.SetSize(w, h);
+    Fill(b, Cardinal(w * 7 + h));
+    TCallCountingStream s;
+    if (formData) b.WriteData(&s);
+    else b.SaveToStream(&s, bottomUp);
+    const Integer save = s.Calls;
+    s.Pos = 0;
+    s.Calls = 0;
+    TDataProbe c;
+    if (formData) c.ReadData(&s);
+    else c.LoadFromStream(&s);
+    EXPECT_EQ(Pixels(c), Pixels(b)) << w << "x" << h;
+    return Cost{save, s.Calls};
+  };
+  for (bool formData : {false, true})
+    for (bool bottomUp : {false, true}) {
+      if (formData && bottomUp) continue;
+      const Cost square = cost(1024, 1024, bottomUp, formData);
+      for (const auto& [w, h] : {std::pair{1, 1 << 20}, std::pair{1 << 20, 1}, std::pair{3, 349525}}) {
+        const Cost c = cost(w, h, bottomUp, formData);
+        EXPECT_LE(c.Save, 2 * square.Save + 4) << w << "x" << h << " bottom-up " << bottomUp << " data " << formData;
+        EXPECT_LE(c.Load, 2 * square.Load + 4) << w << "x" << h << " bottom-up " << bottomUp << " data " << formData;
+      }
+    }
 }
 
 TEST(Pix32_qn, BmpPixelsAreReadRightAfterTheHeader) {
