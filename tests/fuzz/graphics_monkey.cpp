@@ -15,7 +15,8 @@
 //    2 line     B K I I I I      3 rect    B K I I I I
 //    4 draw     B K I I I I      5 sampler B K K K C
 //    6 transform B K M           7 turn    B K I I
-//    8 text     B K I I N U16*N  9 stream  B
+//    8 text     B K I I N U16*N  9 stream  B (bit 1 bottom-up, bit 2
+//                                  through a stream not in memory)
 //   10 clip     B I I I I       11 stipple B N C*N F F
 //   12 polygon  B K L            13 polyline B K F K K F L
 //   14 dashes   B K L N F*N F    15 shape   B K F F F F
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -117,6 +119,34 @@ class TBytesReader : public fuzz::TStepBytes {
     return TRect(l, t, r, Value());
   }
 
+};
+
+// A stream that is not in memory, as a file is not, and counts its calls.
+class TCallCountingStream : public TStream {
+ public:
+  std::vector<Byte> Data;
+  Int64 Pos = 0;
+  size_t Calls = 0;
+  Integer Read(void* Buffer, Integer Count) override {
+    ++Calls;
+    const Integer n = static_cast<Integer>(std::clamp<Int64>(Int64(Data.size()) - Pos, 0, std::max(Count, 0)));
+    if (n) std::memcpy(Buffer, Data.data() + Pos, size_t(n));
+    Pos += n;
+    return n;
+  }
+  Integer Write(const void* Buffer, Integer Count) override {
+    ++Calls;
+    if (Count <= 0) return 0;
+    if (Data.size() < size_t(Pos + Count)) Data.resize(size_t(Pos + Count));
+    std::memcpy(Data.data() + Pos, Buffer, size_t(Count));
+    Pos += Count;
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    const Int64 to = Origin == soBeginning ? Offset : Origin == soCurrent ? Pos + Offset : Int64(Data.size()) + Offset;
+    if (to >= 0) Pos = to;
+    return Pos;
+  }
 };
 
 [[noreturn]] void Finding(const char* What) { fuzz::Finding("graphics_monkey", What); }
@@ -343,12 +373,18 @@ struct TMonkey {
   }
 
   void Stream(TBytesReader& R) {
-    TCustomBitmap32* b = Pick(R.Byte());
-    TMemoryStream m;
-    b->SaveToStream(&m);
-    m.SetPosition(0);
+    const uint8_t k = R.Byte();
+    TCustomBitmap32* b = Pick(k);
+    TCallCountingStream counted;
+    TMemoryStream memory;
+    TStream* m = k & 4 ? static_cast<TStream*>(&counted) : &memory;
+    b->SaveToStream(m, k & 2);
+    m->SetPosition(0);
     TCustomBitmap32 back;
-    back.LoadFromStream(&m);
+    back.LoadFromStream(m);
+    // Each stream call is a system call on a file: a save and a load cost
+    // what their bytes cost, not a call a row.
+    if (counted.Calls > 16 + 2 * (counted.Data.size() >> 16)) Finding("a bitmap's stream calls follow its rows");
     if (b->Empty() && back.Empty()) return;
     if (back.Width() != b->Width() || back.Height() != b->Height() ||
         !std::equal(b->Bits(), b->Bits() + size_t(b->Width()) * size_t(b->Height()), back.Bits()))
