@@ -203,6 +203,16 @@ TEST(Platform_ReaderMemory, DeclaredSizesTheDataCannotFillAreRefusedBeforeTheirP
   }, "run-length BMP");
   EXPECT_EQ(b.Width(), 5);
 
+  // A header of 1 x 1 naming 65536 colours, and nothing after it.
+  std::vector<Byte> table(bmp.begin(), bmp.begin() + 54);
+  for (auto [at, v] : {std::pair{size_t(10), 0u}, {18, 1u}, {22, 1u}, {30, 0u}, {46, 65536u}})
+    std::memcpy(&table[at], &v, 4);
+  ExpectRejectedWithin(64 * 1024, [&] {
+    TBytesStream in(TBytes(table.begin(), table.end()));
+    b.LoadFromStream(&in);
+  }, "BMP colour table beyond its data");
+  EXPECT_EQ(b.Width(), 5);
+
   // A JPEG of 1024 x 1024 cut to 678 bytes.
   TBitmap noise(1024, 1024);
   noise.SetPixelFormat(TPixelFormat::pf24bit);
