@@ -37,12 +37,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "tests/common/CallCountingStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
 #include "graphics/raster/Pix32_Transforms_qn.h"
@@ -119,34 +119,6 @@ class TBytesReader : public fuzz::TStepBytes {
     return TRect(l, t, r, Value());
   }
 
-};
-
-// A stream that is not in memory, as a file is not, and counts its calls.
-class TCallCountingStream : public TStream {
- public:
-  std::vector<Byte> Data;
-  Int64 Pos = 0;
-  size_t Calls = 0;
-  Integer Read(void* Buffer, Integer Count) override {
-    ++Calls;
-    const Integer n = static_cast<Integer>(std::clamp<Int64>(Int64(Data.size()) - Pos, 0, std::max(Count, 0)));
-    if (n) std::memcpy(Buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  Integer Write(const void* Buffer, Integer Count) override {
-    ++Calls;
-    if (Count <= 0) return 0;
-    if (Data.size() < size_t(Pos + Count)) Data.resize(size_t(Pos + Count));
-    std::memcpy(Data.data() + Pos, Buffer, size_t(Count));
-    Pos += Count;
-    return Count;
-  }
-  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
-    const Int64 to = Origin == soBeginning ? Offset : Origin == soCurrent ? Pos + Offset : Int64(Data.size()) + Offset;
-    if (to >= 0) Pos = to;
-    return Pos;
-  }
 };
 
 [[noreturn]] void Finding(const char* What) { fuzz::Finding("graphics_monkey", What); }
@@ -375,7 +347,7 @@ struct TMonkey {
   void Stream(TBytesReader& R) {
     const uint8_t k = R.Byte();
     TCustomBitmap32* b = Pick(k);
-    TCallCountingStream counted;
+    qntest::TCallCountingStream counted;
     TMemoryStream memory;
     TStream* m = k & 4 ? static_cast<TStream*>(&counted) : &memory;
     b->SaveToStream(m, k & 2);

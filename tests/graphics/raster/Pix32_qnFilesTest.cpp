@@ -12,6 +12,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/common/CallCountingStream.h"
 #include "tests/common/TestSupport.h"
 
 namespace t_pix32_qn_files_test {
@@ -129,48 +130,21 @@ TEST(Pix32_qn, BmpFromMemoryReadsLikeFromAFile) {
   std::filesystem::remove_all(dir);
 }
 
-// A stream that is not a memory stream and counts the calls that reach it:
-// each is a system call on a file.
-class TCallCountingStream : public TStream {
- public:
-  std::vector<Byte> Data;
-  Int64 Pos = 0;
-  Integer Calls = 0;
-  Integer Read(void* Buffer, Integer Count) override {
-    ++Calls;
-    const Integer n = Integer(std::min<Int64>(Count, Int64(Data.size()) - Pos));
-    std::memcpy(Buffer, Data.data() + Pos, size_t(n));
-    Pos += n;
-    return n;
-  }
-  Integer Write(const void* Buffer, Integer Count) override {
-    ++Calls;
-    if (Data.size() < size_t(Pos + Count)) Data.resize(size_t(Pos + Count));
-    std::memcpy(Data.data() + Pos, Buffer, size_t(Count));
-    Pos += Count;
-    return Count;
-  }
-  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
-    Pos = Origin == soBeginning ? Offset : Origin == soCurrent ? Pos + Offset : Int64(Data.size()) + Offset;
-    return Pos;
-  }
-};
-
 // Saving and loading cost what the bytes cost, whatever the shape: a column
 // or a row of a million pixels takes about as many stream calls as the
 // square of the same bytes, through the file format and the form data alike.
 TEST(Pix32_qn, BmpStreamCallsFollowTheBytesNotTheRows) {
   struct Cost {
-    Integer Save, Load;
+    size_t Save, Load;
   };
   auto cost = [](Integer w, Integer h, bool bottomUp, bool formData) {
     TDataProbe b;
     b.SetSize(w, h);
     Fill(b, Cardinal(w * 7 + h));
-    TCallCountingStream s;
+    qntest::TCallCountingStream s;
     if (formData) b.WriteData(&s);
     else b.SaveToStream(&s, bottomUp);
-    const Integer save = s.Calls;
+    const size_t save = s.Calls;
     s.Pos = 0;
     s.Calls = 0;
     TDataProbe c;

@@ -42,6 +42,36 @@ void PaintWith(HWND h, COLORREF c, RECT* lastPaint = nullptr) {
   });
 }
 
+// A top-down 32-bit DIB selected into a memory DC: a window's surface is
+// copied in and out of it in one block.
+class TPixelShot {
+ public:
+  TPixelShot(int W, int H) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = W;
+    bi.bmiHeader.biHeight = -H;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    FBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Px = static_cast<uint32_t*>(bits);
+    DC = CreateCompatibleDC(nullptr);
+    FOld = SelectObject(DC, FBitmap);
+  }
+  ~TPixelShot() {
+    SelectObject(DC, FOld);
+    DeleteDC(DC);
+    DeleteObject(FBitmap);
+  }
+  HDC DC;
+  uint32_t* Px;
+
+ private:
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+};
+
 TEST_F(Platform_Paint, UpdateRegionArithmetic) {
   HWND h = MakeTop(0, 0, 200, 100);
   Pump();
@@ -208,17 +238,9 @@ TEST_F(Platform_Paint, ScrollWindowExMovesOnlyPixelsTheSurfaceHolds) {
   constexpr int kW = 97, kH = 71;
   HWND top = MakeTop(0, 0, kW, kH);
   Pump();
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = kW;
-  bi.bmiHeader.biHeight = -kH;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP shot = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC shotDC = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldShot = SelectObject(shotDC, shot);
-  auto* px = static_cast<uint32_t*>(bits);
+  TPixelShot shot(kW, kH);
+  HDC shotDC = shot.DC;
+  uint32_t* px = shot.Px;
   auto code = [](int x, int y) { return uint32_t(x + 1) | uint32_t(y + 1) << 12; };
   std::mt19937 rng(4177);
   auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
@@ -267,9 +289,6 @@ TEST_F(Platform_Paint, ScrollWindowExMovesOnlyPixelsTheSurfaceHolds) {
     DestroyWindow(child);
     if (wrong) break;
   }
-  SelectObject(shotDC, oldShot);
-  DeleteDC(shotDC);
-  DeleteObject(shot);
 }
 
 TEST_F(Platform_Paint, PrintPaintsAWindowAndItsChildrenIntoAForeignDC) {
@@ -449,16 +468,9 @@ TEST_F(Platform_Paint, WindowDCsReachWhatTheirVisibleRegionAllows) {
   HBRUSH black = CreateSolidBrush(RGB(0, 0, 0)), red = CreateSolidBrush(kRed);
   const RECT everything(-1000, -1000, 1000, 1000);
   // The surface's pixels, read in one copy.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = kW;
-  bi.bmiHeader.biHeight = -kH;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP shot = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC shotDC = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldShot = SelectObject(shotDC, shot);
+  TPixelShot shot(kW, kH);
+  HDC shotDC = shot.DC;
+  const void* bits = shot.Px;
   auto reached = [&](auto makeDC, HWND h) {
     HDC all = GetWindowDC(top);
     FillRect(all, &everything, black);
@@ -520,9 +532,6 @@ TEST_F(Platform_Paint, WindowDCsReachWhatTheirVisibleRegionAllows) {
     SCOPED_TRACE(what);
     check(true, change);
   }
-  SelectObject(shotDC, oldShot);
-  DeleteDC(shotDC);
-  DeleteObject(shot);
   DeleteObject(black);
   DeleteObject(red);
 }
