@@ -163,7 +163,7 @@ void ReadMem(png_structp png, png_bytep out, png_size_t n) {
   m->Left -= n;
 }
 
-// Reads through libpng with either a file or memory as the source.
+// The bytes from a file's position to its end; -1 when it cannot tell.
 Int64 FileLeft(std::FILE* f) {
   const long at = std::ftell(f);
   if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
@@ -172,6 +172,7 @@ Int64 FileLeft(std::FILE* f) {
   return end < at ? -1 : Int64(end - at);
 }
 
+// Reads through libpng with either a file or memory as the source.
 TGdiSurfacePtr ReadPng(std::FILE* file, TMemReader* mem, const String& name) {
   TPngAllocationBound bound;
   const Int64 left = mem ? Int64(mem->Left) : FileLeft(file);

@@ -1048,10 +1048,10 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
     HRGN valid = RectRgn(Bounds(o.X + dst.Left, o.Y + dst.Top, dst.Width(), dst.Height()));
     CombineRgn(valid, valid, vis, RGN_AND);
     CombineRgn(valid, valid, visShift, RGN_AND);
-    // Only what the surface holds moves; the rest of the window is banded.
-    TGdiSurfacePtr surface = SurfaceOf(TopOf(w));
-    AndRect(valid, MoveTargets(*surface, dx, dy));
     if (!RgnEmpty(valid)) {
+      // Only what the surface holds moves; the rest of the window is banded.
+      TGdiSurfacePtr surface = SurfaceOf(TopOf(w));
+      AndRect(valid, MoveTargets(*surface, dx, dy));
       TRect sd = dst;
       OffsetRect(sd, o.X, o.Y);
       MovePixels(surface, sd, dx, dy, valid);
