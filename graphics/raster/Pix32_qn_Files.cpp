@@ -1,6 +1,7 @@
 // Pix32_qn: how a bitmap enters and leaves the system. Its own 32-bit BMP
 // reader and writer, the "Data" property of form files, and the exchange
 // with the platform's pictures and clipboard through Assign and AssignTo.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,45 @@ void Put16(Byte* P, Word V) {
   P[1] = Byte(V >> 8);
 }
 
+// Pixels cross a stream in blocks of many rows: a call per row would make a
+// tall narrow bitmap cost per row instead of per byte.
+constexpr size_t PIXEL_BLOCK_BYTES = size_t(1) << 20;
+
+Integer RowsPerBlock(Integer W) {
+  const size_t rowBytes = static_cast<size_t>(W) * 4;
+  return rowBytes >= PIXEL_BLOCK_BYTES ? 1 : static_cast<Integer>(PIXEL_BLOCK_BYTES / rowBytes);
+}
+
+void WritePixelRows(TStream* Stream, const TColor32* Bits, Integer W, Integer H, bool BottomUp) {
+  if (W <= 0 || H <= 0) return;
+  const Integer perBlock = RowsPerBlock(W);
+  std::vector<TColor32> block;
+  for (Integer y = 0; y < H; y += perBlock) {
+    const Integer n = std::min(perBlock, H - y);
+    const Integer bytes = n * W * 4;
+    if (!BottomUp) {
+      Stream->WriteBuffer(Bits + static_cast<size_t>(y) * W, bytes);
+      continue;
+    }
+    block.resize(static_cast<size_t>(n) * W);
+    for (Integer i = 0; i < n; ++i)
+      std::memcpy(&block[static_cast<size_t>(i) * W], Bits + static_cast<size_t>(H - 1 - y - i) * W,
+                  static_cast<size_t>(W) * 4);
+    Stream->WriteBuffer(block.data(), bytes);
+  }
+}
+
+// Rows as stored (top row first, or bottom row first) into a top-down surface.
+void PlaceRows(TColor32* Bits, const Byte* Src, Integer W, Integer H, bool BottomUp) {
+  const size_t rowBytes = static_cast<size_t>(W) * 4;
+  if (!BottomUp) {
+    std::memcpy(Bits, Src, rowBytes * static_cast<size_t>(H));
+    return;
+  }
+  for (Integer y = 0; y < H; ++y)
+    std::memcpy(Bits + static_cast<size_t>(H - 1 - y) * W, Src + static_cast<size_t>(y) * rowBytes, rowBytes);
+}
+
 bool OffersDrawingTarget(TCustomBackend* B) {
   return B && (B->GetInterface(IDeviceContextSupport::IID, nullptr) || B->GetInterface(ICanvasSupport::IID, nullptr));
 }
@@ -49,30 +89,25 @@ void TCustomBitmap32::LoadPixels(TStream* Stream, Integer W, Integer H, bool Bot
   if (count > static_cast<UInt64>(MaxGraphicPixels())) throw EReadError(u"Invalid bitmap dimensions");
   const Int64 avail = Stream->Size() - Stream->Position();
   if (avail < 0 || count * 4 > static_cast<UInt64>(avail)) throw EReadError(u"Stream read error");
-  const Integer rowBytes = W * 4;
   // Held in memory, the pixels are all there (checked above): they go
   // straight into the new surface.
   auto* mem = dynamic_cast<TCustomMemoryStream*>(Stream);
   if (mem && mem->Position() >= 0) {
     const Int64 at = mem->Position();
     SetSize(W, H);
-    const Byte* src = static_cast<const Byte*>(mem->Memory()) + at;
-    if (!Empty() && FBits)
-      for (Integer y = 0; y < H; ++y) {
-        const Integer row = BottomUp ? H - 1 - y : y;
-        std::memcpy(FBits + static_cast<size_t>(row) * W, src + static_cast<size_t>(y) * rowBytes, rowBytes);
-      }
+    if (!Empty() && FBits) PlaceRows(FBits, static_cast<const Byte*>(mem->Memory()) + at, W, H, BottomUp);
     mem->Seek(static_cast<Int64>(count) * 4, soCurrent);
     return;
   }
+  // Read in the stored order, a block of rows at a time, then placed.
   std::vector<TColor32> pixels(static_cast<size_t>(count));
-  if (rowBytes > 0)
-    for (Integer y = 0; y < H; ++y) {
-      const Integer row = BottomUp ? H - 1 - y : y;
-      Stream->ReadBuffer(pixels.data() + static_cast<size_t>(row) * W, rowBytes);
-    }
+  if (count > 0) {
+    const Integer perBlock = RowsPerBlock(W);
+    for (Integer y = 0; y < H; y += perBlock)
+      Stream->ReadBuffer(pixels.data() + static_cast<size_t>(y) * W, std::min(perBlock, H - y) * W * 4);
+  }
   SetSize(W, H);
-  if (!Empty() && FBits) std::memcpy(FBits, pixels.data(), static_cast<size_t>(count) * 4);
+  if (!Empty() && FBits) PlaceRows(FBits, reinterpret_cast<const Byte*>(pixels.data()), W, H, BottomUp);
 }
 
 void TCustomBitmap32::LoadFromStream(TStream* Stream) {
@@ -111,8 +146,7 @@ void TCustomBitmap32::SaveToStream(TStream* Stream, bool BottomUp) {
   Put32(h + 34, imageSize);
   Stream->WriteBuffer(h, BMP_HEADER_SIZE);
   if (Empty() || !FBits) return;
-  for (Integer y = 0; y < FHeight; ++y)
-    Stream->WriteBuffer(GetScanLine(BottomUp ? FHeight - 1 - y : y), FWidth * 4);
+  WritePixelRows(Stream, FBits, FWidth, FHeight, BottomUp);
 }
 
 void TCustomBitmap32::LoadFromFile(const String& FileName) {
@@ -179,7 +213,7 @@ void TCustomBitmap32::WriteData(TStream* Stream) {
   Stream->WriteBufferData(FWidth);
   Stream->WriteBufferData(FHeight);
   if (Empty() || !FBits) return;
-  for (Integer y = 0; y < FHeight; ++y) Stream->WriteBuffer(GetScanLine(y), FWidth * 4);
+  WritePixelRows(Stream, FBits, FWidth, FHeight, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,13 +2,16 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/GdiPngRead.h"
 #include "platform/rtl/System.h"
 
 namespace vcl {
@@ -106,6 +109,48 @@ void SetPngCrcChecking(bool on) { gCrcChecking = on; }
 bool PngCrcChecking() { return gCrcChecking; }
 
 namespace {
+// Before the header nothing the readers keep is larger than a palette; a
+// chunk may hold up to what is left of the input, and zlib's window and
+// libpng's own structures want some room of their own.
+constexpr size_t kPngBaseAllocation = size_t(256) << 10;
+constexpr size_t kPngChunkAllocation = size_t(4) << 20;
+
+std::atomic<size_t> gLargestPngAllocation{0};
+
+png_voidp BoundedPngMalloc(png_structp png, png_alloc_size_t size) {
+  size_t seen = gLargestPngAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !gLargestPngAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+  const auto* bound = static_cast<const TPngAllocationBound*>(png_get_mem_ptr(png));
+  if (bound && size > bound->Limit) return nullptr;  // libpng reports it as out of memory
+  return std::malloc(size);
+}
+
+void BoundedPngFree(png_structp, png_voidp p) { std::free(p); }
+}  // namespace
+
+size_t TakePngLargestAllocation() { return gLargestPngAllocation.exchange(0); }
+
+png_structp CreateBoundedPngRead(png_voidp ErrorPtr, png_error_ptr Error, png_error_ptr Warning,
+                                 TPngAllocationBound* Bound, Int64 StreamLeft) {
+  const size_t chunk =
+      StreamLeft < 0 ? kPngChunkAllocation : size_t(std::min<Int64>(StreamLeft, Int64(kPngChunkAllocation)));
+  Bound->Limit = kPngBaseAllocation + chunk;
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, ErrorPtr, Error, Warning, Bound,
+                                             BoundedPngMalloc, BoundedPngFree);
+  if (!png) return nullptr;
+  png_set_chunk_malloc_max(png, chunk ? chunk : 1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  return png;
+}
+
+void AllowPngRows(TPngAllocationBound* Bound, png_uint_32 Width) {
+  // libpng's row buffers hold up to 64 bits a pixel, rounded up to whole
+  // groups of eight pixels, with a filter byte and some alignment.
+  Bound->Limit = std::max(Bound->Limit, (size_t(Width) + 8) * 8 + 4096);
+}
+
+namespace {
 struct TMemReader {
   const Byte* P;
   size_t Left;
@@ -118,9 +163,21 @@ void ReadMem(png_structp png, png_bytep out, png_size_t n) {
   m->Left -= n;
 }
 
+// The bytes from a file's position to its end; -1 when it cannot tell.
+Int64 FileLeft(std::FILE* f) {
+  const long at = std::ftell(f);
+  if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(f);
+  std::fseek(f, at, SEEK_SET);
+  return end < at ? -1 : Int64(end - at);
+}
+
 // Reads through libpng with either a file or memory as the source.
 TGdiSurfacePtr ReadPng(std::FILE* file, TMemReader* mem, const String& name) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  TPngAllocationBound bound;
+  const Int64 left = mem ? Int64(mem->Left) : FileLeft(file);
+  png_structp png = CreateBoundedPngRead(nullptr, PngError, PngWarning, &bound, left);
+  if (!png) throw EOutOfMemory(u"Out of system resources");
   png_infop info = png_create_info_struct(png);
   TGdiSurfacePtr s;
   std::vector<png_bytep> rows;
@@ -140,21 +197,22 @@ TGdiSurfacePtr ReadPng(std::FILE* file, TMemReader* mem, const String& name) {
 #endif
     }
     png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    // In memory the data left is known: deflate gives at most 1032 bytes
-    // for one, and a row holds at least a bit per pixel and its filter byte,
-    // so a picture too large for the data is refused before its surface.
+    // When the data left is known: deflate gives at most 1032 bytes for one,
+    // and a row holds at least a bit per pixel and its filter byte, so a
+    // picture too large for the data is refused before its rows or surface.
     if (Int64(w) * Int64(h) > (Int64(1) << 26) ||
-        (mem && Int64(h) * ((Int64(w) + 7) / 8 + 1) > (Int64(mem->Left) + 1) * 1032)) {
+        (left >= 0 && Int64(h) * ((Int64(w) + 7) / 8 + 1) > (left + 1) * 1032)) {
       tooLarge = true;
     } else {
+      AllowPngRows(&bound, w);
+      png_set_expand(png);
+      png_set_strip_16(png);
+      png_set_gray_to_rgb(png);
+      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+      png_set_bgr(png);
+      png_set_interlace_handling(png);
+      png_read_update_info(png, info);
       s = TGdiSurface::Create(Integer(w), Integer(h));
       rows.resize(h);
       for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(s->Scanline(Integer(y)));

@@ -26,4 +26,9 @@ TGdiSurfacePtr LoadSurfaceFromPngData(const void* data, size_t size);
 void SetPngCrcChecking(bool on);
 bool PngCrcChecking();
 
+// The largest single allocation any PNG reader asked libpng's allocator for
+// since the last call, which starts the count again: what a hostile header
+// made the readers try to take, for the tests.
+size_t TakePngLargestAllocation();
+
 }  // namespace vcl

@@ -982,19 +982,32 @@ HWND WindowFromDC(HDC dc) {
 
 namespace {
 
-// Moves the pixels of block src by (dx, dy) on a surface, writing only inside
-// allowed (surface coordinates).
+// Where a move by (dx, dy) can land on a surface: inside it, from inside it.
+TRect MoveTargets(const TGdiSurface& s, int dx, int dy) {
+  TRect from = s.BoundsRect(), to;
+  OffsetRect(from, dx, dy);
+  if (!IntersectRect(to, from, s.BoundsRect())) return TRect();
+  return to;
+}
+
+// Moves pixels by (dx, dy) on a surface into the part of dst inside allowed
+// (surface coordinates). Only the surface is read or written, whatever the
+// rectangles ask: a window larger than its surface, or placed off it, names
+// pixels the surface does not have.
 void MovePixels(const TGdiSurfacePtr& s, const TRect& dst, int dx, int dy, HRGN allowed) {
-  if (IsRectEmpty(dst)) return;
-  std::vector<uint32_t> tmp(size_t(dst.Width()) * size_t(dst.Height()));
-  for (int y = dst.Top; y < dst.Bottom; ++y)
-    std::memcpy(&tmp[size_t(y - dst.Top) * size_t(dst.Width())], s->Scanline(y - dy) + (dst.Left - dx),
-                size_t(dst.Width()) * 4);
+  if (!s) return;
+  TRect box, d;
+  GetRgnBox(allowed, &box);
+  if (!IntersectRect(d, dst, box) || !IntersectRect(d, d, MoveTargets(*s, dx, dy))) return;
+  const size_t w = size_t(d.Width());
+  std::vector<uint32_t> tmp(w * size_t(d.Height()));
+  for (int y = d.Top; y < d.Bottom; ++y)
+    std::memcpy(&tmp[size_t(y - d.Top) * w], s->Scanline(y - dy) + (d.Left - dx), w * 4);
   for (const TRect& r : GetRegionRects(allowed)) {
     TRect c;
-    if (!IntersectRect(c, r, dst)) continue;
+    if (!IntersectRect(c, r, d)) continue;
     for (int y = c.Top; y < c.Bottom; ++y)
-      std::memcpy(s->Scanline(y) + c.Left, &tmp[size_t(y - dst.Top) * size_t(dst.Width()) + size_t(c.Left - dst.Left)],
+      std::memcpy(s->Scanline(y) + c.Left, &tmp[size_t(y - d.Top) * w + size_t(c.Left - d.Left)],
                   size_t(c.Width()) * 4);
   }
 }
@@ -1036,9 +1049,12 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
     CombineRgn(valid, valid, vis, RGN_AND);
     CombineRgn(valid, valid, visShift, RGN_AND);
     if (!RgnEmpty(valid)) {
+      // Only what the surface holds moves; the rest of the window is banded.
+      TGdiSurfacePtr surface = SurfaceOf(TopOf(w));
+      AndRect(valid, MoveTargets(*surface, dx, dy));
       TRect sd = dst;
       OffsetRect(sd, o.X, o.Y);
-      MovePixels(SurfaceOf(TopOf(w)), sd, dx, dy, valid);
+      MovePixels(surface, sd, dx, dy, valid);
     }
     // The band: the scrolled area inside the clip that received no pixels.
     HRGN band = RectRgn(area);
@@ -1101,13 +1117,7 @@ bool ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
   IntersectRect(dst, dst, clipR);
   TRect sd = dst;
   OffsetRect(sd, o.X, o.Y);
-  TRect surf = s->BoundsRect(), src = sd;
-  OffsetRect(src, -dx, -dy);
-  IntersectRect(sd, sd, surf);
-  TRect srcIn;
-  IntersectRect(srcIn, src, surf);
-  OffsetRect(srcIn, dx, dy);
-  IntersectRect(sd, sd, srcIn);
+  IntersectRect(sd, sd, MoveTargets(*s, dx, dy));
   HRGN allowed = RectRgn(sd);
   MovePixels(s, sd, dx, dy, allowed);
   DeleteObject(allowed);

@@ -601,6 +601,8 @@ void TBitmap::LoadDIB(TStream* Stream, bool FileHeader) {
     if (clrUsed > 65536) InvalidBitmap();
     size_t entries = clrUsed ? clrUsed : (bpp <= 8 ? (size_t(1) << bpp) : 0);
     size_t entrySize = core ? 3 : 4;
+    // Taken only once the data is known to hold it.
+    if (Int64(entries * entrySize) > avail - consumed) InvalidBitmap();
     std::vector<Byte> table(entries * entrySize);
     read(table.data(), Int64(table.size()));
     TImage img;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/gdi/GdiPng.h"
+#include "platform/gdi/GdiPngRead.h"
 #include "platform/vcl/Bitmap.h"
 
 namespace vcl {
@@ -21,6 +22,7 @@ struct TPngIO {
   TStream* Stream = nullptr;
   bool StreamFailed = false;
   char Message[256] = {};
+  TPngAllocationBound Bound;
 };
 
 void PngError(png_structp png, png_const_charp msg) {
@@ -459,7 +461,7 @@ void TPngImage::ReadPng(TStream* Stream) {
   TPngIO io;
   io.Stream = Stream;
   TReadGuard g;
-  g.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, PngError, PngWarning);
+  g.Png = CreateBoundedPngRead(&io, PngError, PngWarning, &io.Bound, Stream->Size() - Stream->Position());
   if (!g.Png) throw EOutOfResources(u"Out of system resources");
   g.Info = png_create_info_struct(g.Png);
   if (!g.Info) throw EOutOfResources(u"Out of system resources");
@@ -491,6 +493,7 @@ void TPngImage::ReadPng(TStream* Stream) {
     const Int64 left = std::max<Int64>(0, Stream->Size() - Stream->Position());
     if (fileRow * Int64(h) > (left + 1) * 1032) InvalidPng("image data too short for its size");
   }
+  AllowPngRows(&io.Bound, w);
   if (!ReadTransformPhase(g.Png, g.Info)) InvalidPng(io.Message);
   const size_t rowBytes = png_get_rowbytes(g.Png, g.Info);
 

@@ -15,7 +15,8 @@
 //    2 line     B K I I I I      3 rect    B K I I I I
 //    4 draw     B K I I I I      5 sampler B K K K C
 //    6 transform B K M           7 turn    B K I I
-//    8 text     B K I I N U16*N  9 stream  B
+//    8 text     B K I I N U16*N  9 stream  B (bit 1 bottom-up, bit 2
+//                                  through a stream not in memory)
 //   10 clip     B I I I I       11 stipple B N C*N F F
 //   12 polygon  B K L            13 polyline B K F K K F L
 //   14 dashes   B K L N F*N F    15 shape   B K F F F F
@@ -41,6 +42,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/common/CallCountingStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
 #include "graphics/raster/Pix32_Transforms_qn.h"
@@ -343,12 +345,18 @@ struct TMonkey {
   }
 
   void Stream(TBytesReader& R) {
-    TCustomBitmap32* b = Pick(R.Byte());
-    TMemoryStream m;
-    b->SaveToStream(&m);
-    m.SetPosition(0);
+    const uint8_t k = R.Byte();
+    TCustomBitmap32* b = Pick(k);
+    qntest::TCallCountingStream counted;
+    TMemoryStream memory;
+    TStream* m = k & 4 ? static_cast<TStream*>(&counted) : &memory;
+    b->SaveToStream(m, k & 2);
+    m->SetPosition(0);
     TCustomBitmap32 back;
-    back.LoadFromStream(&m);
+    back.LoadFromStream(m);
+    // Each stream call is a system call on a file: a save and a load cost
+    // what their bytes cost, not a call a row.
+    if (counted.Calls > 16 + 2 * (counted.Data.size() >> 16)) Finding("a bitmap's stream calls follow its rows");
     if (b->Empty() && back.Empty()) return;
     if (back.Width() != b->Width() || back.Height() != b->Height() ||
         !std::equal(b->Bits(), b->Bits() + size_t(b->Width()) * size_t(b->Height()), back.Bits()))

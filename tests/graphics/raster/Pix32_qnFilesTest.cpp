@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/common/CallCountingStream.h"
 #include "tests/common/TestSupport.h"
 
 namespace t_pix32_qn_files_test {
@@ -126,6 +128,41 @@ TEST(Pix32_qn, BmpFromMemoryReadsLikeFromAFile) {
     EXPECT_EQ(f.Position(), s.Position());
   }
   std::filesystem::remove_all(dir);
+}
+
+// Saving and loading cost what the bytes cost, whatever the shape: a column
+// or a row of a million pixels takes about as many stream calls as the
+// square of the same bytes, through the file format and the form data alike.
+TEST(Pix32_qn, BmpStreamCallsFollowTheBytesNotTheRows) {
+  struct Cost {
+    size_t Save, Load;
+  };
+  auto cost = [](Integer w, Integer h, bool bottomUp, bool formData) {
+    TDataProbe b;
+    b.SetSize(w, h);
+    Fill(b, Cardinal(w * 7 + h));
+    qntest::TCallCountingStream s;
+    if (formData) b.WriteData(&s);
+    else b.SaveToStream(&s, bottomUp);
+    const size_t save = s.Calls;
+    s.Pos = 0;
+    s.Calls = 0;
+    TDataProbe c;
+    if (formData) c.ReadData(&s);
+    else c.LoadFromStream(&s);
+    EXPECT_EQ(Pixels(c), Pixels(b)) << w << "x" << h;
+    return Cost{save, s.Calls};
+  };
+  for (bool formData : {false, true})
+    for (bool bottomUp : {false, true}) {
+      if (formData && bottomUp) continue;
+      const Cost square = cost(1024, 1024, bottomUp, formData);
+      for (const auto& [w, h] : {std::pair{1, 1 << 20}, std::pair{1 << 20, 1}, std::pair{3, 349525}}) {
+        const Cost c = cost(w, h, bottomUp, formData);
+        EXPECT_LE(c.Save, 2 * square.Save + 4) << w << "x" << h << " bottom-up " << bottomUp << " data " << formData;
+        EXPECT_LE(c.Load, 2 * square.Load + 4) << w << "x" << h << " bottom-up " << bottomUp << " data " << formData;
+      }
+    }
 }
 
 TEST(Pix32_qn, BmpPixelsAreReadRightAfterTheHeader) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -16,7 +18,9 @@
 #include "platform/classes/Classes.h"
 #include "platform/classes/FormText.h"
 #include "platform/classes/Streams.h"
+#include "platform/gdi/GdiPng.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/common/TestSupport.h"
 
 // ThreadSanitizer's run-time owns the allocation functions, so this program
 // cannot replace them there; the ASan run covers these readers.
@@ -199,6 +203,16 @@ TEST(Platform_ReaderMemory, DeclaredSizesTheDataCannotFillAreRefusedBeforeTheirP
   }, "run-length BMP");
   EXPECT_EQ(b.Width(), 5);
 
+  // A header of 1 x 1 naming 65536 colours, and nothing after it.
+  std::vector<Byte> table(bmp.begin(), bmp.begin() + 54);
+  for (auto [at, v] : {std::pair{size_t(10), 0u}, {18, 1u}, {22, 1u}, {30, 0u}, {46, 65536u}})
+    std::memcpy(&table[at], &v, 4);
+  ExpectRejectedWithin(64 * 1024, [&] {
+    TBytesStream in(TBytes(table.begin(), table.end()));
+    b.LoadFromStream(&in);
+  }, "BMP colour table beyond its data");
+  EXPECT_EQ(b.Width(), 5);
+
   // A JPEG of 1024 x 1024 cut to 678 bytes.
   TBitmap noise(1024, 1024);
   noise.SetPixelFormat(TPixelFormat::pf24bit);
@@ -220,6 +234,83 @@ TEST(Platform_ReaderMemory, DeclaredSizesTheDataCannotFillAreRefusedBeforeTheirP
     j.LoadFromStream(&in);
   }, "truncated JPEG");
   EXPECT_TRUE(j.Empty());
+}
+
+// A chunk's header may claim any length; libpng allocates what a chunk it
+// keeps claims before reading it. Neither PNG reader may ask libpng for more
+// than a small file can justify, whether the claim is a lie (refused, the
+// data runs out) or a real chunk the readers do not use (skipped).
+TEST(Platform_ReaderMemory, PngChunksTakeNoMoreMemoryThanTheFileHolds) {
+  // The fuzzer's find: a 3 x 1 palette picture whose sPLT chunk claims
+  // 1,929,379,849 bytes.
+  const Byte splt[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x08, 0x03, 0x00, 0x00, 0x00, 0x2C, 0x3E, 0xE4, 0x86, 0x73, 0x00, 0x00,
+      0x09, 0x73, 0x50, 0x4C, 0x54, 0x45, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x2D, 0x4A, 0xCD,
+      0x8A, 0x00, 0x00, 0x00, 0x02, 0x74, 0x52, 0xCE, 0x53, 0x00, 0x80, 0x9B, 0x2B, 0x4E, 0x18, 0x00, 0x00, 0x00,
+      0x0C, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x60, 0x64, 0x02, 0x00, 0x00, 0x08, 0x00, 0x04, 0x36,
+      0xE0, 0xB0, 0xA6, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  // A chunk after the header of a 5 x 4 picture, claiming Claimed bytes and
+  // holding Data, with the checksum of a chunk that holds what it claims.
+  auto withChunk = [](const char* type, uint32_t claimed, const std::string& data) {
+    TBytes png = ZeroPng(5, 4);
+    TBytes c(8);
+    Put32Be(&c[0], claimed);
+    std::memcpy(&c[4], type, 4);
+    c.insert(c.end(), data.begin(), data.end());
+    c.resize(c.size() + 4);
+    Put32Be(&c[c.size() - 4], Crc32(&c[4], c.size() - 8));
+    png.insert(png.begin() + 33, c.begin(), c.end());
+    return png;
+  };
+  const std::string text = std::string("Comment") + '\0' + std::string(300000, 'x');
+  const struct {
+    const char* Name;
+    TBytes Png;
+    bool Loads;
+  } cases[] = {
+      {"sPLT claiming 1.9 GB", TBytes(std::begin(splt), std::end(splt)), false},
+      {"tEXt claiming 2^31 - 1", withChunk("tEXt", 0x7FFFFFFFu, "Title"), false},
+      {"iCCP claiming 3 MB", withChunk("iCCP", 3u << 20, std::string("icc\0\0", 5)), false},
+      {"private chunk claiming 100 MB", withChunk("quAr", 100u << 20, "abc"), false},
+      {"300 KB of text, whole", withChunk("tEXt", uint32_t(text.size()), text), true},
+  };
+  const std::string dir = qntest::MakeTempDir("pngchunks");
+  for (const auto& k : cases) {
+    const std::string path = dir + "/chunk.png";
+    {
+      TFileStream f(FromUtf8(path), fmCreate);
+      f.WriteBuffer(k.Png.data(), Integer(k.Png.size()));
+    }
+    const std::function<void()> readers[] = {
+        [&] {
+          TPngImage png;
+          TBytesStream in(k.Png);
+          png.LoadFromStream(&in);
+          EXPECT_EQ(png.Width(), 5);
+        },
+        [&] { EXPECT_TRUE(LoadSurfaceFromPngData(k.Png.data(), k.Png.size())); },
+        [&] { EXPECT_TRUE(LoadSurfaceFromPng(path)); },
+    };
+    for (size_t r = 0; r < std::size(readers); ++r) {
+      SCOPED_TRACE(testing::Message() << k.Name << ", reader " << r);
+      TakePngLargestAllocation();
+      TMemoryLimit m(SIZE_MAX);
+      bool loaded = false;
+      try {
+        readers[r]();
+        loaded = true;
+      } catch (const EOutOfMemory&) {
+        ADD_FAILURE() << "ran out of memory";
+      } catch (const Exception&) {
+      }
+      EXPECT_EQ(loaded, k.Loads);
+      // libpng's own structures and zlib's window, nothing of the claim.
+      EXPECT_LT(TakePngLargestAllocation(), 64 * 1024u);
+      EXPECT_LT(m.Largest(), k.Png.size() + 64 * 1024u);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Platform_ReaderMemory, PngRowsTakeMemoryOnlyAsTheyAreDecoded) {

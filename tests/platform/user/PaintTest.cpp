@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
+#include <random>
 
 #include "tests/platform/user/UserTestSupport.h"
 
@@ -38,6 +41,36 @@ void PaintWith(HWND h, COLORREF c, RECT* lastPaint = nullptr) {
     return 0;
   });
 }
+
+// A top-down 32-bit DIB selected into a memory DC: a window's surface is
+// copied in and out of it in one block.
+class TPixelShot {
+ public:
+  TPixelShot(int W, int H) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = W;
+    bi.bmiHeader.biHeight = -H;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    FBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Px = static_cast<uint32_t*>(bits);
+    DC = CreateCompatibleDC(nullptr);
+    FOld = SelectObject(DC, FBitmap);
+  }
+  ~TPixelShot() {
+    SelectObject(DC, FOld);
+    DeleteDC(DC);
+    DeleteObject(FBitmap);
+  }
+  HDC DC;
+  uint32_t* Px;
+
+ private:
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+};
 
 TEST_F(Platform_Paint, UpdateRegionArithmetic) {
   HWND h = MakeTop(0, 0, 200, 100);
@@ -193,6 +226,69 @@ TEST_F(Platform_Paint, ScrollWindowExMovesPixelsAndInvalidatesTheBand) {
   ReleaseDC(h, dc);
   DeleteObject(u);
   DeleteObject(band);
+}
+
+// Scrolling a child of any size and place, shown or hidden, with any scroll
+// and clip rectangles and offsets, against a per-pixel reference: a pixel of
+// the surface takes the one (dx, dy) before it where both lie in the
+// child's visible part and the scrolled area and the pixel lies in the clip;
+// every other pixel keeps its value. Under the address sanitizer a read or
+// write outside the surface ends the run.
+TEST_F(Platform_Paint, ScrollWindowExMovesOnlyPixelsTheSurfaceHolds) {
+  constexpr int kW = 97, kH = 71;
+  HWND top = MakeTop(0, 0, kW, kH);
+  Pump();
+  TPixelShot shot(kW, kH);
+  HDC shotDC = shot.DC;
+  uint32_t* px = shot.Px;
+  auto code = [](int x, int y) { return uint32_t(x + 1) | uint32_t(y + 1) << 12; };
+  std::mt19937 rng(4177);
+  auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+  auto randomRect = [&](int w, int h) {
+    const int l = pick(-w / 2, w), t = pick(-h / 2, h);
+    return RECT(l, t, l + pick(-5, w), t + pick(-5, h));
+  };
+  const int farOff[] = {INT_MIN, INT_MAX, -100000, 100000, kW, -kH};
+  for (int round = 0; round < 400; ++round) {
+    const bool huge = round % 10 == 0, shown = round % 7 != 3;
+    const int cx = pick(-150, 120), cy = pick(-120, 90);
+    const int cw = huge ? 4000 : pick(1, 400), ch = huge ? 3000 : pick(1, 300);
+    HWND child = MakeChild(top, cx, cy, cw, ch, WS_CHILD | (shown ? WS_VISIBLE : 0));
+    const bool withScroll = rng() % 2, withClip = rng() % 2;
+    const RECT scroll = randomRect(cw, ch), clip = randomRect(cw, ch);
+    const int dx = rng() % 8 == 0 ? farOff[rng() % 6] : pick(-130, 130);
+    const int dy = rng() % 8 == 0 ? farOff[rng() % 6] : pick(-100, 100);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) px[y * kW + x] = code(x, y);
+    HDC all = GetWindowDC(top);
+    BitBlt(all, 0, 0, kW, kH, shotDC, 0, 0, SRCCOPY);
+    ScrollWindowEx(child, dx, dy, withScroll ? &scroll : nullptr, withClip ? &clip : nullptr, nullptr, nullptr,
+                   rng() % 2 ? SW_INVALIDATE | SW_ERASE : 0);
+    BitBlt(shotDC, 0, 0, kW, kH, all, 0, 0, SRCCOPY);
+    ReleaseDC(top, all);
+    // In top coordinates, 64-bit so that far offsets stay far.
+    auto in = [](const RECT& r, int64_t x, int64_t y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; };
+    auto shown_at = [&](int64_t x, int64_t y) {
+      return shown && x >= 0 && y >= 0 && x < kW && y < kH && x >= cx && y >= cy && x < int64_t(cx) + cw &&
+             y < int64_t(cy) + ch;
+    };
+    auto scrolled = [&](int64_t x, int64_t y) { return !withScroll || in(scroll, x - cx, y - cy); };
+    auto clipped = [&](int64_t x, int64_t y) { return !withClip || in(clip, x - cx, y - cy); };
+    int wrong = 0;
+    for (int y = 0; y < kH && wrong < 5; ++y)
+      for (int x = 0; x < kW && wrong < 5; ++x) {
+        const int64_t sx = x - int64_t(dx), sy = y - int64_t(dy);
+        const bool moves = shown_at(x, y) && shown_at(sx, sy) && scrolled(x, y) && scrolled(sx, sy) && clipped(x, y);
+        const uint32_t want = moves ? code(int(sx), int(sy)) : code(x, y);
+        if ((px[y * kW + x] & 0xFFFFFF) != want) {
+          ++wrong;
+          ADD_FAILURE() << "round " << round << " pixel " << x << "," << y << " child " << cx << "," << cy << " "
+                        << cw << "x" << ch << (shown ? "" : " hidden") << " by " << dx << "," << dy;
+        }
+      }
+    DestroyWindow(child);
+    if (wrong) break;
+  }
 }
 
 TEST_F(Platform_Paint, PrintPaintsAWindowAndItsChildrenIntoAForeignDC) {
@@ -372,16 +468,9 @@ TEST_F(Platform_Paint, WindowDCsReachWhatTheirVisibleRegionAllows) {
   HBRUSH black = CreateSolidBrush(RGB(0, 0, 0)), red = CreateSolidBrush(kRed);
   const RECT everything(-1000, -1000, 1000, 1000);
   // The surface's pixels, read in one copy.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = kW;
-  bi.bmiHeader.biHeight = -kH;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP shot = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC shotDC = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldShot = SelectObject(shotDC, shot);
+  TPixelShot shot(kW, kH);
+  HDC shotDC = shot.DC;
+  const void* bits = shot.Px;
   auto reached = [&](auto makeDC, HWND h) {
     HDC all = GetWindowDC(top);
     FillRect(all, &everything, black);
@@ -443,9 +532,6 @@ TEST_F(Platform_Paint, WindowDCsReachWhatTheirVisibleRegionAllows) {
     SCOPED_TRACE(what);
     check(true, change);
   }
-  SelectObject(shotDC, oldShot);
-  DeleteDC(shotDC);
-  DeleteObject(shot);
   DeleteObject(black);
   DeleteObject(red);
 }
