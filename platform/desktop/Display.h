@@ -3,6 +3,8 @@
 // "monitor") of an X server and takes the pointer and keys of the person in
 // front of it through the input driver, so programs behave the same on
 // either: only what reaches the screen and where input comes from differ.
+// Keys type what the server's keyboard layout of the moment puts on them: a
+// layout or mapping changed while the program runs applies from the next key.
 //
 // A program's message loop picks the display when it starts
 // (TApplication::Run calls ChooseDisplay): QN_DISPLAY=headless keeps it
