@@ -978,13 +978,18 @@ std::string DisplayError() {
 }
 
 TDisplayKind ChooseDisplay() {
+  const char* want = std::getenv("QN_DISPLAY");
+  const std::string w = want ? want : "";
   {
     std::lock_guard<std::mutex> lk(S().Lock);
     if (gChosen) return gKind;
+    // A misspelt value would otherwise pick a display the person did not ask for.
+    if (!w.empty() && w != "headless" && w != "x11")
+      throw EDisplayError(FromUtf8("QN_DISPLAY=" + w +
+                                   " names no display: it takes headless or x11, or is left unset (X11 when "
+                                   "DISPLAY names a server that opens, else headless)"));
     gChosen = true;
   }
-  const char* want = std::getenv("QN_DISPLAY");
-  std::string w = want ? want : "";
   if (w == "headless") return TDisplayKind::Headless;
   bool insist = w == "x11";
   const char* d = std::getenv("DISPLAY");

@@ -30,7 +30,8 @@ enum class TDisplayKind { Headless, X11 };
 // Whether this build carries the X11 backend.
 bool X11DisplayBuilt();
 // Picks the display as described above, once: later calls return the kind in
-// use. Raises EDisplayError when QN_DISPLAY=x11 and no display opens.
+// use. Raises EDisplayError when QN_DISPLAY=x11 and no display opens, and
+// when QN_DISPLAY holds another value.
 TDisplayKind ChooseDisplay();
 // Opens the X11 display (name empty: $DISPLAY) whatever the environment
 // says. Raises EDisplayError when it cannot, when the clock is virtual or
