@@ -37,7 +37,7 @@ TQuarnLazyStringTree* MakeTree(TForm* Form, Integer Left) {
   size->SetWidth(90);
   size->SetAlignment(taRightJustify);
   // The header shows only with hoVisible; with hoHeaderClickAutoSort a
-  // click on a column sorts by it, a second click the other way round.
+  // click on a column sorts by it, a second click on it the other way round.
   TVTHeaderOptions options = tree->Header()->Options();
   options.Include(hoVisible);
   options.Include(hoHeaderClickAutoSort);
