@@ -303,8 +303,12 @@ TEST_F(Platform_X11Display, KeysTypeWhatTheLayoutOfTheMomentPutsOnThem) {
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Layouts + " group " + std::to_string(s.Group));
-    if (!s.Layouts.empty()) ASSERT_TRUE(server_.SetLayout(s.Layouts, why)) << why;
-    if (s.Group >= 0) ASSERT_TRUE(person_->LockGroup(uint8_t(s.Group)));
+    if (!s.Layouts.empty()) {
+      ASSERT_TRUE(server_.SetLayout(s.Layouts, why)) << why;
+    }
+    if (s.Group >= 0) {
+      ASSERT_TRUE(person_->LockGroup(uint8_t(s.Group)));
+    }
     ClearLog();
     for (uint8_t k : keys) {
       person_->KeyAt(k, true);
