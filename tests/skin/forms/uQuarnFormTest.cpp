@@ -116,7 +116,7 @@ TEST_F(uQuarnForm, ClientAreaIsTheWindowLessFrameAndTitle) {
   struct Case {
     Integer Fram, Title, Border;
   };
-  for (const Case c : {Case{2, 27, 0}, Case{0, 0, 0}, Case{6, 40, 0}, Case{1, 60, 0}, Case{2, 27, 8}}) {
+  for (const Case c : {Case{2, 27, 0}, Case{0, 0, 0}, Case{2, 27, 8}, Case{6, 40, 0}, Case{1, 60, 0}}) {
     skin->SetFramWidth(c.Fram);
     skin->SetTitleHeight(c.Title);
     FForm->SetBorderWidth(c.Border);
