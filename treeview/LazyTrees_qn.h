@@ -1500,10 +1500,10 @@ class TBaseLazyTree_qn : public TCustomControl {
   // --- Sorting and cut/copy marks
   virtual void Sort(PLazyNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit = true);
   virtual void SortTree(TColumnIndex Column, TSortDirection Direction, bool DoInit = true);
-  TColumnIndex SortColumn() const { return FSortColumn; }
-  TSortDirection SortDirection() const { return FSortDirection; }
-  // The header's sort column and direction (the tree's own until a header
-  // holds them).
+  // The header's sort column and direction, which every automatic sort
+  // follows (the tree's own until a header holds them).
+  TColumnIndex SortColumn() const;
+  TSortDirection SortDirection() const;
   void SetSortColumn(TColumnIndex Value) { FSortColumn = Value; }
   void SetSortDirection(TSortDirection Value) { FSortDirection = Value; }
   virtual void MarkCutCopyNodes();

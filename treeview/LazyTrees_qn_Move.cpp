@@ -45,8 +45,14 @@ Integer TBaseLazyTree_qn::DoCompare(PLazyNode Node1, PLazyNode Node2, TColumnInd
   return result;
 }
 
+TColumnIndex TBaseLazyTree_qn::SortColumn() const { return FHeader ? FHeader->SortColumn() : FSortColumn; }
+
+TSortDirection TBaseLazyTree_qn::SortDirection() const {
+  return FHeader ? FHeader->SortDirection() : FSortDirection;
+}
+
 bool TBaseLazyTree_qn::AutoSortAllowed() const {
-  return FOptions->AutoOptions().Contains(toAutoSort) && FSortColumn > InvalidColumn && CanCompareNodes();
+  return FOptions->AutoOptions().Contains(toAutoSort) && SortColumn() > InvalidColumn && CanCompareNodes();
 }
 
 // ---------------------------------------------------------------------------

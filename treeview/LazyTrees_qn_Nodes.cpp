@@ -345,7 +345,7 @@ void TBaseLazyTree_qn::SetChildCount(PLazyNode Node, Cardinal NewChildCount) {
     AdjustTotalCount(Node, Integer(added), true);
     Node->ChildCount = NewChildCount;
     if (FUpdateCount == 0 && AutoSortAllowed())
-      Sort(Node, FSortColumn, FSortDirection, true);
+      Sort(Node, SortColumn(), SortDirection(), true);
     InvalidateCache();
   } else {
     while (Node->ChildCount > NewChildCount) DeleteNode(Node->LastChild, true);
@@ -379,7 +379,7 @@ PLazyNode TBaseLazyTree_qn::AddChild(PLazyNode Parent, Pointer UserData) {
     ValidateCache();
     if (FStates.Contains(tsStructureChangePending)) StructureChange(Parent == FRoot ? nullptr : Parent, crChildAdded);
     if (AutoSortAllowed())
-      Sort(Parent, FSortColumn, FSortDirection, true);
+      Sort(Parent, SortColumn(), SortDirection(), true);
     InvalidateToBottom(Parent);
     UpdateScrollBars(true);
   }
@@ -415,7 +415,7 @@ PLazyNode TBaseLazyTree_qn::InsertNode(PLazyNode Node, TVTNodeAttachMode Mode, P
   if (FUpdateCount == 0) {
     if (AutoSortAllowed()) {
       PLazyNode target = (Mode == amInsertBefore || Mode == amInsertAfter) ? Node->Parent : Node;
-      Sort(target, FSortColumn, FSortDirection, true);
+      Sort(target, SortColumn(), SortDirection(), true);
     }
     ValidateCache();
     UpdateScrollBars(true);

@@ -122,7 +122,7 @@ void TBaseLazyTree_qn::ToggleExpand(PLazyNode Node, bool& NeedUpdate, Integer& H
       AnimateExpand(Node, HeightDelta, View);
   }
   if (AutoSortAllowed())
-    Sort(Node, FSortColumn, FSortDirection, false);
+    Sort(Node, SortColumn(), SortDirection(), false);
   InterruptValidation();
   Node->States.Include(vsExpanded);
   AdjustToggledHeight(Node, HeightDelta, true);

@@ -1233,9 +1233,9 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
         FPosition = at;
         // A C++ class without a class reference of its own answers to its
         // parent's name, which is how a right instance reaches this.
-        ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName() +
-                  u" (the C++ class of the form needs QN_CLASS_CREATE(" + cls + u", " + Root->ClassName() +
-                  u", TComponent) first in its body)");
+        ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName() + u" (read it into a " +
+                  cls + u"; if the C++ class of the form is " + cls + u", it needs QN_CLASS_CREATE(" + cls + u", " +
+                  Root->ClassName() + u", TComponent) first in its body)");
       }
       snapshot = std::make_unique<TSnapshot>();
       snapshot->Root = Root;

@@ -19,6 +19,10 @@
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+// The XKB protocol header names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -103,6 +107,13 @@ struct X11 {
   xkb_compose_table* ComposeTable = nullptr;
   xkb_compose_state* Compose = nullptr;
   int KeyboardId = -1;
+  // The first event code of the XKB extension; its events say when the
+  // layout, the mapping or the modifier and group state change. Zero when
+  // they were not selected: the state then follows our own keys only.
+  uint8_t XkbEvent = 0;
+  // A new layout or mapping came: read again before the next key (one
+  // change comes as a burst of notifications).
+  bool KeymapStale = false;
   Byte PressedVk[256] = {};  // the virtual key each held key code went down as
   // Pointer.
   xcb_font_t CursorFont = 0;
@@ -414,10 +425,16 @@ void CommitText(const std::string& utf8) {
   if (!keep.empty()) InputImeComposition(keep);
 }
 
+bool LoadKeymap(X11& x);
+
 void OnKey(xcb_keycode_t code, bool down) {
   X11& x = *gX;
+  if (x.KeymapStale) x.KeymapStale = !LoadKeymap(x);
+  // With the server's state notifications the state is the server's; else
+  // our own keys are all it can follow.
+  const bool ownState = x.State && !x.XkbEvent;
   if (!down) {
-    if (x.State) xkb_state_update_key(x.State, code, XKB_KEY_UP);
+    if (ownState) xkb_state_update_key(x.State, code, XKB_KEY_UP);
     int vk = x.PressedVk[code];
     x.PressedVk[code] = 0;
     if (vk) InputKeyUp(vk);
@@ -426,7 +443,7 @@ void OnKey(xcb_keycode_t code, bool down) {
   xkb_keysym_t sym = x.State ? xkb_state_key_get_one_sym(x.State, code) : XKB_KEY_NoSymbol;
   char text[64] = {};
   if (x.State) xkb_state_key_get_utf8(x.State, code, text, sizeof text);
-  if (x.State) xkb_state_update_key(x.State, code, XKB_KEY_DOWN);
+  if (ownState) xkb_state_update_key(x.State, code, XKB_KEY_DOWN);
   bool shiftedPunct = false;
   int vk = VkOfKeysym(sym, &shiftedPunct);
   bool ctrlAlt = Held(VK_CONTROL) || Held(VK_MENU);
@@ -494,6 +511,37 @@ void CloseForms() {
   }
   for (HWND h : forms) PostMessageW(h, WM_CLOSE, 0, 0);
   PostQuitMessage(0);
+}
+
+// The keyboard as the server has it now: another layout (setxkbmap, a
+// desktop's layout switch) or a new mapping is read again, a group or
+// modifier change is taken over as it stands.
+void OnXkbEvent(xcb_generic_event_t* ev) {
+  X11& x = *gX;
+  struct Any {
+    uint8_t response_type, xkbType;
+    uint16_t sequence;
+    xcb_timestamp_t time;
+    uint8_t deviceID;
+  };
+  const auto* any = reinterpret_cast<const Any*>(ev);
+  if (any->deviceID != x.KeyboardId) return;
+  switch (any->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+    case XCB_XKB_MAP_NOTIFY:
+      x.KeymapStale = true;
+      break;
+    case XCB_XKB_STATE_NOTIFY: {
+      const auto* e = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(ev);
+      // A stale keymap's state is read anew with the keymap.
+      if (x.State && !x.KeymapStale)
+        xkb_state_update_mask(x.State, e->baseMods, e->latchedMods, e->lockedMods, xkb_layout_index_t(e->baseGroup),
+                              xkb_layout_index_t(e->latchedGroup), e->lockedGroup);
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 // Reads what the server sent; the lock is not held. True when something
@@ -566,7 +614,7 @@ bool ReadEvents() {
         break;
       }
       default:
-        if (x.Xkb && type == XCB_MAPPING_NOTIFY) any = true;
+        if (x.XkbEvent && type == x.XkbEvent) OnXkbEvent(ev);
         break;
     }
     free(ev);
@@ -652,16 +700,56 @@ void MapCursors(X11& x) {
     if (HCURSOR c = LoadCursorW(nullptr, t.Id)) x.CursorGlyphs.push_back({c, t.Glyph});
 }
 
+// Reads the device's keymap and state from the server; the old ones go
+// only once new ones are there. False when the server gave none.
+bool LoadKeymap(X11& x) {
+  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(x.Xkb, x.Conn, x.KeyboardId, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (!keymap) return false;
+  xkb_state* state = xkb_x11_state_new_from_device(keymap, x.Conn, x.KeyboardId);
+  if (!state) {
+    xkb_keymap_unref(keymap);
+    return false;
+  }
+  if (x.State) xkb_state_unref(x.State);
+  if (x.Keymap) xkb_keymap_unref(x.Keymap);
+  x.Keymap = keymap;
+  x.State = state;
+  return true;
+}
+
+// Asks the server for the notifications LoadKeymap and the state follow.
+bool FollowKeyboard(X11& x) {
+  constexpr uint16_t events =
+      XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+  constexpr uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  constexpr uint16_t stateParts = XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+                                  XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+                                  XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+  xcb_xkb_select_events_details_t details{};
+  details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+  details.affectState = details.stateDetails = stateParts;
+  xcb_generic_error_t* err = xcb_request_check(
+      x.Conn, xcb_xkb_select_events_aux_checked(x.Conn, xcb_xkb_device_spec_t(x.KeyboardId), events, 0, 0, mapParts,
+                                                mapParts, &details));
+  free(err);
+  return !err;
+}
+
 void SetupKeyboard(X11& x) {
+  uint8_t firstEvent = 0;
   if (!xkb_x11_setup_xkb_extension(x.Conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr))
     return;
   x.Xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   if (!x.Xkb) return;
   x.KeyboardId = xkb_x11_get_core_keyboard_device_id(x.Conn);
   if (x.KeyboardId < 0) return;
-  x.Keymap = xkb_x11_keymap_new_from_device(x.Xkb, x.Conn, x.KeyboardId, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (x.Keymap) x.State = xkb_x11_state_new_from_device(x.Keymap, x.Conn, x.KeyboardId);
+  // Selected before the keymap is read, so no change falls between the two.
+  if (FollowKeyboard(x)) x.XkbEvent = firstEvent;
+  if (!LoadKeymap(x)) x.XkbEvent = 0;
   const char* locale = std::getenv("LC_ALL");
   if (!locale || !*locale) locale = std::getenv("LC_CTYPE");
   if (!locale || !*locale) locale = std::getenv("LANG");
@@ -890,13 +978,18 @@ std::string DisplayError() {
 }
 
 TDisplayKind ChooseDisplay() {
+  const char* want = std::getenv("QN_DISPLAY");
+  const std::string w = want ? want : "";
   {
     std::lock_guard<std::mutex> lk(S().Lock);
     if (gChosen) return gKind;
+    // A misspelt value would otherwise pick a display the person did not ask for.
+    if (!w.empty() && w != "headless" && w != "x11")
+      throw EDisplayError(FromUtf8("QN_DISPLAY=" + w +
+                                   " names no display: it takes headless or x11, or is left unset (X11 when "
+                                   "DISPLAY names a server that opens, else headless)"));
     gChosen = true;
   }
-  const char* want = std::getenv("QN_DISPLAY");
-  std::string w = want ? want : "";
   if (w == "headless") return TDisplayKind::Headless;
   bool insist = w == "x11";
   const char* d = std::getenv("DISPLAY");

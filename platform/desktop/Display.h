@@ -3,6 +3,8 @@
 // "monitor") of an X server and takes the pointer and keys of the person in
 // front of it through the input driver, so programs behave the same on
 // either: only what reaches the screen and where input comes from differ.
+// Keys type what the server's keyboard layout of the moment puts on them: a
+// layout or mapping changed while the program runs applies from the next key.
 //
 // A program's message loop picks the display when it starts
 // (TApplication::Run calls ChooseDisplay): QN_DISPLAY=headless keeps it
@@ -28,7 +30,8 @@ enum class TDisplayKind { Headless, X11 };
 // Whether this build carries the X11 backend.
 bool X11DisplayBuilt();
 // Picks the display as described above, once: later calls return the kind in
-// use. Raises EDisplayError when QN_DISPLAY=x11 and no display opens.
+// use. Raises EDisplayError when QN_DISPLAY=x11 and no display opens, and
+// when QN_DISPLAY holds another value.
 TDisplayKind ChooseDisplay();
 // Opens the X11 display (name empty: $DISPLAY) whatever the environment
 // says. Raises EDisplayError when it cannot, when the clock is virtual or

@@ -10,6 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+// The XKB protocol header names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -96,6 +100,16 @@ class Xvfb {
     }
   }
   const std::string& Name() const { return name_; }
+  // Gives the server's keyboard other layouts ("de", "us,de"), as a person
+  // does with setxkbmap while programs run. False, with why, when it cannot.
+  bool SetLayout(const std::string& layouts, std::string& why) {
+    const int rc =
+        std::system(("setxkbmap -display " + name_ + " -layout " + layouts + " >/dev/null 2>&1").c_str());
+    if (rc == 0) return true;
+    why = WIFEXITED(rc) && WEXITSTATUS(rc) == 127 ? "setxkbmap is not installed (x11-xkb-utils)"
+                                                   : "setxkbmap " + layouts + " failed";
+    return false;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -131,7 +145,19 @@ class Person {
   }
   void MoveTo(int x, int y) { Fake(XCB_MOTION_NOTIFY, 0, x, y); }
   void Button(int b, bool down) { Fake(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(b), 0, 0); }
-  void Key(uint32_t keysym, bool down) { Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, KeycodeOf(keysym), 0, 0); }
+  void Key(uint32_t keysym, bool down) { KeyAt(KeycodeOf(keysym), down); }
+  // A key by where it sits, whatever the layout puts on it.
+  void KeyAt(uint8_t keycode, bool down) { Fake(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, 0, 0); }
+  // Switches the keyboard to its layout number Group (of those setxkbmap
+  // gave it), as a desktop's layout switch does; false when the server
+  // refuses.
+  bool LockGroup(uint8_t group) {
+    free(xcb_xkb_use_extension_reply(c_, xcb_xkb_use_extension(c_, 1, 0), nullptr));
+    xcb_generic_error_t* e =
+        xcb_request_check(c_, xcb_xkb_latch_lock_state_checked(c_, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, group, 0, 0, 0));
+    free(e);
+    return !e;
+  }
   void Focus(xcb_window_t w) {
     xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
     Flush();
@@ -150,18 +176,7 @@ class Person {
   }
   void Flush() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
- private:
-  void Fake(uint8_t type, uint8_t detail, int x, int y) {
-    xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? Root() : XCB_NONE,
-                        int16_t(x), int16_t(y), 0);
-    Flush();
-  }
-  xcb_atom_t Atom(const char* n) {
-    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(n)), n), nullptr);
-    xcb_atom_t a = r ? r->atom : 0;
-    free(r);
-    return a;
-  }
+  // The key code that types Keysym on the layout of the moment; 0 if none.
   uint8_t KeycodeOf(uint32_t keysym) {
     const xcb_setup_t* s = xcb_get_setup(c_);
     int count = s->max_keycode - s->min_keycode + 1;
@@ -178,6 +193,19 @@ class Person {
       free(r);
     }
     return found;
+  }
+
+ private:
+  void Fake(uint8_t type, uint8_t detail, int x, int y) {
+    xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? Root() : XCB_NONE,
+                        int16_t(x), int16_t(y), 0);
+    Flush();
+  }
+  xcb_atom_t Atom(const char* n) {
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(n)), n), nullptr);
+    xcb_atom_t a = r ? r->atom : 0;
+    free(r);
+    return a;
   }
   xcb_connection_t* c_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 #include "design/uQnPalette.h"
@@ -78,8 +79,9 @@ std::vector<std::string> Lines(const std::filesystem::path& File) {
 
 // The getting-started guide cannot go stale: its palette has a heading for
 // each group of the palette list with the group's classes in order, each
-// with a line that says what it is, and every code block it shows stands as
-// it is in one of the guide's programs, which CI builds and runs.
+// with the header that declares it and a line that says what it is, and
+// every code block it shows stands as it is in one of the guide's programs,
+// which CI builds and runs.
 TEST_F(uQnReg, TheGuideListsThePaletteAndQuotesItsPrograms) {
   const char* src = std::getenv("QN_SOURCE_DIR");
   ASSERT_NE(src, nullptr) << "QN_SOURCE_DIR names the source folder";
@@ -96,8 +98,22 @@ TEST_F(uQnReg, TheGuideListsThePaletteAndQuotesItsPrograms) {
     if (line.rfind("| `", 0) != 0) continue;
     const size_t end = line.find('`', 3);
     ASSERT_NE(end, std::string::npos) << line;
-    listed.push_back(line.substr(3, end - 3));
-    EXPECT_GT(line.size() - end, size_t(16)) << "no line for " << listed.back();
+    const std::string cls = line.substr(3, end - 3);
+    listed.push_back(cls);
+    // The header cell: a file of the tree that defines the class.
+    const std::string headerCell = " | `";
+    const size_t from = line.compare(end + 1, headerCell.size(), headerCell) == 0 ? end + 1 + headerCell.size() : 0;
+    const size_t to = from ? line.find('`', from) : std::string::npos;
+    if (to == std::string::npos) {
+      ADD_FAILURE() << "no header for " << cls;
+      continue;
+    }
+    const std::filesystem::path header = root / line.substr(from, to - from);
+    const std::vector<std::string> text = Lines(header);
+    const std::regex defines("^class " + cls + "( final)? *[:{]");
+    EXPECT_TRUE(std::any_of(text.begin(), text.end(), [&](const std::string& l) { return std::regex_search(l, defines); }))
+        << header << " does not define " << cls;
+    EXPECT_GT(line.size() - to, size_t(16)) << "no line for " << cls;
   }
   for (const TQnPaletteGroup& g : QnPaletteGroups()) {
     wanted.push_back(ToUtf8(g.Name) + ":");

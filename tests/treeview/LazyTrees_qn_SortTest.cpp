@@ -200,6 +200,12 @@ TEST(LazyTrees_qn_Sort, SortTreeUnderAutoSortOnlyExpanded) {
   ExpectList(open, "open");
   ExpectList(shut, "shut");
   ExpectConsistent(t.get(), "sorted tree");
+  // A node expanded later is sorted in the header's order of the moment.
+  t->Header()->SetSortDirection(sdDescending);
+  EXPECT_EQ(t->RootNode()->FirstChild, open);
+  t->SetExpanded(shut, true);
+  EXPECT_EQ(t->Key(shut->FirstChild).Key, 10) << "expanded under the header's descending order";
+  EXPECT_EQ(t->Key(shut->LastChild).Key, 7);
 }
 
 TEST(LazyTrees_qn_Sort, AutoSortNeedsAComparison) {

@@ -11,6 +11,7 @@
 #include "tests/platform/user/UserTestSupport.h"
 
 #ifdef QN_HAVE_X11
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #endif
@@ -268,6 +269,54 @@ TEST_F(Platform_X11Display, PointerAndKeysArriveAsTheMessagesOfTheWindowsUnderTh
   EXPECT_TRUE(RunUntil([&] { return wheels().size() >= 2; }));
   EXPECT_EQ(wheels(), (std::vector<int>{WHEEL_DELTA, -WHEEL_DELTA}));
   delete form;
+}
+
+// The same keys, by where they sit, type what the layout of the moment
+// says: a layout set while the program runs (setxkbmap) and a switch
+// between the layouts of one keyboard (as a desktop's layout indicator
+// makes it) reach the keys that follow.
+TEST_F(Platform_X11Display, KeysTypeWhatTheLayoutOfTheMomentPutsOnThem) {
+  HWND top = MakeTop(40, 40, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND edit = MakeChild(top, 20, 20, 200, 24);
+  SetFocus(edit);
+  Pump();
+  person_->Focus(info_.Window);
+  std::string why;
+  if (!server_.SetLayout("us", why)) GTEST_SKIP() << why;
+  std::vector<uint8_t> keys;
+  for (uint32_t sym : {'y', 'z', '[', '-'}) keys.push_back(person_->KeycodeOf(sym));
+  ASSERT_EQ(std::count(keys.begin(), keys.end(), 0), 0);
+  auto typed = [&] {
+    std::u16string v;
+    std::lock_guard<std::mutex> lk(LogLock());
+    for (auto& m : Log())
+      if (m.Hwnd == edit && m.Msg == WM_CHAR) v += char16_t(m.WParam);
+    return v;
+  };
+  const struct {
+    std::string Layouts;  // empty: as they were
+    int Group;            // -1: as setxkbmap leaves it
+    std::u16string Want;
+  } steps[] = {
+      {"us", -1, u"yz[-"}, {"de", -1, u"zy\u00fc\u00df"}, {"us", -1, u"yz[-"},
+      {"us,de", 1, u"zy\u00fc\u00df"}, {"", 0, u"yz[-"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Layouts + " group " + std::to_string(s.Group));
+    if (!s.Layouts.empty()) {
+      ASSERT_TRUE(server_.SetLayout(s.Layouts, why)) << why;
+    }
+    if (s.Group >= 0) {
+      ASSERT_TRUE(person_->LockGroup(uint8_t(s.Group)));
+    }
+    ClearLog();
+    for (uint8_t k : keys) {
+      person_->KeyAt(k, true);
+      person_->KeyAt(k, false);
+    }
+    EXPECT_TRUE(RunUntil([&] { return typed().size() >= s.Want.size(); }));
+    EXPECT_EQ(ToUtf8(typed()), ToUtf8(s.Want));
+  }
 }
 
 TEST_F(Platform_X11Display, ClosingTheWindowClosesTheFormsAndEndsTheLoop) {

@@ -216,8 +216,9 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
       {"Title = 'x'", "Tilte = 'x'"},
       {"Blob = {0102}", "Blob = 5"},
       {"object P: TPanelForm", "object P: TWidget",
-       "Form of class TWidget cannot be read into a TPanelForm (the C++ class of the form needs "
-       "QN_CLASS_CREATE(TWidget, TPanelForm, TComponent) first in its body) at offset 4 on line 1"},
+       "Form of class TWidget cannot be read into a TPanelForm (read it into a TWidget; if the C++ class of the "
+       "form is TWidget, it needs QN_CLASS_CREATE(TWidget, TPanelForm, TComponent) first in its body) at offset 4 "
+       "on line 1"},
   };
   for (auto& f : faults) {
     std::string text = good;

@@ -112,13 +112,16 @@ class uQuarnForm : public usertest::InputServerTest {
 
 TEST_F(uQuarnForm, ClientAreaIsTheWindowLessFrameAndTitle) {
   TQuarnForm* skin = Skinned(400, 300);
+  // The skin's frame replaces the form's BorderWidth, which keeps its value.
   struct Case {
-    Integer Fram, Title;
+    Integer Fram, Title, Border;
   };
-  for (const Case c : {Case{2, 27}, Case{0, 0}, Case{6, 40}, Case{1, 60}}) {
+  for (const Case c : {Case{2, 27, 0}, Case{0, 0, 0}, Case{2, 27, 8}, Case{6, 40, 0}, Case{1, 60, 0}}) {
     skin->SetFramWidth(c.Fram);
     skin->SetTitleHeight(c.Title);
+    FForm->SetBorderWidth(c.Border);
     usertest::Pump();
+    EXPECT_EQ(FForm->BorderWidth(), c.Border);
     EXPECT_EQ(ClientInWindow(), TRect(c.Fram, c.Title, 400 - c.Fram, 300 - c.Fram)) << c.Fram << " " << c.Title;
   }
   // Negative metrics are ignored.
