@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "tests/platform/gdi/GdiTestSupport.h"
 #include "tests/platform/user/UserTestSupport.h"
 
 namespace t_paint_test {
@@ -41,36 +42,6 @@ void PaintWith(HWND h, COLORREF c, RECT* lastPaint = nullptr) {
     return 0;
   });
 }
-
-// A top-down 32-bit DIB selected into a memory DC: a window's surface is
-// copied in and out of it in one block.
-class TPixelShot {
- public:
-  TPixelShot(int W, int H) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = W;
-    bi.bmiHeader.biHeight = -H;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    FBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Px = static_cast<uint32_t*>(bits);
-    DC = CreateCompatibleDC(nullptr);
-    FOld = SelectObject(DC, FBitmap);
-  }
-  ~TPixelShot() {
-    SelectObject(DC, FOld);
-    DeleteDC(DC);
-    DeleteObject(FBitmap);
-  }
-  HDC DC;
-  uint32_t* Px;
-
- private:
-  HBITMAP FBitmap;
-  HGDIOBJ FOld;
-};
 
 TEST_F(Platform_Paint, UpdateRegionArithmetic) {
   HWND h = MakeTop(0, 0, 200, 100);
@@ -238,9 +209,9 @@ TEST_F(Platform_Paint, ScrollWindowExMovesOnlyPixelsTheSurfaceHolds) {
   constexpr int kW = 97, kH = 71;
   HWND top = MakeTop(0, 0, kW, kH);
   Pump();
-  TPixelShot shot(kW, kH);
+  gditest::TDib shot(kW, kH);
   HDC shotDC = shot.DC;
-  uint32_t* px = shot.Px;
+  uint32_t* px = shot.Bits;
   auto code = [](int x, int y) { return uint32_t(x + 1) | uint32_t(y + 1) << 12; };
   std::mt19937 rng(4177);
   auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
@@ -468,9 +439,9 @@ TEST_F(Platform_Paint, WindowDCsReachWhatTheirVisibleRegionAllows) {
   HBRUSH black = CreateSolidBrush(RGB(0, 0, 0)), red = CreateSolidBrush(kRed);
   const RECT everything(-1000, -1000, 1000, 1000);
   // The surface's pixels, read in one copy.
-  TPixelShot shot(kW, kH);
+  gditest::TDib shot(kW, kH);
   HDC shotDC = shot.DC;
-  const void* bits = shot.Px;
+  const void* bits = shot.Bits;
   auto reached = [&](auto makeDC, HWND h) {
     HDC all = GetWindowDC(top);
     FillRect(all, &everything, black);
