@@ -4,8 +4,9 @@
 // front of it through the input driver, so programs behave the same on
 // either: only what reaches the screen and where input comes from differ.
 //
-// A program's message loop picks the display when it starts
-// (TApplication::Run calls ChooseDisplay): QN_DISPLAY=headless keeps it
+// A program picks the display with the first window it shows or when its
+// message loop starts, whichever comes first (the forms, the message box
+// and TApplication::Run call ChooseDisplay): QN_DISPLAY=headless keeps it
 // headless, QN_DISPLAY=x11 insists on X11, and otherwise X11 is used when
 // DISPLAY names a server that opens. The virtual clock stays headless.
 // While the X11 display is up the clock stays real (SetVirtualClock(true) is
