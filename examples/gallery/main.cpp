@@ -7,6 +7,7 @@
 // default skin first. --live shows the pages as live windows on the display
 // instead, from a launcher form (pictures still go into the folder).
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <set>
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     qn::Finalize();
     return rc;
   }
+  // The pictures are drawn in memory: a page's window must not choose a
+  // display, as a program's first window does.
+  setenv("QN_DISPLAY", "headless", 1);
   int failed = 0;
   std::vector<gallery::PageRun> runs;
   for (const auto& page : gallery::AllPages()) {

@@ -59,6 +59,9 @@ bool ClickClose() {
     if (const char* shot = std::getenv("QN_GUIDE_SNAPSHOT"); shot && *shot) SaveWindowSnapshot(f->Handle(), shot);
     RECT wr;
     GetWindowRect(f->Handle(), &wr);
+    // Said before the click is queued, on the thread that then ends the
+    // program and prints what it prints: so it always comes first.
+    std::printf("guide: clicked the close button\n");
     Click(wr.Left + (r.Left + r.Right) / 2, wr.Top + (r.Top + r.Bottom) / 2);
     return true;
   }
@@ -85,7 +88,6 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
           std::fprintf(stderr, "guide: no close button came up within 60 s\n");
           std::_Exit(2);
         }
-        if (clicked) std::printf("guide: clicked the close button\n");
       } else if (waited > seconds(120)) {
         std::fprintf(stderr, "guide: the program did not end after its close button was clicked\n");
         std::_Exit(3);

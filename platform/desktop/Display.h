@@ -6,8 +6,9 @@
 // Keys type what the server's keyboard layout of the moment puts on them: a
 // layout or mapping changed while the program runs applies from the next key.
 //
-// A program's message loop picks the display when it starts
-// (TApplication::Run calls ChooseDisplay): QN_DISPLAY=headless keeps it
+// A program picks the display with the first window it shows or when its
+// message loop starts, whichever comes first (the forms, the message box
+// and TApplication::Run call ChooseDisplay): QN_DISPLAY=headless keeps it
 // headless, QN_DISPLAY=x11 insists on X11, and otherwise X11 is used when
 // DISPLAY names a server that opens. The virtual clock stays headless.
 // While the X11 display is up the clock stays real (SetVirtualClock(true) is

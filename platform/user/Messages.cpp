@@ -481,6 +481,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, 
     if (!q->SentIn.empty()) have |= QS_SENDMESSAGE;
     if (!q->Posted.empty() || q->QuitPending) have |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (FindPaintWindow(*q, nullptr)) have |= QS_PAINT;
+    // Input is routed to a thread only as it is retrieved: what came in since
+    // the thread last looked counts as its own.
+    have |= q->ChangedBits & QS_INPUT;
     Int64 due = NextTimerDue(*q);
     if (due <= ClockMs()) have |= QS_TIMER;
     UINT fresh = (flags & MWMO_INPUTAVAILABLE) ? have : (have & (q->ChangedBits | QS_SENDMESSAGE | QS_TIMER));

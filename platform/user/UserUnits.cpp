@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/classes/Threads.h"
 #include "platform/rtl/Units.h"
 #include "platform/user/Edit.h"
@@ -7,12 +9,25 @@ namespace vcl {
 
 namespace {
 
-// Work handed to the main thread wakes its queue; retrieval on the main
-// thread then runs it.
+// Work handed to the main thread posts it a WM_NULL, as the platform's
+// wake-up does. Retrieval on the main thread runs the work before it looks
+// at the posted messages, so whatever loop the main thread waits in (a
+// modal form, a box, a menu, a drag) gets the WM_NULL after the work ran
+// and looks at its end condition again. One wake-up waiting is enough.
 void WakeMainQueue() {
   auto& s = server::S();
   std::lock_guard<std::mutex> lk(s.Lock);
-  if (server::ThreadQueue* q = server::QueueOf(s.MainThreadId)) server::Wake(*q, QS_POSTMESSAGE);
+  server::ThreadQueue* q = server::QueueOf(s.MainThreadId);
+  if (!q || !q->Alive) return;
+  const bool waiting = std::any_of(q->Posted.begin(), q->Posted.end(),
+                                   [](const MSG& m) { return !m.hwnd && m.message == WM_NULL; });
+  if (!waiting) {
+    MSG m;
+    m.message = WM_NULL;
+    m.time = static_cast<DWORD>(server::ClockMs());
+    q->Posted.push_back(m);
+  }
+  server::Wake(*q, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
 }
 
 void InitWindows() {

@@ -55,6 +55,7 @@ bool TColorDialog::Execute(HWND ParentWnd) {
   if (FOptions.Contains(cdShowHelp)) cc.Flags |= CC_SHOWHELP;
   if (FOptions.Contains(cdSolidColor)) cc.Flags |= CC_SOLIDCOLOR;
   if (FOptions.Contains(cdAnyColor)) cc.Flags |= CC_ANYCOLOR;
+  TApplication::ChooseProgramDisplay();
   FRunning = true;
   bool ok;
   try {
@@ -111,6 +112,7 @@ bool TOpenDialog::Execute(HWND ParentWnd) {
     if (FOptions.Contains(o)) flags |= f;
   if (!FOptions.Contains(ofOldStyleDialog)) flags |= OFN_EXPLORER;
 
+  TApplication::ChooseProgramDisplay();
   FRunning = true;
   try {
     DoShow();

@@ -621,16 +621,20 @@ void TApplication::SetMainFormOnTaskBar(bool Value) {
   if (FMainForm && FMainForm->HandleAllocated()) FMainForm->RecreateWnd();
 }
 
-void TApplication::Run() {
-  if (!FMainForm) return;
-  // The loop shows its forms on the display chosen now: a real one when
-  // there is one and nobody asked for headless.
+void TApplication::ChooseProgramDisplay() {
+  // A real display when there is one and nobody asked for headless. Every
+  // route to the screen asks, so the first window is where the rest go.
   try {
     ChooseDisplay();
   } catch (EDisplayError& e) {
     std::fprintf(stderr, "Quarn: %s\n", ToUtf8(e.Message()).c_str());
     std::exit(EXIT_FAILURE);
   }
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  ChooseProgramDisplay();
   if (FShowMainForm) {
     if (FMainForm->WindowState() == wsMinimized) Minimize();
     FMainForm->SetVisible(true);

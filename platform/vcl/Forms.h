@@ -240,8 +240,14 @@ class TApplication : public TComponent {
   bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
   void SetMainFormOnTaskBar(bool Value);
   // Shows the main form (unless ShowMainForm is off) and runs the message
-  // loop until Terminate; without a main form it returns at once.
+  // loop until Terminate; without a main form it returns at once. The
+  // display (ChooseDisplay) is chosen here unless a window shown before
+  // (a form, a modal form, a message box, a dialog) chose it already.
   void Run();
+  // Chooses the display (ChooseDisplay) for the first window the program
+  // shows; every later call keeps that choice. Stops the program with the
+  // reason when the display asked for does not open, as Run does.
+  static void ChooseProgramDisplay();
   // Minimises (restores) the main form, or the application window when the
   // main form is not on the taskbar.
   void Minimize();
@@ -537,7 +543,8 @@ class TCustomForm : public TWinControl {
 
   TCustomForm* AsCustomForm() override { return this; }
 
-  // Visible and in front.
+  // Visible and in front; a form whose window is not on screen (read
+  // visible from a form file, hidden behind its back) comes up.
   void Show();
   // Shows the form, disables the thread's other windows and dispatches
   // messages until ModalResult is set (Close sets mrCancel), then hides the
@@ -861,6 +868,8 @@ T* TCustomForm::Create(TComponent* AOwner) {
       if (!found) throw EResNotFound::CreateFmt(u"Resource %s not found", {form->ClassName()});
     }
     form->DoCreate();
+    // A form its file says is visible comes up once made, after OnCreate.
+    if (form->Visible()) form->Show();
   } catch (...) {
     delete form;
     throw;

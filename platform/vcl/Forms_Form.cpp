@@ -53,6 +53,7 @@ Integer TApplication::MessageBox(const String& Text, const String& Caption, Inte
   if (!owner && FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle()))
     owner = FMainForm->Handle();
   if (!owner) owner = Handle();
+  ChooseProgramDisplay();
   std::vector<HWND> disabled = DisableTaskWindows(nullptr);
   Integer result;
   try {
@@ -161,6 +162,9 @@ void TCustomForm::Loaded() {
     FLoadedClientSize = TPoint(-1, -1);
     SetClientSize(size);
   }
+  // Reading kept the window off screen; what the file says now decides, for
+  // a form read into an instance (one being made shows once OnCreate ran).
+  if (!FFormState.Contains(fsCreating) && !ComponentState().Contains(csDesigning)) UpdateControlState();
 }
 
 // The styles the window will be created with, without CreateParams' other
@@ -334,6 +338,9 @@ TMonitor* TCustomForm::Monitor() {
 
 void TCustomForm::Show() {
   SetVisible(true);
+  if (!Showing()) UpdateControlState();
+  // Not from OnShow, while the window is on its way up.
+  else if (!FFormState.Contains(fsShowing) && !IsWindowVisible(Handle())) Perform(CM_SHOWINGCHANGED, 0, 0);
   BringToFront();
 }
 
@@ -389,6 +396,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       Application->HandleException(this);
     }
     ApplyPosition();
+    TApplication::ChooseProgramDisplay();
     static constexpr int kShow[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
     ShowWindow(Handle(), kShow[static_cast<int>(FWindowState)]);
     FFormState.Include(fsVisible);

@@ -13,7 +13,12 @@
 #ifdef QN_HAVE_X11
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+
+#include "platform/desktop/DesktopInternal.h"
+#include "platform/vcl/Dialogs.h"
 #endif
 
 namespace t_x11_display_test {
@@ -351,6 +356,83 @@ TEST_F(Platform_X11Display, ALostServerEndsTheLoopWithItsMessage) {
   // The program goes on headless: its windows still paint and compose.
   Pump();
   EXPECT_EQ(CaptureScreen().Width, 640);
+}
+
+// The first window a program shows is on the display Run would choose,
+// whether it is a modal form or a message box shown before any Run: it
+// comes up on the X screen, and a click through the X server ends it. Each
+// route starts from a program that has not chosen yet, with DISPLAY naming
+// the private server and QN_DISPLAY not set.
+TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsByAClick) {
+  struct TEnv {
+    std::string Display, Want;
+    bool HadWant;
+    TEnv() : Display(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ""), HadWant(std::getenv("QN_DISPLAY")) {
+      if (HadWant) Want = std::getenv("QN_DISPLAY");
+    }
+    ~TEnv() {
+      StopDisplay();
+      desktop::StopDisplayAtExit();
+      if (Display.empty()) unsetenv("DISPLAY");
+      else setenv("DISPLAY", Display.c_str(), 1);
+      if (HadWant) setenv("QN_DISPLAY", Want.c_str(), 1);
+    }
+  } env;
+  auto unchosen = [&] {
+    StopDisplay();
+    desktop::StopDisplayAtExit();  // forgets the choice made
+    setenv("DISPLAY", server_.Name().c_str(), 1);
+    unsetenv("QN_DISPLAY");
+    ASSERT_EQ(CurrentDisplay(), TDisplayKind::Headless);
+  };
+  // Only the click may end a loop: a loop short of input waits for it (5 s
+  // at most, then gives up and the test fails).
+  int gaveUp = 0;
+  IdleHook idle([&](int) {
+    if (MsgWaitForMultipleObjects(0, nullptr, false, 5000, QS_ALLINPUT) != WAIT_TIMEOUT) return true;
+    ++gaveUp;
+    return false;
+  });
+  // On the X screen and shown there, then clicked at a point of the screen.
+  auto clickOnScreen = [&](const char* what, TPoint at) {
+    EXPECT_EQ(CurrentDisplay(), TDisplayKind::X11) << what;
+    info_ = DisplayInfo();
+    ASSERT_NE(info_.Window, 0u) << what;
+    Pump();
+    PresentDisplay(true);
+    ExpectShowsScreen(what);
+    person_->MoveTo(at.X, at.Y);
+    person_->Button(1, true);
+    person_->Button(1, false);
+  };
+
+  unchosen();
+  std::unique_ptr<TForm> login(new TForm(nullptr));
+  login->SetPosition(poDesigned);
+  login->SetBounds(60, 60, 280, 160);
+  auto* ok = new TButton(login.get());
+  ok->SetParent(login.get());
+  ok->SetBounds(100, 60, 80, 30);
+  ok->SetModalResult(mrOk);
+  SetModalScript([&](TCustomForm*) { clickOnScreen("the modal form", ok->ClientToScreen(TPoint(40, 15))); });
+  EXPECT_EQ(login->ShowModal(), mrOk);
+  EXPECT_EQ(gaveUp, 0);
+
+  unchosen();
+  SetMessageBoxResponder([&](const TMessageBoxCall&) {
+    // The box's one button sits at the right of its bottom strip.
+    HWND box = ActiveDialogWindow();
+    RECT c;
+    GetClientRect(box, &c);
+    POINT p{c.Right - 12 - 44, c.Bottom - 24};
+    ClientToScreen(box, &p);
+    clickOnScreen("the message box", p);
+    return 0;
+  });
+  ShowMessage(u"Welcome");
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(gaveUp, 0);
+  EXPECT_EQ(ActiveDialogWindow(), nullptr);
 }
 
 #endif

@@ -391,6 +391,15 @@ TEST_F(Platform_MessagesThread, WaitingForEventsAndQueueInput) {
   ASSERT_TRUE(PeekMessageW(&m, HwndFromValue(-1), 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_USER + 20u);
   EXPECT_EQ(m.hwnd, nullptr);
+  // Input wakes a wait for it, though it reaches the thread's queue only as
+  // it is retrieved.
+  std::thread person([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    InputMouseMove(7, 7);
+  });
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, false, 5000, QS_MOUSE), WAIT_OBJECT_0 + 1);
+  person.join();
+  ResetInput();
   EXPECT_TRUE(CloseHandle(ev));
   EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_FAILED);
 }
@@ -432,13 +441,22 @@ TEST_F(Platform_MessagesThread, SynchronizeAndQueueRunDuringRetrieval) {
     TThread::Queue(nullptr, TThreadMethod([&] { ++queued; }));
     PostThreadMessageW(me, WM_USER + 30, 0, 0);
   });
+  // The work wakes the loop with a WM_NULL of its own, retrieved once the
+  // work ran, so the loop looks at what the work changed.
   MSG m;
   ASSERT_GT(GetMessageW(&m, nullptr, 0, 0), 0);
-  EXPECT_EQ(m.message, WM_USER + 30u);
-  t.join();
+  EXPECT_EQ(m.message, UINT(WM_NULL));
+  EXPECT_EQ(m.hwnd, nullptr);
   EXPECT_EQ(ranOn.load(), me);
-  PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // a queued method runs at the next look
+  // The queued method's wake-up, unless the first one was still waiting,
+  // then what the worker posted after it.
+  do {
+    ASSERT_GT(GetMessageW(&m, nullptr, 0, 0), 0);
+  } while (m.message == WM_NULL);
+  EXPECT_EQ(m.message, WM_USER + 30u);
   EXPECT_EQ(queued.load(), 1);
+  t.join();
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
 }
 
 }  // namespace

@@ -1,9 +1,20 @@
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/classes/FormText.h"
+#include "platform/classes/Threads.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/common/TestSupport.h"
 #include "tests/platform/vcl/FormsTestSupport.h"
 
 namespace t_forms_test {
@@ -307,6 +318,85 @@ TEST_F(Platform_FormModal, CloseQueryAndCaNoneKeepTheLoopGoing) {
   EXPECT_EQ(IdleGiveUps, 0);
   EXPECT_EQ(queries, 3);
   EXPECT_EQ(closes, 2);
+}
+
+// Work handed to the main thread while it waits in a modal loop (the form's
+// own, or a box or a pop-up menu opened over it) ends the loops it closes,
+// and ShowModal returns at once: no message but the work's own wakes it.
+// Each loop waits the way it does without a test (WaitMessage); the worker
+// is let go once the innermost loop waits. Were the loops not woken, the
+// worker would end them with WM_QUIT after 5 s and the result be mrCancel.
+TEST_F(Platform_FormModal, WorkHandedToTheMainThreadEndsEveryModalLoopAtOnce) {
+  std::unique_ptr<TForm> dlg(MakeForm(100, 100, 300, 150));
+  TPopupMenu menu(nullptr);
+  auto* item = new TMenuItem(&menu);
+  item->SetCaption(u"Item");
+  menu.Items()->Add(item);
+  struct TLoop {
+    const char* Name;
+    std::function<void()> Open;  // from the modal form's first idle moment
+    std::function<void()> End;   // the work's end of the loop Open opened
+  };
+  const TLoop loops[] = {
+      {"the modal form", [] {}, [] {}},
+      {"a message box over it", [] { Application->MessageBox(u"Busy", u"Quarn", MB_OK); },
+       [] { SendMessageW(ActiveDialogWindow(), WM_CLOSE, 0, 0); }},
+      {"a pop-up menu over it", [&] { menu.Popup(150, 150); }, [] { EndMenu(); }},
+  };
+  const DWORD mainThread = GetCurrentThreadId();
+  for (const TLoop& loop : loops)
+    for (const bool synchronous : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << loop.Name << (synchronous ? ", Synchronize" : ", Queue"));
+      std::mutex lock;
+      std::condition_variable changed;
+      bool waiting = false, returned = false, rescued = false;
+      DWORD ranAt = 0;
+      std::thread worker([&] {
+        {
+          std::unique_lock<std::mutex> l(lock);
+          changed.wait(l, [&] { return waiting; });
+        }
+        const TThreadMethod work([&] {
+          loop.End();
+          dlg->SetModalResult(mrOk);
+          ranAt = GetTickCount();
+        });
+        if (synchronous) TThread::Synchronize(nullptr, work);
+        else TThread::Queue(nullptr, work);
+        std::unique_lock<std::mutex> l(lock);
+        if (!changed.wait_for(l, std::chrono::seconds(5), [&] { return returned; })) {
+          rescued = true;
+          PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+        }
+      });
+      SetModalIdleHook([&] {
+        {
+          std::lock_guard<std::mutex> l(lock);
+          waiting = true;
+        }
+        changed.notify_all();
+        WaitMessage();
+        return true;
+      });
+      SetModalScript([&](TCustomForm*) { loop.Open(); });
+      const Integer result = dlg->ShowModal();
+      const DWORD endedAt = GetTickCount();
+      {
+        std::lock_guard<std::mutex> l(lock);
+        returned = true;
+      }
+      changed.notify_all();
+      worker.join();
+      EXPECT_EQ(result, mrOk);
+      EXPECT_FALSE(rescued);
+      // On the virtual clock: no time passes between the work and the end.
+      EXPECT_LE(endedAt - ranAt, 100u);
+      EXPECT_EQ(ActiveDialogWindow(), nullptr);
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      }
+    }
+  ASSERT_TRUE(IsVirtualClock());
 }
 
 TEST_F(Platform_FormModal, AVisibleFormCannotBeModal) {
@@ -689,6 +779,72 @@ TEST_F(Platform_Form, FormsAreReadFromTheirResources) {
   // TForm itself needs none.
   std::unique_ptr<TForm> plain(TCustomForm::Create<TForm>(nullptr));
   EXPECT_EQ(plain->ComponentCount(), 0);
+}
+
+// A form written while shown says Visible = True. Read back by any route it
+// is on screen once made, and Show, Hide and ShowModal then do to it what
+// they do to a form made in code and shown.
+TEST_F(Platform_Form, AShownFormWrittenAndReadBackIsOnScreenOnceMade) {
+  RegisterClasses({TOrderForm::StaticClass(), TButton::StaticClass(), TPanel::StaticClass(), TTimer::StaticClass()});
+  RegisterFormResource(u"TOrderForm", kOrderForm);
+  std::unique_ptr<TOrderForm> shown(TCustomForm::Create<TOrderForm>(nullptr));
+  shown->Show();
+  const std::string path = qntest::TempFile("shown-order-form.dfm");
+  SaveFormFile(FromUtf8(path), shown.get());
+  static const std::string text = ComponentToText(shown.get());
+  ASSERT_NE(text.find("Visible = True"), std::string::npos) << text;
+  shown.reset();
+  struct TRoute {
+    const char* Name;
+    std::function<TOrderForm*()> Make;
+  };
+  const TRoute routes[] = {
+      {"LoadFormFile into a form made empty",
+       [&] {
+         auto* f = new TOrderForm(nullptr);
+         LoadFormFile(FromUtf8(path), f);
+         return f;
+       }},
+      {"its resource, through Create",
+       [] {
+         RegisterFormResource(u"TOrderForm", text.c_str());
+         return TCustomForm::Create<TOrderForm>(nullptr);
+       }},
+      {"its resource, through CreateForm",
+       [] {
+         RegisterFormResource(u"TOrderForm", text.c_str());
+         TOrderForm* f = nullptr;
+         Application->CreateForm(f);
+         Application->RemoveComponent(f);
+         return f;
+       }},
+  };
+  auto onScreen = [](TCustomForm* f) {
+    if (!f->HandleAllocated() || !IsWindowVisible(f->Handle())) return false;
+    const TPoint mid = f->ClientToScreen(TPoint(f->ClientWidth() / 2, 10));
+    return GetAncestor(WindowFromPoint(mid), GA_ROOT) == f->Handle();
+  };
+  for (const TRoute& r : routes) {
+    SCOPED_TRACE(r.Name);
+    std::unique_ptr<TOrderForm> f(r.Make());
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(onScreen(f.get()));
+    f->Show();
+    EXPECT_TRUE(onScreen(f.get()));
+    EXPECT_THROW(f->ShowModal(), EInvalidOperation);
+    f->Hide();
+    EXPECT_FALSE(f->Visible());
+    EXPECT_FALSE(IsWindowVisible(f->Handle()));
+    ClickAt(CenterOf(dynamic_cast<TControl*>(f->FindComponent(u"OkButton"))));
+    EXPECT_EQ(f->ShowModal(), mrOk);
+    EXPECT_FALSE(IsWindowVisible(f->Handle()));
+    // A window hidden behind the form's back comes up again too.
+    f->Show();
+    ShowWindow(f->Handle(), SW_HIDE);
+    f->Show();
+    EXPECT_TRUE(onScreen(f.get()));
+  }
+  EXPECT_EQ(IdleGiveUps, 0);
 }
 
 TEST_F(Platform_Form, AlphaBlendAndTransparentColorGoThroughLayeredAttributes) {
