@@ -1504,27 +1504,31 @@ std::vector<Byte> TWriter::TakeBuffer() {
 
 void TWriter::WritePropName(const String& PropName) { WriteStr(FPropPath + PropName); }
 
-void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
-  if (FStarts && FStarts->Probing) {
-    if (HasData) FStarts->Probing->push_back(Name);
-    return;
+namespace {
+
+// Whether a defined property is written: when it has data, or has data
+// against the start (StartData). While asked against the start (Probing),
+// the names with data are noted and nothing is written.
+bool WritesDefined(std::vector<String>* Probing, const std::vector<String>* StartData, const String& Name,
+                   bool HasData) {
+  if (Probing) {
+    if (HasData) Probing->push_back(Name);
+    return false;
   }
-  if (!WriteData) return;
-  if (!HasData && !(FStartData && std::find(FStartData->begin(), FStartData->end(), Name) != FStartData->end()))
-    return;
+  return HasData || (StartData && std::find(StartData->begin(), StartData->end(), Name) != StartData->end());
+}
+
+}  // namespace
+
+void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+  if (!WritesDefined(FStarts ? FStarts->Probing : nullptr, FStartData, Name, HasData) || !WriteData) return;
   WritePropName(Name);
   WriteData(this);
 }
 
 void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc&, const TStreamProc& WriteData,
                                    bool HasData) {
-  if (FStarts && FStarts->Probing) {
-    if (HasData) FStarts->Probing->push_back(Name);
-    return;
-  }
-  if (!WriteData) return;
-  if (!HasData && !(FStartData && std::find(FStartData->begin(), FStartData->end(), Name) != FStartData->end()))
-    return;
+  if (!WritesDefined(FStarts ? FStarts->Probing : nullptr, FStartData, Name, HasData) || !WriteData) return;
   TMemoryStream ms;
   WriteData(&ms);
   WritePropName(Name);
