@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace vcl {
@@ -1063,18 +1064,18 @@ void TReader::ReadCollection(TCollection* Collection) {
   Enter();
   Collection->BeginUpdate();
   try {
-    if (!EndOfList()) {
-      // References read for the items about to go must not outlive them.
-      FFixups.erase(std::remove_if(FFixups.begin(), FFixups.end(),
-                                   [&](const std::unique_ptr<TFixup>& f) {
-                                     TPersistent* p = f->Instance;
-                                     for (int i = 0; p && i < 64; ++i, p = p->GetOwner())
-                                       if (p == Collection) return true;
-                                     return false;
-                                   }),
-                    FFixups.end());
-      Collection->Clear();
-    }
+    // The list replaces the items, an empty one too: a collection that
+    // starts with items is written empty when its items were all deleted.
+    // References read for the items about to go must not outlive them.
+    FFixups.erase(std::remove_if(FFixups.begin(), FFixups.end(),
+                                 [&](const std::unique_ptr<TFixup>& f) {
+                                   TPersistent* p = f->Instance;
+                                   for (int i = 0; p && i < 64; ++i, p = p->GetOwner())
+                                     if (p == Collection) return true;
+                                   return false;
+                                 }),
+                  FFixups.end());
+    Collection->Clear();
     while (!EndOfList()) {
       if (IsIntTag(NextValue())) ReadInt64();  // the item's position: items come in order
       TCollectionItem* item = Collection->Add();
@@ -1301,6 +1302,21 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
 // ---------------------------------------------------------------------------
 // TWriter
 
+// The components the writer measures start values against, one per class.
+struct TWriter::TStarts {
+  struct TMade {
+    std::unique_ptr<TComponent> Component;
+    bool Tried = false;
+  };
+  std::map<TClass, TMade> Made;
+  // Whose properties are being written, and whether writing them changed
+  // its start (a collection's items replaced): it is made again then.
+  TClass Current = nullptr;
+  bool Spoiled = false;
+  // While DefineProperties is asked against the start: the names with data.
+  std::vector<String>* Probing = nullptr;
+};
+
 TWriter::TWriter(TStream* Stream) : TFiler(Stream) {}
 
 TWriter::~TWriter() {
@@ -1488,15 +1504,31 @@ std::vector<Byte> TWriter::TakeBuffer() {
 
 void TWriter::WritePropName(const String& PropName) { WriteStr(FPropPath + PropName); }
 
+namespace {
+
+// Whether a defined property is written: when it has data, or has data
+// against the start (StartData). While asked against the start (Probing),
+// the names with data are noted and nothing is written.
+bool WritesDefined(std::vector<String>* Probing, const std::vector<String>* StartData, const String& Name,
+                   bool HasData) {
+  if (Probing) {
+    if (HasData) Probing->push_back(Name);
+    return false;
+  }
+  return HasData || (StartData && std::find(StartData->begin(), StartData->end(), Name) != StartData->end());
+}
+
+}  // namespace
+
 void TWriter::DefineProperty(const String& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
-  if (!HasData || !WriteData) return;
+  if (!WritesDefined(FStarts ? FStarts->Probing : nullptr, FStartData, Name, HasData) || !WriteData) return;
   WritePropName(Name);
   WriteData(this);
 }
 
 void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc&, const TStreamProc& WriteData,
                                    bool HasData) {
-  if (!HasData || !WriteData) return;
+  if (!WritesDefined(FStarts ? FStarts->Probing : nullptr, FStartData, Name, HasData) || !WriteData) return;
   TMemoryStream ms;
   WriteData(&ms);
   WritePropName(Name);
@@ -1513,22 +1545,74 @@ String TWriter::ReferenceName(TComponent* C) const {
   return String();
 }
 
-void TWriter::WriteCollection(TCollection* Value) {
+void TWriter::WriteCollection(TCollection* Value) { WriteItems(Value, nullptr); }
+
+void TWriter::WriteItems(TCollection* Value, TCollection* Start) {
   WriteValue(vaCollection);
   if (Value) {
     String oldPath = FPropPath;
     TPersistent* oldAncestor = FAncestor;
+    TPersistent* oldStart = FStart;
     FPropPath.clear();
     FAncestor = nullptr;
-    for (Integer i = 0; i < Value->Count(); ++i) {
-      WriteListBegin();
-      WriteProperties(Value->Items(i));
-      WriteListEnd();
+    // The reader empties the collection and adds the items one by one; the
+    // start's collection goes the same way, so each item is measured against
+    // what an item added there starts with.
+    if (Start && Start->Count() > 0) {
+      FStarts->Spoiled = true;
+      Start->Clear();
+    }
+    try {
+      for (Integer i = 0; i < Value->Count(); ++i) {
+        FStart = nullptr;
+        if (Start) {
+          try {
+            FStart = Start->Add();
+          } catch (const Exception&) {
+          }
+        }
+        WriteListBegin();
+        WriteProperties(Value->Items(i));
+        WriteListEnd();
+      }
+    } catch (...) {
+      FPropPath = oldPath;
+      FAncestor = oldAncestor;
+      FStart = oldStart;
+      if (Start) Start->Clear();
+      throw;
     }
     FPropPath = oldPath;
     FAncestor = oldAncestor;
+    FStart = oldStart;
+    if (Start) Start->Clear();
   }
   WriteListEnd();
+}
+
+TPersistent* TWriter::StartOf(TComponent* Instance) {
+  TClass c = Instance->ClassType();
+  TStarts::TMade& m = FStarts->Made[c];
+  if (!m.Tried) {
+    m.Tried = true;
+    // A class that cannot be made on its own (one that must be owned by a
+    // form, say) is measured by its declared defaults alone.
+    try {
+      if (c->CanCreate()) m.Component.reset(CreateComponent(c, nullptr));
+    } catch (const Exception&) {
+    }
+  }
+  return m.Component.get();
+}
+
+bool TWriter::IsStartValue(const TPropInfo& Info, const TPropValue& Value) const {
+  if (!FStart) return true;
+  const TPropInfo* s = &Info;
+  if (!FStart->InheritsFrom(Info.DeclaringClass())) {
+    s = GetPropInfo(FStart, Info.Name());
+    if (!s || s->Kind() != Info.Kind()) return true;
+  }
+  return SameValue(Info, Value, s->GetValue(FStart));
 }
 
 namespace {
@@ -1561,7 +1645,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
   switch (t.Kind) {
     case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet:
     case tkFloat: case tkString: case tkLString: case tkWString: case tkUString: {
-      if (hasAnc ? SameValue(Info, v, anc) : Info.IsDefaultValue(Instance)) return;
+      if (hasAnc ? SameValue(Info, v, anc) : Info.IsDefaultValue(Instance) && IsStartValue(Info, v)) return;
       WritePropName(Info.Name());
       switch (t.Kind) {
         case tkInteger: case tkInt64: {
@@ -1617,8 +1701,16 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
       TObject* obj = v.Object;
       auto* comp = dynamic_cast<TComponent*>(obj);
       bool reference = comp && !comp->ComponentStyle().Contains(csSubComponent);
+      // What the start holds there: nil for a reference written as nil, the
+      // counterpart of a sub-object or collection.
+      TObject* start = nullptr;
+      if (!hasAnc && FStart) {
+        const TPropInfo* s = GetPropInfo(FStart, Info.Name());
+        if (s && s->Kind() == tkClass) start = s->GetValue(FStart).Object;
+      }
       if (!obj) {
-        if (hasAnc && anc.Object) {
+        auto* startComp = dynamic_cast<TComponent*>(start);
+        if (hasAnc ? anc.Object != nullptr : startComp && !startComp->ComponentStyle().Contains(csSubComponent)) {
           WritePropName(Info.Name());
           WriteValue(vaNil);
         }
@@ -1640,30 +1732,35 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
         return;
       }
       if (auto* coll = dynamic_cast<TCollection*>(obj)) {
+        auto* startColl = dynamic_cast<TCollection*>(start);
         if (hasAnc) {
           auto* ancColl = dynamic_cast<TCollection*>(anc.Object);
           if (ancColl && CollectionBytes(coll, FLookupRoot) == CollectionBytes(ancColl, FLookupRoot)) return;
-        } else if (coll->Count() == 0) {
+        } else if (coll->Count() == 0 && (!startColl || startColl->Count() == 0)) {
           return;
         }
         WritePropName(Info.Name());
-        WriteCollection(coll);
+        WriteItems(coll, startColl != coll ? startColl : nullptr);
         return;
       }
       if (auto* sub = dynamic_cast<TPersistent*>(obj)) {
         String oldPath = FPropPath;
         TPersistent* oldAncestor = FAncestor;
+        TPersistent* oldStart = FStart;
         FPropPath += Info.Name() + u".";
         FAncestor = hasAnc ? dynamic_cast<TPersistent*>(anc.Object) : nullptr;
+        FStart = start != sub ? dynamic_cast<TPersistent*>(start) : nullptr;
         try {
           WriteProperties(sub);
         } catch (...) {
           FPropPath = oldPath;
           FAncestor = oldAncestor;
+          FStart = oldStart;
           throw;
         }
         FPropPath = oldPath;
         FAncestor = oldAncestor;
+        FStart = oldStart;
       }
       return;
     }
@@ -1693,7 +1790,32 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
 void TWriter::WriteProperties(TPersistent* Instance) {
   for (const TPropInfo* p : GetPropInfos(Instance))
     if (p->IsStored(Instance)) WriteProperty(Instance, *p);
-  Instance->DefineProperties(this);
+  // A defined property is written when it has data, or when it differs from
+  // the start's: asked first with the start as the ancestor.
+  std::vector<String> startData;
+  std::vector<String>* oldData = FStartData;
+  FStartData = nullptr;
+  try {
+    if (FStart && !FAncestor) {
+      FAncestor = FStart;
+      FStarts->Probing = &startData;
+      try {
+        Instance->DefineProperties(this);
+      } catch (...) {
+        FAncestor = nullptr;
+        FStarts->Probing = nullptr;
+        throw;
+      }
+      FAncestor = nullptr;
+      FStarts->Probing = nullptr;
+      FStartData = &startData;
+    }
+    Instance->DefineProperties(this);
+  } catch (...) {
+    FStartData = oldData;
+    throw;
+  }
+  FStartData = oldData;
 }
 
 bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool Optional) {
@@ -1704,7 +1826,25 @@ bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool O
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());
   size_t propsAt = FBuffer.size();
-  WriteProperties(Instance);
+  if (!FStarts) FStarts = std::make_unique<TStarts>();
+  TPersistent* oldStart = FStart;
+  TClass oldCurrent = FStarts->Current;
+  FStart = FAncestor ? nullptr : StartOf(Instance);
+  FStarts->Current = Instance->ClassType();
+  FStarts->Spoiled = false;
+  auto done = [&] {
+    if (FStarts->Spoiled) FStarts->Made.erase(FStarts->Current);
+    FStarts->Spoiled = false;
+    FStarts->Current = oldCurrent;
+    FStart = oldStart;
+  };
+  try {
+    WriteProperties(Instance);
+  } catch (...) {
+    done();
+    throw;
+  }
+  done();
   bool wrote = FBuffer.size() != propsAt;
   WriteListEnd();
   if (!FIgnoreChildren) {

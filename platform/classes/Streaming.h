@@ -261,6 +261,18 @@ class TWriter : public TFiler {
   void WriteProperty(TPersistent* Instance, const TPropInfo& Info);
   bool WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool Optional);
   String ReferenceName(TComponent* C) const;
+  // Without an ancestor, a value is left out only when it is both the
+  // property's declared default and what a new component of the class
+  // starts with: FStart is the counterpart of the object being written in
+  // such a component (nil when there is none), made once per class.
+  struct TStarts;
+  TPersistent* StartOf(TComponent* Instance);
+  bool IsStartValue(const TPropInfo& Info, const TPropValue& Value) const;
+  void WriteItems(TCollection* Value, TCollection* Start);
+  std::unique_ptr<TStarts> FStarts;
+  TPersistent* FStart = nullptr;
+  // Defined properties with data against the start (see WriteProperties).
+  std::vector<String>* FStartData = nullptr;
   String FPropPath;
   TComponent* FRootAncestor = nullptr;
   bool FWroteProperty = false;

@@ -113,6 +113,14 @@ TClass GetClass(const String& name) {
   auto it = r.classes.find(name);
   return it == r.classes.end() ? nullptr : it->second;
 }
+std::vector<TClass> RegisteredClasses() {
+  auto& r = Registry();
+  std::lock_guard g(r.lock);
+  std::vector<TClass> all;
+  all.reserve(r.classes.size());
+  for (const auto& [name, c] : r.classes) all.push_back(c);
+  return all;
+}
 TClass FindClass(const String& name) {
   TClass c = GetClass(name);
   if (!c) throw EClassNotFound(u"Class " + name + u" not found");

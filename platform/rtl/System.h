@@ -14,6 +14,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/Types.h"
 
@@ -201,6 +202,8 @@ void RegisterClasses(std::initializer_list<TClass> cs);
 void UnRegisterClass(TClass c);
 TClass GetClass(const String& name);   // nullptr when unknown
 TClass FindClass(const String& name);  // raises EClassNotFound when unknown
+// Every registered class, in the order of their names.
+std::vector<TClass> RegisteredClasses();
 
 // ---------------------------------------------------------------------------
 // An "array of const" element, as Format and friends take it:

@@ -22,6 +22,8 @@ void TQuarnLine::SetKind(TLineKind Value) {
     FKind = Value;
     Invalidate();
   }
+  // A form file holds the bounds the line had with its kind.
+  if (ComponentState().Contains(csLoading)) return;
   const Integer W = Width(), H = Height();
   if ((FKind == lkHorizontal && H > W) || (FKind == lkVertical && W > H)) SetBounds(Left(), Top(), H, W);
 }

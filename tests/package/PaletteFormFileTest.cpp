@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/uQnPalette.h"
+#include "platform/classes/FormText.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "skin/controls/uQuarnTabs.h"
+
+namespace t_palette_form_file_test {
+
+using namespace vcl;
+
+// Components a form file holds inside another one, with that one's class.
+std::vector<std::pair<TClass, TComponentClass>> Containers() {
+  return {{qn::TQuarnTabSheet::StaticClass(), qn::TQuarnPageControl::StaticClass()},
+          {TTabSheet::StaticClass(), TPageControl::StaticClass()},
+          {TMenuItem::StaticClass(), TPopupMenu::StaticClass()},
+          {TContainedAction::StaticClass(), TActionList::StaticClass()}};
+}
+
+// The palette, the other classes form files name, and the host's: each once.
+std::vector<TComponentClass> NamedClasses() {
+  std::vector<TComponentClass> all;
+  for (const qn::TQnPaletteGroup& g : qn::QnPaletteGroups()) all.insert(all.end(), g.Classes.begin(), g.Classes.end());
+  for (TComponentClass c : qn::QnFormFileClasses()) all.push_back(c);
+  for (TClass c : RegisteredClasses())
+    if (c->InheritsFrom(TComponent::StaticClass()) && c->CanCreate() &&
+        std::find(all.begin(), all.end(), c) == all.end())
+      all.push_back(c);
+  return all;
+}
+
+bool IsRoot(TClass c) {
+  return c->InheritsFrom(TCustomForm::StaticClass()) || c->InheritsFrom(TDataModule::StaticClass());
+}
+
+enum class TVariant { Other, Declared, Cleared };
+
+bool IsReference(TObject* v, const TPropType& t) {
+  if (!t.ClassType->InheritsFrom(TComponent::StaticClass())) return false;
+  auto* c = dynamic_cast<TComponent*>(v);
+  return !c || !c->ComponentStyle().Contains(csSubComponent);
+}
+
+// Sets every published value of Obj, its sub-objects and collection items
+// (given one item at least) through RTTI; values a setter refuses are left.
+class TVarier {
+ public:
+  TVarier(TComponent* Root, const std::vector<TComponentClass>& Classes) : FRoot(Root), FClasses(Classes) {}
+
+  // Only: the one property of Obj to set (with what it holds), or all of them.
+  // Start: a new object of Obj's class, whose values "other" is measured from
+  // (what one setter did to another property is no value of the user's).
+  void Vary(TPersistent* Obj, TPersistent* Start, TVariant How, int Depth = 0) {
+    if (!Obj || Depth > 4) return;
+    for (const TPropInfo* p : GetPropInfos(Obj)) {
+      const TPropType& t = p->PropType();
+      if (!Settable(*p)) continue;
+      try {
+        TPropValue v = p->GetValue(Obj);
+        TPropValue s = Start && Start->ClassType() == Obj->ClassType() ? p->GetValue(Start) : v;
+        if (p->Kind() == tkClass) {
+          if (IsReference(v.Object, t)) {
+            if (p->IsWritable()) p->SetValue(Obj, TPropValue::FromObject(How == TVariant::Other ? Helper(t.ClassType) : nullptr));
+          } else if (auto* coll = dynamic_cast<TCollection*>(v.Object)) {
+            if (coll->Count() == 0) coll->Add();
+            for (Integer i = 0; i < coll->Count(); ++i) Vary(coll->Items(i), nullptr, How, Depth + 1);
+          } else if (auto* list = dynamic_cast<TStrings*>(v.Object)) {
+            if (How == TVariant::Other) list->Add(u"x");
+            else list->Clear();
+          } else {
+            Vary(dynamic_cast<TPersistent*>(v.Object), dynamic_cast<TPersistent*>(s.Object), How, Depth + 1);
+          }
+          continue;
+        }
+        if (p->IsWritable()) p->SetValue(Obj, Changed(*p, s.Kind == v.Kind ? s : v, How));
+      } catch (const Exception&) {
+        // Refused: the value stays what it was, and is compared as that.
+      }
+    }
+  }
+
+  static bool Settable(const TPropInfo& p) {
+    return p.Kind() != tkMethod && p.Kind() != tkInterface && p.PropType().Name != u"TComponentName";
+  }
+
+ private:
+  static TPropValue Changed(const TPropInfo& p, const TPropValue& v, TVariant How) {
+    const TPropType& t = p.PropType();
+    switch (p.Kind()) {
+      case tkFloat: return TPropValue::FromFloat(How == TVariant::Other ? v.Float + 1.5 : 0);
+      case tkString: case tkLString: case tkWString: case tkUString:
+        return TPropValue::FromString(How == TVariant::Other ? v.Str + u"x" : String());
+      case tkSet:
+        return TPropValue::FromOrdinal(How == TVariant::Other ? v.Ordinal ^ 1 : How == TVariant::Declared ? p.Default() : 0);
+      default:
+        if (How == TVariant::Cleared) return TPropValue::FromOrdinal(0);
+        if (How == TVariant::Declared) return TPropValue::FromOrdinal(p.HasDefault() ? p.Default() : v.Ordinal);
+        if (v.Ordinal + 1 > t.MaxValue) return TPropValue::FromOrdinal(t.MinValue);
+        return TPropValue::FromOrdinal(v.Ordinal + 1);
+    }
+  }
+
+  // A component of the form a reference of class C can point to.
+  TComponent* Helper(TClass C) {
+    for (Integer i = 0; i < FRoot->ComponentCount(); ++i)
+      if (FRoot->Components(i)->Name().starts_with(u"Ref") && FRoot->Components(i)->InheritsFrom(C))
+        return FRoot->Components(i);
+    for (TComponentClass c : FClasses) {
+      if (!c->InheritsFrom(C) || IsRoot(c)) continue;
+      TComponent* h = CreateComponent(c, FRoot);
+      h->SetName(u"Ref" + IntToStr(FRoot->ComponentCount()));
+      if (auto* control = dynamic_cast<TControl*>(h)) control->SetParent(dynamic_cast<TWinControl*>(FRoot));
+      return h;
+    }
+    return nullptr;
+  }
+
+  TComponent* FRoot;
+  const std::vector<TComponentClass>& FClasses;
+};
+
+// The values of Obj by property path: those a form file keeps (Stored), or all.
+void Collect(TPersistent* Obj, const std::string& Path, std::map<std::string, std::string>& Out, bool Stored,
+             int Depth = 0) {
+  if (!Obj || Depth > 4) return;
+  for (const TPropInfo* p : GetPropInfos(Obj)) {
+    if (p->Kind() == tkMethod || p->Kind() == tkInterface || (Stored && !p->IsStored(Obj))) continue;
+    const std::string name = Path + ToUtf8(p->Name());
+    TPropValue v = p->GetValue(Obj);
+    switch (v.Kind) {
+      case TPropValue::TKind::Ordinal: Out[name] = std::to_string(v.Ordinal); break;
+      case TPropValue::TKind::Str: Out[name] = "'" + ToUtf8(v.Str) + "'"; break;
+      case TPropValue::TKind::Float: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.21Lg", v.Float);
+        Out[name] = buf;
+        break;
+      }
+      case TPropValue::TKind::Object:
+        if (IsReference(v.Object, p->PropType())) {
+          auto* c = static_cast<TComponent*>(v.Object);
+          Out[name] = !c ? "nil" : c->Owner() && !c->Owner()->Owner() ? ToUtf8(c->Name()) : "inner " + ToUtf8(c->ClassName());
+        } else if (auto* coll = dynamic_cast<TCollection*>(v.Object)) {
+          Out[name] = std::to_string(coll->Count()) + " items";
+          for (Integer i = 0; i < coll->Count(); ++i)
+            Collect(coll->Items(i), name + "[" + std::to_string(i) + "].", Out, Stored, Depth + 1);
+        } else if (auto* list = dynamic_cast<TStrings*>(v.Object)) {
+          Out[name] = ToUtf8(list->Text());
+        } else {
+          Collect(dynamic_cast<TPersistent*>(v.Object), name + ".", Out, Stored, Depth + 1);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+std::unique_ptr<TComponent> NewRoot(TComponentClass C) {
+  return std::unique_ptr<TComponent>(CreateComponent(IsRoot(C) ? C : TForm::StaticClass(), nullptr));
+}
+
+// A probe of class C on a form, as a designer puts it there.
+TComponent* Place(TComponent* Root, TComponentClass C, const String& Name) {
+  if (IsRoot(C)) return Root;
+  TComponent* parent = Root;
+  for (auto [inner, container] : Containers())
+    if (C->InheritsFrom(inner)) {
+      parent = Root->FindComponent(u"Holder");
+      if (parent) break;
+      parent = CreateComponent(container, Root);
+      parent->SetName(u"Holder");
+      if (auto* control = dynamic_cast<TControl*>(parent)) control->SetParent(static_cast<TWinControl*>(Root));
+      break;
+    }
+  TComponent* probe = CreateComponent(C, Root);
+  probe->SetName(Name);
+  if (auto* control = dynamic_cast<TControl*>(probe)) control->SetBounds(8, 8, 120, 60);
+  probe->SetParentComponent(parent);
+  return probe;
+}
+
+std::string Differences(const std::map<std::string, std::string>& Set, const std::map<std::string, std::string>& Read) {
+  std::string r;
+  for (const auto& [name, value] : Set) {
+    auto it = Read.find(name);
+    const std::string back = it == Read.end() ? "(none)" : it->second;
+    if (back != value) r += "  " + name + ": set " + value + ", read " + back + "\n";
+  }
+  return r;
+}
+
+// Classes whose setters change other properties while a form is read, so a
+// component with every value set at once does not read back whole whatever
+// the writer leaves out: bar references set the memo's scroll style, setters
+// add edit items or clamp the range, a parent colour or the form's position
+// is taken over on loading, a sheet takes its page control's area.
+const std::vector<std::string> kSettersDisagree = {
+    "TQuarnMemo",     "TQuarnMemoEx",         "TQuarnEdit",    "TQuarnDatetimePicker", "TQnHLSTrackBar",
+    "TImage32",       "TImgView32",           "TQnTrayIcon",   "TQuarnComboBox",       "TQuarnCustomComboBox",
+    "TQuarnTagsBox",  "TTabSheet",            "TQuarnTabSheet"};
+
+std::string Bytes(TMemoryStream& S) { return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size())); }
+
+// A user sets every published value of a component a form file can name (to
+// another value, to the declared default, or cleared), saves the form as text
+// and as binary, and reads it into a fresh form: every value is back, and the
+// form read writes the same file again.
+TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
+  const std::vector<TComponentClass> classes = NamedClasses();
+  EXPECT_GE(classes.size(), 72u + qn::QnFormFileClasses().size());
+  for (TComponentClass c : classes) {
+    // A root that makes its own components is read by its constructor.
+    if (IsRoot(c) && NewRoot(c)->ComponentCount() > 0) continue;
+    if (std::find(kSettersDisagree.begin(), kSettersDisagree.end(), ToUtf8(c->ClassName())) != kSettersDisagree.end())
+      continue;
+    for (TVariant how : {TVariant::Other, TVariant::Declared, TVariant::Cleared}) {
+      const char* variant = how == TVariant::Other ? "other" : how == TVariant::Declared ? "declared default" : "cleared";
+      SCOPED_TRACE(ToUtf8(c->ClassName()) + ", " + variant);
+      std::unique_ptr<TComponent> form = NewRoot(c);
+      TComponent* probe = Place(form.get(), c, u"Probe1");
+      std::unique_ptr<TComponent> startForm = NewRoot(c);
+      TVarier(form.get(), classes).Vary(probe, IsRoot(c) ? startForm.get() : CreateComponent(c, startForm.get()), how);
+      std::map<std::string, std::string> set;
+      Collect(probe, "", set, true);
+
+      const std::string text = ComponentToText(form.get());
+      TMemoryStream binary;
+      binary.WriteComponent(form.get());
+      for (bool asText : {true, false}) {
+        std::unique_ptr<TComponent> again = NewRoot(c);
+        try {
+          if (asText) {
+            TextToComponent(text, again.get());
+          } else {
+            binary.SetPosition(0);
+            binary.ReadComponent(again.get());
+          }
+        } catch (const Exception& e) {
+          ADD_FAILURE() << ToUtf8(e.Message()) << "\n" << text;
+          continue;
+        }
+        TComponent* read = IsRoot(c) ? again.get() : again->FindComponent(u"Probe1");
+        ASSERT_NE(read, nullptr) << text;
+        std::map<std::string, std::string> back;
+        Collect(read, "", back, false);
+        EXPECT_EQ(Differences(set, back), "") << (asText ? "text\n" : "binary\n") << text;
+        if (asText) {
+          EXPECT_EQ(ComponentToText(again.get()), text);
+        } else {
+          TMemoryStream second;
+          second.WriteComponent(again.get());
+          EXPECT_EQ(Bytes(second), Bytes(binary));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace t_palette_form_file_test
+
