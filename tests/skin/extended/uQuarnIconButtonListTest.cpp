@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Math.h"
@@ -386,6 +387,24 @@ TEST_F(uQuarnIconButtonList, ItemsShakeBetweenTwoDegreesWhileTheHotOneStandsStil
   L->SetShakeInEdit(true);
   Wait(60);
   EXPECT_EQ(Paints, 1);
+  L->ExitEdit();
+
+  // Edit mode entered before the list has a window, and a window made anew
+  // while it shakes: either window ticks once it is there.
+  auto* Early = new TQuarnIconButtonList(FRoot.get());
+  for (Integer i = 0; i < 3; ++i) Early->Items()->Add()->SetCaption(u"E" + IntToStr(i));
+  Early->SetShakeInEdit(true);
+  Early->EnterEdit();
+  ASSERT_FALSE(Early->HandleAllocated());
+  Early->SetParent(FRoot.get());
+  Early->SetBounds(10, 10, 361, 281);
+  for (const char* when : {"first window", "window made anew"}) {
+    if (std::string(when) != "first window") Early->RecreateWnd();
+    usertest::Pump();
+    const Single from = Early->Items()->Items(0)->Angle();
+    Wait(30);
+    EXPECT_NE(Early->Items()->Items(0)->Angle(), from) << when;
+  }
 }
 
 TEST_F(uQuarnIconButtonList, DraggingAnItemBeforeTheFirstReordersAndLeavesThePlaceholderEmpty) {
