@@ -226,6 +226,13 @@ std::vector<std::string> DragDropPage(const std::string& outDir) {
   }
   bool dragging = Mouse->IsDragging() && accepted && ImageList_DragImageVisible();
   SaveScreenSnapshot(path);
+  if (Live()) {
+    // Live, the person picks up an order of their own: the picture's drag
+    // ends without a drop, the basket back at rest.
+    CancelDrag();
+    InputMouseUp(VK_LBUTTON);
+    Application->ProcessMessages();
+  }
   Hold();  // live: the page stays up until its windows are closed
   InputMouseUp(VK_LBUTTON);
   Application->ProcessMessages();

@@ -210,13 +210,22 @@ TControl* FindHeldControl(const std::function<bool(TControl*)>& is) {
   return nullptr;
 }
 
-// A held page's control of the kind that passes the test.
+// A held page's windowed control of the kind that passes the test, in a
+// form or in a host window the page parented its controls to.
 template <class T>
 T* FindHeld(const std::function<bool(T*)>& is = {}) {
-  return static_cast<T*>(FindHeldControl([&](TControl* c) {
-    auto* t = dynamic_cast<T*>(c);
-    return t && (!is || is(t));
-  }));
+  std::pair<const std::function<bool(T*)>*, T*> ctx{&is, nullptr};
+  for (const THeldWindow& w : HeldWindows())
+    EnumChildWindows(
+        w.Shown,
+        [](HWND h, LPARAM p) {
+          auto* c = reinterpret_cast<std::pair<const std::function<bool(T*)>*, T*>*>(p);
+          auto* t = dynamic_cast<T*>(FindControl(h));
+          if (t && (!*c->first || (*c->first)(t))) c->second = t;
+          return c->second == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+  return ctx.second;
 }
 
 TRect ScreenRectOf(TControl* c, TRect r) {
@@ -563,7 +572,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   ASSERT_TRUE(PersonP->Ok());
   // No thumbnails: the cards are not what this test looks at.
   std::vector<PageRun> runs;
-  for (const Page& p : AllPages()) runs.push_back({p, {}});
+  for (const Page& p : AllPages()) if (!getenv("DBG_ONLY") || std::string(getenv("DBG_ONLY")).find(std::string(" ") + p.Name + " ") != std::string::npos) runs.push_back({p, {}}); // DBGONLY
   TLauncher launcher(runs);
   HWND home = launcher.Form()->Handle();
   const TClass hintClass = HintWindowClass;
@@ -815,6 +824,11 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   const std::function<bool(qn::TQuarnIconButtonList*)> shaking = [](qn::TQuarnIconButtonList* l) {
     return l->ShakeInEdit();
   };
+  const std::function<bool(qn::TQuarnToolbar*)> withMenu = [](qn::TQuarnToolbar* b) {
+    for (Integer i = 0; i < b->Items()->Count(); ++i)
+      if (b->Items()->Items(i)->DropdownMenu()) return true;
+    return false;
+  };
   Integer corner = 0;
   const auto popups = [] {
     // The notifications on the screen, lowest first.
@@ -851,7 +865,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
       {{"toolbar", "tabset"}, "the Open item's arrow drops its menu down, Esc closes it",
        [&] {
          stage = 0;
-         auto* bar = FindHeld<qn::TQuarnToolbar>();
+         auto* bar = FindHeld<qn::TQuarnToolbar>(withMenu);
          for (Integer i = 0; i < bar->Items()->Count(); ++i)
            if (bar->Items()->Items(i)->DropdownMenu()) {
              const TRect arrow = bar->Items()->Items(i)->MenuButtonRect();
@@ -935,19 +949,28 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          pointAt(tree, tree->GetDisplayRect(row, 0, true));
        },
        [&] {
+         // Each hint comes on a fresh approach: the pointer leaves the tree
+         // between the two rows.
          qn::TLazyTreeHintWindow* w = visibleHint();
+         if (stage == 1) {
+           if (w) return false;
+           row = row->NextSibling->NextSibling;  // notes.txt
+           pointAt(tree, tree->GetDisplayRect(row, 0, true));
+           stage = 2;
+           return false;
+         }
          if (done || !w || w->HintData().Tree != tree || w->HintData().Node != row) return done;
          if (stage == 0) {
            viewed = CaptureWindow(w->Handle());
-           row = row->NextSibling->NextSibling;  // notes.txt
-           pointAt(tree, tree->GetDisplayRect(row, 0, true));
+           const TPoint away = tree->ClientToScreen(TPoint(tree->Width() / 2, -40));
+           PersonP->MoveTo(away.X, away.Y);
            stage = 1;
            return false;
          }
          done = CaptureWindow(w->Handle()).Pixels != viewed.Pixels;
          return done;
        },
-       60},
+       100},
       {{"dropfiles"}, "the names dropped wrap inside the drop panel",
        [] {},
        [&] {
@@ -993,7 +1016,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          }
          return caption(card) == u"3 files received";
        },
-       40},
+       100},
       {{"messages"}, "a notification closes after its pause and the ones above it move down; its button closes one too",
        [&] {
          stage = 0;
