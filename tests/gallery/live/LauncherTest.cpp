@@ -572,7 +572,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   ASSERT_TRUE(PersonP->Ok());
   // No thumbnails: the cards are not what this test looks at.
   std::vector<PageRun> runs;
-  for (const Page& p : AllPages()) if (!getenv("DBG_ONLY") || std::string(getenv("DBG_ONLY")).find(std::string(" ") + p.Name + " ") != std::string::npos) runs.push_back({p, {}}); // DBGONLY
+  for (const Page& p : AllPages()) runs.push_back({p, {}});
   TLauncher launcher(runs);
   HWND home = launcher.Form()->Handle();
   const TClass hintClass = HintWindowClass;
@@ -830,6 +830,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     return false;
   };
   Integer corner = 0;
+  TPoint grabbed;
   const auto popups = [] {
     // The notifications on the screen, lowest first.
     std::vector<TForm*> v;
@@ -925,18 +926,44 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          return !Mouse->IsDragging();
        },
        40},
-      {{"tree-dragdrop"}, "all four trees are live: no painted pointer nor drop mark stays",
-       [] {},
+      {{"tree-dragdrop"}, "the lower trees are live: a drag between them marks the drop, and nothing stays after it",
+       [&] { stage = 0; },
        [&] {
-         int trees = 0;
-         for (const THeldWindow& w : HeldWindows()) {
-           auto* f = dynamic_cast<TWinControl*>(FindControl(w.Shown));
-           for (Integer i = 0; f && i < f->ComponentCount(); ++i) trees += dynamic_cast<qn::TLazyStringTree_qn*>(f->Components(i)) != nullptr;
+         const auto lower = [&](bool left) {
+           return FindHeld<qn::TLazyStringTree_qn>(std::function<bool(qn::TLazyStringTree_qn*)>(
+               [left](qn::TLazyStringTree_qn* t) { return t->Top() > 250 && (t->Left() < 400) == left; }));
+         };
+         qn::TLazyStringTree_qn *source = lower(true), *target = lower(false);
+         const int marks = Count(CaptureScreen(), FrameOf(front()), [](uint32_t p) { return p == Rgb(230, 120, 30); });
+         if (!source || !target) return false;
+         // letter.txt's row, right of its caption, lower half: the mark goes below it.
+         const TRect letter = target->GetDisplayRect(target->GetFirst()->LastChild, qn::NoColumn, false);
+         const TPoint to = target->ClientToScreen(TPoint(280, letter.Bottom - 4));
+         if (stage == 0) {
+           // No painted pointer nor mark before anything is dragged.
+           if (marks != 0) return false;
+           qn::PLazyNode logo = source->GetFirst()->FirstChild->NextSibling->NextSibling->NextSibling;
+           const TRect r = source->GetDisplayRect(logo, 0, true);
+           grabbed = source->ClientToScreen(TPoint(r.Right - 8, (r.Top + r.Bottom) / 2));
+           PersonP->MoveTo(grabbed.X, grabbed.Y);
+           PersonP->Button(1, true);
+           stage = 1;
+           return false;
          }
-         const TScreenImage screen = CaptureScreen();
-         const int marks = Count(screen, FrameOf(front()), [](uint32_t p) { return p == Rgb(230, 120, 30); });
-         return trees == 4 && marks == 0;
-       }},
+         if (stage < 8) {
+           PersonP->MoveTo(grabbed.X + (to.X - grabbed.X) * stage / 7, grabbed.Y + (to.Y - grabbed.Y) * stage / 7);
+           ++stage;
+           return false;
+         }
+         if (stage == 8) {
+           if (marks == 0) return false;
+           PersonP->Button(1, false);
+           stage = 9;
+           return false;
+         }
+         return marks == 0;
+       },
+       60},
       {{"treehints"}, "the owner-drawn hint paints the row under the pointer",
        [&] {
          stage = 0;
@@ -1344,12 +1371,15 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
       {"the launcher again", [] { return !PageOpen(); }, [] {}},
   };
   size_t next = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   TTimer timer(nullptr);
   timer.SetInterval(60);
   timer.SetOnTimer([&](TObject*) {
     if (next < steps.size() && steps[next].Ready()) steps[next++].Act();
+    // Out of time with a page still open: Esc ends it, so that the test
+    // reports the step it waited for instead of hanging in the page.
+    if (std::chrono::steady_clock::now() > until && PageOpen()) Escape();
   });
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   RunLauncher(launcher, Dir.string(), [&] { return next == steps.size() || std::chrono::steady_clock::now() > until; });
   SetModalIdleHook(idle);
   ASSERT_EQ(next, steps.size()) << "waited in vain for " << steps[std::min(next, steps.size() - 1)].Waits;

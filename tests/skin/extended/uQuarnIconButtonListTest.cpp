@@ -387,7 +387,8 @@ TEST_F(uQuarnIconButtonList, ItemsShakeBetweenTwoDegreesWhileTheHotOneStandsStil
   L->SetShakeInEdit(true);
   Wait(60);
   EXPECT_EQ(Paints, 1);
-  L->ExitEdit();
+  delete L;
+  MoveTo(FRoot.get(), 490, 290);
 
   // Edit mode entered before the list has a window, and a window made anew
   // while it shakes: either window ticks once it is there.
@@ -401,9 +402,12 @@ TEST_F(uQuarnIconButtonList, ItemsShakeBetweenTwoDegreesWhileTheHotOneStandsStil
   for (const char* when : {"first window", "window made anew"}) {
     if (std::string(when) != "first window") Early->RecreateWnd();
     usertest::Pump();
-    const Single from = Early->Items()->Items(0)->Angle();
-    Wait(30);
-    EXPECT_NE(Early->Items()->Items(0)->Angle(), from) << when;
+    std::set<Single> seen{Early->Items()->Items(0)->Angle()};
+    for (int tick = 0; tick < 4; ++tick) {
+      Wait(10);
+      seen.insert(Early->Items()->Items(0)->Angle());
+    }
+    EXPECT_GT(seen.size(), 1u) << when;
   }
 }
 
