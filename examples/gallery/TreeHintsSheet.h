@@ -57,7 +57,11 @@ class TTreeHintsSheet {
     auto* drawn = NewFileTree(form.get(), TRect(16, 282, 396, 442));
     drawn->SetHintMode(hmHint);
     drawn->OnGetHintKind = [](TBaseLazyTree_qn*, PLazyNode, TColumnIndex, TVTHintKind& K) { K = vhkOwnerDraw; };
-    drawn->OnGetHintSize = [](TBaseLazyTree_qn*, PLazyNode, TColumnIndex, TRect& R) { R = TRect(0, 0, 150, 44); };
+    // Wide enough for the row's name beside the picture.
+    drawn->OnGetHintSize = [](TBaseLazyTree_qn* T, PLazyNode N, TColumnIndex, TRect& R) {
+      const Integer name = T->Canvas()->TextWidth(static_cast<TLazyStringTree_qn*>(T)->Text(N, 0));
+      R = TRect(0, 0, std::max<Integer>(150, 44 + name + 12), 44);
+    };
     // Painted for the row under the pointer: its name and size.
     drawn->OnDrawHint = [](TBaseLazyTree_qn* T, TCanvas* C, PLazyNode N, const TRect& R, TColumnIndex) {
       auto* files = static_cast<TLazyStringTree_qn*>(T);
