@@ -266,6 +266,15 @@ class Gallery_Live : public ::testing::Test {
     RemoveWorkFolder();
     fs::remove_all(Dir);
   }
+  // The display at 1024 x 768 on the real clock, and the person at it.
+  void OpenDisplay() {
+    SetVirtualClock(false);
+    SetScreenSize(1024, 768);
+    StartX11Display(Server.Name());
+    Info = DisplayInfo();
+    PersonP = std::make_unique<xtest::Person>(Server.Name());
+    ASSERT_TRUE(PersonP->Ok());
+  }
   void Click(const TRect& r) {
     PersonP->MoveTo(r.Left + r.Width() / 2, r.Top + r.Height() / 2);
     PersonP->Button(1, true);
@@ -326,12 +335,7 @@ TEST_F(Gallery_Live, LauncherOpensSkinnedWithEverySectionAndPagesOfEachKindRetur
   // The thumbnails are drawn headless first, as the gallery does.
   const auto runs = RunPages(SomePages(), Dir.string());
   ASSERT_EQ(runs.size(), 6u);
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
 
   auto launcher = std::make_unique<TLauncher>(runs);
   const std::vector<std::string> sections = launcher->Sections();
@@ -470,12 +474,7 @@ TEST_F(Gallery_Live, UpAndDownChangeTheSectionAndTabGoesToTheSearchAndBack) {
   runs.push_back({Page{"lines", Noop, kGraphics, "Line kinds", "Rays."}, {}});
   runs.push_back({Page{"skin", Noop, kSkin, "The skin", "Images."}, {}});
   runs.push_back({Page{"buttons", Noop, kControls, "Buttons", "Buttons."}, {}});
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   TLauncher launcher(runs);
   HWND home = launcher.Form()->Handle();
   constexpr uint32_t kDown = 0xff54, kUp = 0xff52, kTab = 0xff09, kShift = 0xffe1, kControl = 0xffe3,
@@ -564,12 +563,7 @@ TRect UnionOf(const std::vector<HWND>& windows) {
 // screen set-up, the desktop colour and the hint window class are the
 // launcher's again). The X window shows the composed screen all the way.
 TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   // No thumbnails: the cards are not what this test looks at.
   std::vector<PageRun> runs;
   for (const Page& p : AllPages()) runs.push_back({p, {}});
@@ -646,6 +640,19 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     }));
   };
 
+  // The dropfiles page's panel bound to its drop target, and the label on
+  // it that names what was dropped.
+  const auto dropPanel = []() -> TWinControl* {
+    for (const THeldWindow& w : HeldWindows())
+      if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)))
+        for (Integer i = 0; i < f->ComponentCount(); ++i)
+          if (auto* d = dynamic_cast<qn::TQuarnDragFile*>(f->Components(i))) return d->BindingControl();
+    return nullptr;
+  };
+  const auto saysDropped = [](TControl* c) {
+    auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
+    return l && l->Caption().rfind(u"Dropped: ", 0) == 0;
+  };
   const std::vector<TTry> tries = {
       {{"desktop", "interaction"}, "a framed host window moves by its title, the one at the back too",
        [&] {
@@ -783,11 +790,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          PersonP->MoveTo(from.Left + 30, from.Top + from.Height() / 2 + 6);
        },
        [&] {
-         TWinControl* drop = nullptr;
-         for (const THeldWindow& w : HeldWindows())
-           if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)))
-             for (Integer i = 0; i < f->ComponentCount(); ++i)
-               if (auto* d = dynamic_cast<qn::TQuarnDragFile*>(f->Components(i))) drop = d->BindingControl();
+         TWinControl* drop = dropPanel();
          if (!drop) return false;
          const TRect panel = ScreenRectOf(drop, drop->ClientRect());
          if (stage < 6) {
@@ -802,10 +805,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
            PersonP->Button(1, false);
            return false;
          }
-         TControl* said = FindControlIn(drop, [](TControl* c) {
-           auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
-           return l && l->Caption().rfind(u"Dropped: ", 0) == 0;
-         });
+         TControl* said = FindControlIn(drop, saysDropped);
          return said && !Showing(u"SysDragImage") &&
                 static_cast<qn::TQuarnLabel*>(said)->Caption().find(u"report.pdf") != String::npos;
        },
@@ -1001,15 +1001,8 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
       {{"dropfiles"}, "the names dropped wrap inside the drop panel",
        [] {},
        [&] {
-         TWinControl* drop = nullptr;
-         for (const THeldWindow& w : HeldWindows())
-           if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)))
-             for (Integer i = 0; i < f->ComponentCount(); ++i)
-               if (auto* d = dynamic_cast<qn::TQuarnDragFile*>(f->Components(i))) drop = d->BindingControl();
-         TControl* said = FindControlIn(drop, [](TControl* c) {
-           auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
-           return l && l->Caption().rfind(u"Dropped: ", 0) == 0;
-         });
+         TWinControl* drop = dropPanel();
+         TControl* said = FindControlIn(drop, saysDropped);
          if (!said) return false;
          const TRect in = said->BoundsRect(), room = drop->ClientRect();
          // Light letters on a second line: the names went on below.
@@ -1059,6 +1052,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
            if (now.size() != 2 || now[1] != notices[2] || now[1]->Top() + now[1]->Height() != notices[0]->Top() - 1)
              return false;
            TControl* install = FindControlIn(notices[0], [](TControl* c) { return dynamic_cast<qn::TQuarnButton*>(c); });
+           if (!install) return false;
            click(install, TPoint(install->Width() / 2, install->Height() / 2));
            stage = 1;
            return false;
@@ -1079,6 +1073,17 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   const TTry oneEscape{{"controls"}, "one Esc closes the page when nothing is dropped", [&] { escape(); },
                        [&] { return !PageOpen(); }};
   const TTry* trying = nullptr;
+  // Begins the next of the page's tries; false when none is left.
+  const auto tryNext = [&] {
+    if (queued.empty()) return false;
+    trying = queued.front();
+    queued.erase(queued.begin());
+    done = false;
+    trying->Act();
+    phase = TPhase::Trying;
+    ticks = 0;
+    return true;
+  };
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
   TTimer opener(nullptr);
@@ -1195,14 +1200,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         for (const std::vector<TTry>* table : {&tries, &more, &promised})
           for (const TTry& t : *table)
             if (t.Pages.count(name)) queued.push_back(&t);
-        if (!queued.empty()) {
-          trying = queued.front();
-          queued.erase(queued.begin());
-          done = false;
-          trying->Act();
-          phase = TPhase::Trying;
-          ticks = 0;
-        }
+        tryNext();
         if (name == "controls") {
           // The live form shows the state its last picture shows, its hints
           // in the skin's balloon, and the edit tip goes with the focus.
@@ -1234,15 +1232,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
       case TPhase::Trying:
         if (trying->Holds() || ticks > trying->Ticks) {
           EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect;
-          phase = TPhase::Close;
-          if (!queued.empty()) {
-            trying = queued.front();
-            queued.erase(queued.begin());
-            done = false;
-            trying->Act();
-            phase = TPhase::Trying;
-            ticks = 0;
-          }
+          if (!tryNext()) phase = TPhase::Close;
         }
         return;
       case TPhase::Close:
@@ -1294,12 +1284,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
 // it docked at the screen's edge: the dropfiles page's "Notes" strip and its
 // label go with it, and the launcher's next card opens.
 TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCardOpens) {
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   std::vector<PageRun> runs;
   for (const Page& p : AllPages())
     if (std::string(p.Name) == "dropfiles" || std::string(p.Name) == "buttons") runs.push_back({p, {}});
