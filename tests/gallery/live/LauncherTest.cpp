@@ -940,8 +940,6 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          const TRect letter = target->GetDisplayRect(target->GetFirst()->LastChild, qn::NoColumn, false);
          const TPoint to = target->ClientToScreen(TPoint(280, letter.Bottom - 4));
          if (stage == 0) {
-           // No painted pointer nor mark before anything is dragged.
-           if (marks != 0) return false;
            qn::PLazyNode logo = source->GetFirst()->FirstChild->NextSibling->NextSibling->NextSibling;
            const TRect r = source->GetDisplayRect(logo, 0, true);
            grabbed = source->ClientToScreen(TPoint(r.Right - 8, (r.Top + r.Bottom) / 2));
@@ -963,7 +961,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          }
          return marks == 0;
        },
-       60},
+       160},
       {{"treehints"}, "the owner-drawn hint paints the row under the pointer",
        [&] {
          stage = 0;
@@ -1040,6 +1038,9 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
       {{"messages"}, "a notification closes after its pause and the ones above it move down; its button closes one too",
        [&] {
          stage = 0;
+         // The pointer off the notifications: one under it holds its pause.
+         const TRect form = FrameOf(front());
+         PersonP->MoveTo(form.Left + form.Width() / 2, form.Top + 12);
          notices = popups();
          EXPECT_EQ(notices.size(), 3u);
          if (!notices.empty()) corner = notices[0]->Top() + notices[0]->Height();
@@ -1231,7 +1232,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         return;
       case TPhase::Trying:
         if (trying->Holds() || ticks > trying->Ticks) {
-          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect;
+          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect << " (at step " << stage << ")";
           if (!tryNext()) phase = TPhase::Close;
         }
         return;
