@@ -3,6 +3,7 @@
 // it and shows the card's drag image; the locked archive beside it refuses
 // drops (and would hide the image). Below, the bevel kinds the control
 // layer draws in the non-client area. dragdrop.png.
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,38 +23,12 @@ namespace {
 
 using namespace vcl;
 
-// A panel whose drag shows an image of the card being dragged.
-class TCardPanel : public TPanel {
-  QN_CLASS(TCardPanel, TPanel)
- public:
-  explicit TCardPanel(TComponent* AOwner) : TPanel(AOwner) {}
-  TDragImageList* Images = nullptr;
-  TDragImageList* GetDragImages() override { return Images; }
+const char16_t* const kOrders[] = {u"Order 1040", u"Order 1041", u"Order 1042", u"Order 1043"};
+const char16_t* const kCounts[] = {u"2 items", u"5 items", u"3 items", u"1 item"};
+constexpr Integer kRowPitch = 30;
 
- protected:
-  // The list's rows, the one being dragged highlighted.
-  void Paint() override {
-    inherited::Paint();
-    const char16_t* rows[] = {u"Order 1040", u"Order 1041", u"Order 1042", u"Order 1043"};
-    const char16_t* counts[] = {u"2 items", u"5 items", u"3 items", u"1 item"};
-    TCanvas* c = Canvas();
-    c->Font()->Assign(Font());
-    for (int i = 0; i < 4; ++i) {
-      TRect r(4, 4 + i * 30, Width() - 4, 32 + i * 30);
-      c->Brush()->SetColor(i == 2 ? TColor(RGB(204, 226, 250)) : clWindow);
-      c->FillRect(r);
-      c->Brush()->SetStyle(TBrushStyle::bsClear);
-      c->Font()->SetColor(clWindowText);
-      c->TextOut(r.Left + 8, r.Top + 7, rows[i]);
-      c->Font()->SetColor(clGrayText);
-      c->TextOut(r.Right - 60, r.Top + 7, counts[i]);
-      c->Brush()->SetStyle(TBrushStyle::bsSolid);
-    }
-  }
-};
-
-// The card: a rounded label on a transparent (masked) ground.
-void DrawCard(TBitmap* b) {
+// The card of an order: a rounded label on a transparent (masked) ground.
+void DrawCard(TBitmap* b, Integer Row) {
   TCanvas* c = b->Canvas();
   c->Brush()->SetColor(clFuchsia);
   c->FillRect(TRect(0, 0, b->Width(), b->Height()));
@@ -72,10 +47,54 @@ void DrawCard(TBitmap* b) {
   c->Font()->SetColor(clWhite);
   c->Font()->SetStyle(TFontStyles{TFontStyle::fsBold});
   c->Font()->SetSize(9);
-  c->TextOut(42, 10, u"Order 1042");
+  c->TextOut(42, 10, kOrders[Row]);
   c->Font()->SetStyle(TFontStyles());
-  c->TextOut(42, 28, u"3 items");
+  c->TextOut(42, 28, kCounts[Row]);
 }
+
+// The order list: the row pressed is the one highlighted and the one whose
+// card the drag shows.
+class TCardPanel : public TPanel {
+  QN_CLASS(TCardPanel, TPanel)
+ public:
+  explicit TCardPanel(TComponent* AOwner) : TPanel(AOwner) {}
+  TDragImageList* Images = nullptr;
+  TDragImageList* GetDragImages() override { return Images; }
+  Integer Chosen = -1;
+  // The row at Y, its card made the drag's picture; false off the rows.
+  bool Choose(Integer Y) {
+    const Integer row = (Y - 4) / kRowPitch;
+    if (Y < 4 || row >= Integer(std::size(kOrders))) return false;
+    if (row != Chosen) {
+      Chosen = row;
+      TBitmap card;
+      card.SetSize(Images->Width(), Images->Height());
+      DrawCard(&card, row);
+      if (Images->Count() == 0) Images->AddMasked(&card, clFuchsia);
+      else Images->ReplaceMasked(0, &card, clFuchsia);
+      Invalidate();
+    }
+    return true;
+  }
+
+ protected:
+  void Paint() override {
+    inherited::Paint();
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    for (int i = 0; i < 4; ++i) {
+      TRect r(4, 4 + i * kRowPitch, Width() - 4, 32 + i * kRowPitch);
+      c->Brush()->SetColor(i == Chosen ? TColor(RGB(204, 226, 250)) : clWindow);
+      c->FillRect(r);
+      c->Brush()->SetStyle(TBrushStyle::bsClear);
+      c->Font()->SetColor(clWindowText);
+      c->TextOut(r.Left + 8, r.Top + 7, kOrders[i]);
+      c->Font()->SetColor(clGrayText);
+      c->TextOut(r.Right - 60, r.Top + 7, kCounts[i]);
+      c->Brush()->SetStyle(TBrushStyle::bsSolid);
+    }
+  }
+};
 
 TPanel* Box(TWinControl* parent, TComponent* owner, const TRect& r, const String& caption, TColor color) {
   auto* p = new TPanel(owner);
@@ -101,14 +120,9 @@ std::vector<std::string> DragDropPage(const std::string& outDir) {
   form->SetBounds(20, 20, 720, 520);
   form->SetColor(clBtnFace);
 
-  // The card image the drag shows.
+  // The card image the drag shows, drawn for the order pressed.
   std::unique_ptr<TImageList> images(new TImageList(nullptr));
   images->SetSize(120, 54);
-  std::unique_ptr<TBitmap> card(new TBitmap());
-  card->SetSize(120, 54);
-  DrawCard(card.get());
-  images->AddMasked(card.get(), clFuchsia);
-  images->SetDragImage(0, 20, 24);
 
   auto* orders = new TCardPanel(form.get());
   orders->SetParent(form.get());
@@ -117,6 +131,8 @@ std::vector<std::string> DragDropPage(const std::string& outDir) {
   orders->SetColor(clWindow);
   orders->SetCaption(u"");
   orders->Images = images.get();
+  orders->Choose(4 + 2 * kRowPitch);
+  images->SetDragImage(0, 20, 24);
 
   TPanel* basket = Box(form.get(), form.get(), TRect(240, 40, 480, 270), u"Basket", TColor(RGB(226, 244, 226)));
   basket->SetBevelOuter(bvNone);
@@ -194,7 +210,9 @@ std::vector<std::string> DragDropPage(const std::string& outDir) {
   Application->ProcessMessages();
 
   // Pick up order 1042 and carry it over the basket.
-  orders->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, Integer, Integer) { orders->BeginDrag(false); });
+  orders->SetOnMouseDown([orders](TObject*, TMouseButton, TShiftState, Integer, Integer Y) {
+    if (orders->Choose(Y)) orders->BeginDrag(false);
+  });
   TPoint from = orders->ClientToScreen(TPoint(40, 80));
   InputMouseMove(from.X, from.Y);
   Application->ProcessMessages();
@@ -208,6 +226,13 @@ std::vector<std::string> DragDropPage(const std::string& outDir) {
   }
   bool dragging = Mouse->IsDragging() && accepted && ImageList_DragImageVisible();
   SaveScreenSnapshot(path);
+  if (Live()) {
+    // Live, the person picks up an order of their own: the picture's drag
+    // ends without a drop, the basket back at rest.
+    CancelDrag();
+    InputMouseUp(VK_LBUTTON);
+    Application->ProcessMessages();
+  }
   Hold();  // live: the page stays up until its windows are closed
   InputMouseUp(VK_LBUTTON);
   Application->ProcessMessages();

@@ -173,6 +173,10 @@ std::vector<std::string> DropFilesPage(const std::string& outDir) {
   if (Live()) {
     TQuarnLabel* dropped = PageLabel(target, 16, 16, u"Drag the file names on the left onto this panel");
     dropped->Font()->SetColor(TColor(RGB(230, 236, 244)));
+    // The names dropped wrap inside the panel, however long their paths.
+    dropped->SetAutoSize(false);
+    dropped->SetWordWap(true);
+    dropped->SetBounds(16, 16, target->ClientWidth() - 32, target->ClientHeight() - 32);
     drop->SetOnDragFiles([dropped](TObject*, const String& Names) {
       String line;
       for (Char c : Names) line += c == u'\r' ? String() : c == u'\n' ? String(u"   ") : String(1, c);

@@ -2,6 +2,7 @@
 // buttons carry hints (one showing after the pointer rested on it), a
 // question box over the form, the colour dialog opened full beside it, and
 // below them a sheet of every element the theme library draws. hints.png.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,22 @@ struct TElementRow {
 struct TThemeSheet {
   TForm* Form = nullptr;
   std::vector<TElementRow> Rows;
+  // The room under each row, for its states' line.
+  Integer Gap = 22;
+
+  // The client size the rows need, their states' lines included.
+  TPoint Extent() {
+    TCanvas* c = Form->Canvas();
+    c->Font()->SetSize(7);
+    Integer w = 0, h = 12;
+    for (const TElementRow& row : Rows) {
+      const Integer items = Integer(row.Items.size()) * (row.Width + 6);
+      w = std::max(w, 150 + std::max(items, c->TextWidth(row.States)));
+      h += row.Height + Gap;
+    }
+    c->Font()->SetSize(8);
+    return TPoint(w + 14, h);
+  }
 
   void Paint(TObject*) {
     TCanvas* c = Form->Canvas();
@@ -65,7 +82,7 @@ struct TThemeSheet {
       c->TextOut(150, y + row.Height + 1, row.States);
       c->Font()->SetSize(8);
       c->Font()->SetColor(clWindowText);
-      y += row.Height + 22;
+      y += row.Height + Gap;
     }
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
   }
@@ -153,6 +170,18 @@ std::vector<std::string> HintsPage(const std::string& outDir) {
   body->SetBevelOuter(bvLowered);
   body->SetColor(clWindow);
   body->SetCaption(u"Three items, 214.50 in all");
+  if (Live()) {
+    // Live, the page fits the display's work area: the order is only as tall
+    // as its bar and its line need, the sheet only as large as its rows,
+    // close under it.
+    const TRect work = Screen->WorkAreaRect();
+    sheet.Gap = 18;
+    const TPoint extent = sheet.Extent();
+    form->SetHeight(std::min<Integer>(form->Height(), work.Height() - 60 - extent.Y - 40));
+    themes->SetClientWidth(std::min<Integer>(extent.X, work.Width() - 60));
+    themes->SetClientHeight(extent.Y);
+    themes->SetTop(form->Top() + form->Height() + 10);
+  }
   form->Show();
   Application->ProcessMessages();
 
@@ -181,7 +210,13 @@ std::vector<std::string> HintsPage(const std::string& outDir) {
   colours.CustomColors()->Add(u"ColorB=71B33C");
   auto oldColour = SetColorDialogResponder([&](TColorDialogCall& call) {
     HWND d = ActiveDialogWindow();
-    SetWindowPos(d, nullptr, 600 + moved.X, 20 + moved.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Beside the order, but inside the work area whatever the screen.
+    RECT box;
+    GetWindowRect(d, &box);
+    const TRect work = Screen->WorkAreaRect();
+    const Integer x = std::max(work.Left, std::min<Integer>(600 + moved.X, work.Right - (box.Right - box.Left)));
+    const Integer y = std::max(work.Top, std::min<Integer>(20 + moved.Y, work.Bottom - (box.Bottom - box.Top)));
+    SetWindowPos(d, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateWindow(d);
     SaveScreenSnapshot(path);
     shot = true;

@@ -90,6 +90,9 @@ void MoveTo(TControl* C, Integer X, Integer Y) {
 
 std::vector<std::string> IconListPage(const std::string& outDir) {
   SetScreenSize(1000, 760);
+  // The shaking runs on its timer: on the virtual clock the picture catches
+  // the steps the page paints; live the clock is real and the items shake.
+  SetVirtualClock(true);
   RandSeed = 7;
   auto form = NewSkinnedForm(TRect(30, 30, 930, 560), u"Icon button lists");
   TForm* f = form.get();
@@ -161,6 +164,7 @@ std::vector<std::string> IconListPage(const std::string& outDir) {
   Hold();
   form.reset();
   PumpMessages();
+  SetVirtualClock(false);
   return {path};
 }
 

@@ -24,6 +24,7 @@
 #include "skin/controls/uQuarnBoxCtrls_ListBox.h"
 #include "skin/controls/uQuarnTips.h"
 #include "skin/foundation/uQuarnCtrls.h"
+#include "skin/extended/uQnQQAlign.h"
 #include "skin/forms/uQuarnForm.h"
 
 namespace gallery {
@@ -454,6 +455,17 @@ bool DockedAtTop(HWND h) {
   return r.Top < work.Top;
 }
 
+// A form the page docked to a screen edge: it belongs to the page, but the
+// page ends when its own forms close, whatever it left docked.
+bool DockedToEdge(HWND h) {
+  if (DockedAtTop(h)) return true;
+  auto* form = dynamic_cast<TCustomForm*>(FindControl(h));
+  for (Integer i = 0; form && i < form->ComponentCount(); ++i)
+    if (auto* dock = dynamic_cast<qn::TQnQQAlign*>(form->Components(i)); dock && !dock->CurAnchors().empty())
+      return true;
+  return false;
+}
+
 // Where a rectangle of the given size goes: centred over the launcher, inside
 // the work area where it fits (its top-left corner where it does not).
 TPoint OverLauncher(Integer w, Integer h) {
@@ -604,7 +616,7 @@ void Hold() {
         dressed.push_back(Dress(h));
         h = held.Shown = dressed.back()->Frame->Handle();
       }
-      closing.push_back(h);
+      if (!DockedToEdge(h)) closing.push_back(h);
     }
     page.push_back(h);
     gHeldWindows.push_back(held);

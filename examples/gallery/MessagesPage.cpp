@@ -98,6 +98,8 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
 
     // Three notifications: the first with a button, the last caught in its
     // fade-in.
+    // The oldest waits for its button; the others close after pauses of
+    // their own, so the person sees the column settle as each goes.
     TQuarnPopupMessage notes(nullptr);
     notes.SetClosePause(0);
     UseFont(notes.TitleFont(), 9, true, kInk);
@@ -114,11 +116,26 @@ std::vector<std::string> MessagesPage(const std::string& outDir) {
     oldest->SetBounds(oldest->Left() + page.Right - work.Right, oldest->Top() + page.Bottom - work.Bottom,
                       oldest->Width(), oldest->Height());
     notes.Button()->SetVisible(false);
+    // A notification that closes lets the ones above it down, each one
+    // pixel above the one below, from the corner the oldest stood in.
+    std::vector<TForm*> column{oldest};
+    const Integer bottom = oldest->Top() + oldest->Height();
+    notes.SetOnClose([&column, bottom](TObject* Sender) {
+      std::erase(column, Sender);
+      Integer next = bottom;
+      for (TForm* f : column) {
+        f->SetTop(next - f->Height());
+        next = f->Top() - 1;
+      }
+    });
     Wait(300);
-    notes.Popup(u"Backup complete", u"All 1,204 files were copied to the archive disk.", miSuccess);
+    notes.SetClosePause(8000);
+    column.push_back(notes.Popup(u"Backup complete", u"All 1,204 files were copied to the archive disk.", miSuccess));
     Wait(300);
+    notes.SetClosePause(16000);
     TQuarnPopupForm* fading =
         notes.Popup(u"Sync failed", u"The server did not answer. The next try is in five minutes.", miFailue);
+    column.push_back(fading);
     Wait(125);
     midFade = fading->AlphaBlendValue() > 60 && fading->AlphaBlendValue() < 200;
 

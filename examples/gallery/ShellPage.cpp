@@ -10,6 +10,7 @@
 #include "examples/gallery/SheetBase.h"
 #include "examples/gallery/SheetImage.h"
 #include "platform/comctl/CommCtrl.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/shell/ShellAPI.h"
 #include "platform/vcl/ExtCtrls.h"
 
@@ -60,7 +61,8 @@ LRESULT InboxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR da
   auto drop = reinterpret_cast<HDROP>(wp);
   inbox->Files = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   DragFinish(drop);
-  inbox->Panel->SetCaption(u"Three files received");
+  inbox->Panel->SetCaption(inbox->Files == 1 ? String(u"1 file received")
+                                              : IntToStr(Integer(inbox->Files)) + u" files received");
   return 0;
 }
 
@@ -198,14 +200,18 @@ std::vector<std::string> ShellPage(const std::string& outDir) {
   SavePng(BitmapImage(c->Handle(), sheet->Handle(), width, height), path);
 
   const int filesByScript = inbox.Files;
-  // Live, the person drags the three files from the left onto the inbox.
-  if (Live())
+  // Live, the person drags the three files from the left onto the inbox,
+  // which waits for them as it did before the picture's drag.
+  if (Live()) {
+    inbox.Files = 0;
+    inbox.Panel->SetCaption(u"Inbox: drop files here");
     files->SetOnMouseDown([&](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
       if (Button != TMouseButton::mbLeft) return;
       DWORD done = DROPEFFECT_NONE;
       ShellDragFiles({u"C:\\Reports\\report.pdf", u"C:\\Reports\\chart.png", u"C:\\Reports\\notes.txt"},
                      DROPEFFECT_COPY, &done);
     });
+  }
   Hold();
   RemoveWindowSubclass(inboxWnd, InboxProc, 1);
   RestartShell();

@@ -2,6 +2,7 @@
 // twice: tabset.png while a tab is being dragged (the dragged tab hidden, a
 // blank placeholder where it will land, its picture at the pointer), and
 // tabset-menu.png with a toolbar item's drop-down menu open from its arrow.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +154,15 @@ std::vector<std::string> TabsetPage(const std::string& outDir) {
     barTitle->SetCaption(u"\"Open\" has a drop-down menu behind its arrow: click the arrow");
     tabsTitle->SetCaption(u"Tabs with close buttons: a click chooses a tab, its cross closes it");
     tabsHow->SetCaption(u"Drag a tab by its caption to a new place.");
+    // The tab set leaves closing to its owner: a cross takes its tab away,
+    // and a closed chosen tab hands the choice to its neighbour.
+    tabs->SetOnCloseButtonClick([tabs](TObject*, Integer Index) {
+      TQuarnToolbarItems* items = tabs->Items();
+      if (Index < 0 || Index >= items->Count()) return;
+      const bool chosen = items->Items(Index)->Down();
+      items->Delete(Index);
+      if (chosen && items->Count() > 0) items->Items(std::min(Index, items->Count() - 1))->SetDown(true);
+    });
     Flush();
   }
   Hold();

@@ -126,7 +126,13 @@ std::vector<std::string> ToolbarPage(const std::string& outDir) {
   sheet->SetBounds(0, 0, w, h);
   sheet->SetParentWindow(host);
   TCustomImageList* icons = MakeIcons(sheet.get());
+  // What "Open"'s arrow drops down.
   auto* menu = new TPopupMenu(sheet.get());
+  for (const char16_t* t : {u"Recent chart", u"From the harbour office", u"From a file..."}) {
+    auto* mi = new TMenuItem(menu);
+    mi->SetCaption(t);
+    menu->Items()->Add(mi);
+  }
 
 
   // 1: where the text stands beside the image.

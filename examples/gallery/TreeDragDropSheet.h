@@ -39,12 +39,7 @@ class TTreeDragDropSheet {
     auto* target = NewFileTree(form.get(), TRect(420, 32, 804, 240), true);
     SheetHeading(c, 16, 276, u"Right of a caption, lower half: the drop mark below");
     SheetHeading(c, 420, 276, u"Rested on Pictures: opened by the hover");
-    source->OnDragAllowed = [](TBaseLazyTree_qn*, PLazyNode, TColumnIndex, bool& Allowed) { Allowed = true; };
-    // The drag picture has its own page; here it would cover the target's highlight.
-    source->SetDragImageKind(diNoImage);
-    target->SetAutoExpandDelay(600);
-    // The target's drop mark in the colour the tree page gives it.
-    target->Colors()->SetDropMarkColor(TColor(RGB(230, 120, 30)));
+    Pair(source, target);
 
     PLazyNode documents = target->GetFirst();
     PLazyNode letter = documents->LastChild;
@@ -115,14 +110,32 @@ class TTreeDragDropSheet {
     SheetLabel(c, 16, 512, u"dmBelow: a drop here would follow letter.txt");
     SheetLabel(c, 420, 512, u"toAutoDropExpand after AutoExpandDelay (600 ms)");
     ResetInput();
-    // Live, the trees stay up in their form until the person closes it.
-    if (Live) Live(form.get(), BitmapImage(sdc, sheet->Handle(), kWidth, kHeight));
+    // Live, the trees stay up in their form until the person closes it; the
+    // lower pictures of moments give way to a second pair to drag between.
+    if (Live) {
+      auto* lowerTarget = NewFileTree(form.get(), TRect(420, 298, 804, 506), true);
+      Pair(NewFileTree(form.get(), TRect(16, 298, 396, 506), false), lowerTarget);
+      lowerTarget->OnDragOver = [](TBaseLazyTree_qn*, TObject*, TShiftState, TDragState, TPoint, TDropMode, DWORD&,
+                                   bool& Accept) { Accept = true; };
+      Live(form.get(), BitmapImage(sdc, sheet->Handle(), kWidth, kHeight));
+    }
     form.reset();
     if (oleStarted) OleUninitialize();
     return BitmapImage(sdc, sheet->Handle(), kWidth, kHeight);
   }
 
  private:
+  // A source whose nodes may be dragged, and a target that opens a folder
+  // rested on and marks the drop in the colour the tree page gives it.
+  static void Pair(qn::TLazyStringTree_qn* source, qn::TLazyStringTree_qn* target) {
+    using namespace qn;
+    source->OnDragAllowed = [](TBaseLazyTree_qn*, PLazyNode, TColumnIndex, bool& Allowed) { Allowed = true; };
+    // The drag picture has its own page; here it would cover the target's highlight.
+    source->SetDragImageKind(diNoImage);
+    target->SetAutoExpandDelay(600);
+    target->Colors()->SetDropMarkColor(vcl::TColor(RGB(230, 120, 30)));
+  }
+
   static vcl::TPoint CaptionPoint(qn::TLazyStringTree_qn* t, qn::PLazyNode n) {
     vcl::TRect r = t->GetDisplayRect(n, 0, true);
     return vcl::TPoint(r.Right - 8, (r.Top + r.Bottom) / 2);

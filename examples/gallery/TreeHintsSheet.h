@@ -57,8 +57,14 @@ class TTreeHintsSheet {
     auto* drawn = NewFileTree(form.get(), TRect(16, 282, 396, 442));
     drawn->SetHintMode(hmHint);
     drawn->OnGetHintKind = [](TBaseLazyTree_qn*, PLazyNode, TColumnIndex, TVTHintKind& K) { K = vhkOwnerDraw; };
-    drawn->OnGetHintSize = [](TBaseLazyTree_qn*, PLazyNode, TColumnIndex, TRect& R) { R = TRect(0, 0, 150, 44); };
-    drawn->OnDrawHint = [](TBaseLazyTree_qn*, TCanvas* C, PLazyNode, const TRect& R, TColumnIndex) {
+    // Wide enough for the row's name beside the picture.
+    drawn->OnGetHintSize = [](TBaseLazyTree_qn* T, PLazyNode N, TColumnIndex, TRect& R) {
+      const Integer name = T->Canvas()->TextWidth(static_cast<TLazyStringTree_qn*>(T)->Text(N, 0));
+      R = TRect(0, 0, std::max<Integer>(150, 44 + name + 12), 44);
+    };
+    // Painted for the row under the pointer: its name and size.
+    drawn->OnDrawHint = [](TBaseLazyTree_qn* T, TCanvas* C, PLazyNode N, const TRect& R, TColumnIndex) {
+      auto* files = static_cast<TLazyStringTree_qn*>(T);
       C->Brush()->SetColor(TColor(RGB(255, 250, 225)));
       C->Pen()->SetColor(TColor(RGB(160, 120, 30)));
       C->Rectangle(R);
@@ -67,8 +73,9 @@ class TTreeHintsSheet {
       C->Ellipse(TRect(8, 8, 36, 36));
       C->Brush()->SetStyle(TBrushStyle::bsClear);
       C->Font()->SetColor(TColor(RGB(40, 48, 60)));
-      C->TextOut(44, 7, u"logo.png");
-      C->TextOut(44, 23, u"64 x 64, 40 KB");
+      C->TextOut(44, 7, files->Text(N, 0));
+      C->TextOut(44, 23, T->GetNodeLevel(N) == 0 ? u"Folder of " + IntToStr(Integer(N->ChildCount)) + u" files"
+                                                  : u"Size: " + files->Text(N, 1));
     };
     SheetHeading(c, 420, 260, u"Column hint of the header (hoShowHint)");
     auto* header = NewFileTree(form.get(), TRect(420, 282, 804, 442));

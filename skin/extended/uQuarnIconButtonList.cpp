@@ -757,6 +757,9 @@ void TQuarnCustomIconButtonList::ForgetDragObject(TQnItemDragObject* O) {
 void TQuarnCustomIconButtonList::CreateHandle() {
   TQuarnCustomPanel::CreateHandle();
   UpdateScrollBar();
+  // Edit mode entered before the window existed, or a window made anew,
+  // has no timer of its own yet: the items would stand still.
+  if (FEditing && FShakeInEdit) SetTimer(Handle(), QnIconListShakeTimerID, 10, nullptr);
 }
 
 void TQuarnCustomIconButtonList::WMMouseMove(TMessage& Message) {

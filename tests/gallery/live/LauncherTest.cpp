@@ -25,6 +25,10 @@
 #include "skin/extended/uQuarnDragFile.h"
 #include "skin/controls/uQuarnSearchEdit.h"
 #include "skin/extended/uQuarnHint.h"
+#include "skin/extended/uQuarnIconButtonList.h"
+#include "skin/extended/uQuarnPopupMessage.h"
+#include "skin/extended/uQuarnTabset.h"
+#include "skin/forms/uQuarnNCCtrlBase.h"
 #include "treeview/LazyTrees_qn_Hints.h"
 #include "treeview/LazyTrees_qn_StringTree.h"
 // Last: the X headers it brings define names the host layer uses.
@@ -219,6 +223,24 @@ TControl* FindHeldControl(const std::function<bool(TControl*)>& is) {
   return nullptr;
 }
 
+// A held page's windowed control of the kind that passes the test, in a
+// form or in a host window the page parented its controls to.
+template <class T>
+T* FindHeld(const std::function<bool(T*)>& is = {}) {
+  std::pair<const std::function<bool(T*)>*, T*> ctx{&is, nullptr};
+  for (const THeldWindow& w : HeldWindows())
+    EnumChildWindows(
+        w.Shown,
+        [](HWND h, LPARAM p) {
+          auto* c = reinterpret_cast<std::pair<const std::function<bool(T*)>*, T*>*>(p);
+          auto* t = dynamic_cast<T*>(FindControl(h));
+          if (t && (!*c->first || (*c->first)(t))) c->second = t;
+          return c->second == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+  return ctx.second;
+}
+
 TRect ScreenRectOf(TControl* c, TRect r) {
   const TPoint at = c->ClientToScreen(r.TopLeft());
   return TRect(at.X, at.Y, at.X + r.Width(), at.Y + r.Height());
@@ -256,6 +278,15 @@ class Gallery_Live : public ::testing::Test {
     ResetScreenConfiguration();
     RemoveWorkFolder();
     fs::remove_all(Dir);
+  }
+  // The display at 1024 x 768 on the real clock, and the person at it.
+  void OpenDisplay() {
+    SetVirtualClock(false);
+    SetScreenSize(1024, 768);
+    StartX11Display(Server.Name());
+    Info = DisplayInfo();
+    PersonP = std::make_unique<xtest::Person>(Server.Name());
+    ASSERT_TRUE(PersonP->Ok());
   }
   void Click(const TRect& r) {
     PersonP->MoveTo(r.Left + r.Width() / 2, r.Top + r.Height() / 2);
@@ -317,12 +348,7 @@ TEST_F(Gallery_Live, LauncherOpensSkinnedWithEverySectionAndPagesOfEachKindRetur
   // The thumbnails are drawn headless first, as the gallery does.
   const auto runs = RunPages(SomePages(), Dir.string());
   ASSERT_EQ(runs.size(), 6u);
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
 
   auto launcher = std::make_unique<TLauncher>(runs);
   const std::vector<std::string> sections = launcher->Sections();
@@ -461,12 +487,7 @@ TEST_F(Gallery_Live, UpAndDownChangeTheSectionAndTabGoesToTheSearchAndBack) {
   runs.push_back({Page{"lines", Noop, kGraphics, "Line kinds", "Rays."}, {}});
   runs.push_back({Page{"skin", Noop, kSkin, "The skin", "Images."}, {}});
   runs.push_back({Page{"buttons", Noop, kControls, "Buttons", "Buttons."}, {}});
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   TLauncher launcher(runs);
   HWND home = launcher.Form()->Handle();
   constexpr uint32_t kDown = 0xff54, kUp = 0xff52, kTab = 0xff09, kShift = 0xffe1, kControl = 0xffe3,
@@ -555,12 +576,7 @@ TRect UnionOf(const std::vector<HWND>& windows) {
 // screen set-up, the desktop colour and the hint window class are the
 // launcher's again). The X window shows the composed screen all the way.
 TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
-  SetVirtualClock(false);
-  SetScreenSize(1024, 768);
-  StartX11Display(Server.Name());
-  Info = DisplayInfo();
-  PersonP = std::make_unique<xtest::Person>(Server.Name());
-  ASSERT_TRUE(PersonP->Ok());
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   // No thumbnails: the cards are not what this test looks at.
   std::vector<PageRun> runs;
   for (const Page& p : AllPages()) runs.push_back({p, {}});
@@ -646,6 +662,19 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
     }));
   };
 
+  // The dropfiles page's panel bound to its drop target, and the label on
+  // it that names what was dropped.
+  const auto dropPanel = []() -> TWinControl* {
+    for (const THeldWindow& w : HeldWindows())
+      if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)))
+        for (Integer i = 0; i < f->ComponentCount(); ++i)
+          if (auto* d = dynamic_cast<qn::TQuarnDragFile*>(f->Components(i))) return d->BindingControl();
+    return nullptr;
+  };
+  const auto saysDropped = [](TControl* c) {
+    auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
+    return l && l->Caption().rfind(u"Dropped: ", 0) == 0;
+  };
   const std::vector<TTry> tries = {
       {{"desktop", "interaction"}, "a framed host window moves by its title, the one at the back too",
        [&] {
@@ -831,11 +860,7 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
          PersonP->MoveTo(from.Left + 30, from.Top + from.Height() / 2 + 6);
        },
        [&] {
-         TWinControl* drop = nullptr;
-         for (const THeldWindow& w : HeldWindows())
-           if (auto* f = dynamic_cast<TForm*>(FindControl(w.Shown)))
-             for (Integer i = 0; i < f->ComponentCount(); ++i)
-               if (auto* d = dynamic_cast<qn::TQuarnDragFile*>(f->Components(i))) drop = d->BindingControl();
+         TWinControl* drop = dropPanel();
          if (!drop) return false;
          const TRect panel = ScreenRectOf(drop, drop->ClientRect());
          if (stage < 6) {
@@ -850,18 +875,246 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
            PersonP->Button(1, false);
            return false;
          }
-         TControl* said = FindControlIn(drop, [](TControl* c) {
-           auto* l = dynamic_cast<qn::TQuarnLabel*>(c);
-           return l && l->Caption().rfind(u"Dropped: ", 0) == 0;
-         });
+         TControl* said = FindControlIn(drop, saysDropped);
          return said && !Showing(u"SysDragImage") &&
                 static_cast<qn::TQuarnLabel*>(said)->Caption().find(u"report.pdf") != String::npos;
        },
        60},
   };
+  // What the pages' cards and captions promise a person, tried live.
+  bool done = false;
+  std::vector<TForm*> notices;
+  std::vector<Single> angles;
+  TControl* card = nullptr;
+  TBitmap cardBefore;
+  const auto click = [&](TControl* c, const TPoint& at) {
+    const TPoint s = c->ClientToScreen(at);
+    Click(TRect(s.X, s.Y, s.X + 1, s.Y + 1));
+  };
+  const std::function<bool(qn::TQuarnIconButtonList*)> shaking = [](qn::TQuarnIconButtonList* l) {
+    return l->ShakeInEdit();
+  };
+  const std::function<bool(qn::TQuarnToolbar*)> withMenu = [](qn::TQuarnToolbar* b) {
+    for (Integer i = 0; i < b->Items()->Count(); ++i)
+      if (b->Items()->Items(i)->DropdownMenu()) return true;
+    return false;
+  };
+  const auto popups = [] {
+    // The notifications on the screen, lowest first.
+    std::vector<TForm*> v;
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+      if (auto* f = dynamic_cast<qn::TQuarnPopupForm*>(Screen->Forms(i)); f && f->Visible()) v.push_back(f);
+    std::sort(v.begin(), v.end(), [](TForm* a, TForm* b) { return a->Top() > b->Top(); });
+    return v;
+  };
+  const auto caption = [](TControl* c) {
+    auto* p = dynamic_cast<TPanel*>(c);
+    return p ? p->Caption() : String();
+  };
+  const std::vector<TTry> promised = {
+      {{"tabset"}, "a tab's cross closes its tab",
+       [&] {
+         stage = 0;
+         auto* tabs = FindHeld<qn::TQuarnTabset>();
+         const TRect tab = tabs->Items()->Items(3)->Rect();
+         click(tabs, TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+       },
+       [&] {
+         auto* tabs = FindHeld<qn::TQuarnTabset>();
+         qn::TQuarnToolbarItems* items = tabs->Items();
+         if (stage == 0 && items->Count() == 5 && tabs->ShowsCloseButton(items->Items(3))) {
+           const TRect cross = tabs->CloseButtonRect(items->Items(3));
+           click(tabs, TPoint((cross.Left + cross.Right) / 2, (cross.Top + cross.Bottom) / 2));
+           stage = 1;
+         }
+         bool weather = false;
+         for (Integer i = 0; i < items->Count(); ++i) weather = weather || items->Items(i)->Text()->Text() == u"Weather";
+         return stage == 1 && items->Count() == 4 && !weather;
+       }},
+      {{"toolbar", "tabset"}, "the Open item's arrow drops its menu down, Esc closes it",
+       [&] {
+         stage = 0;
+         auto* bar = FindHeld<qn::TQuarnToolbar>(withMenu);
+         for (Integer i = 0; i < bar->Items()->Count(); ++i)
+           if (bar->Items()->Items(i)->DropdownMenu()) {
+             const TRect arrow = bar->Items()->Items(i)->MenuButtonRect();
+             click(bar, TPoint((arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2));
+           }
+       },
+       [&] {
+         if (stage == 0 && Showing(u"#32768")) {
+           stage = 1;
+           escape();
+         }
+         return stage == 1 && !Showing(u"#32768");
+       }},
+      {{"iconlist"}, "the list in edit mode shakes its items",
+       [&] {
+         auto* list = FindHeld<qn::TQuarnIconButtonList>(shaking);
+         angles.clear();
+         for (Integer i = 0; i < list->Items()->Count(); ++i) angles.push_back(list->Items()->Items(i)->Angle());
+       },
+       [&] {
+         auto* list = FindHeld<qn::TQuarnIconButtonList>(shaking);
+         for (Integer i = 0; i < list->Items()->Count() && size_t(i) < angles.size(); ++i)
+           done = done || list->Items()->Items(i)->Angle() != angles[size_t(i)];
+         return done;
+       }},
+      {{"dragdrop"}, "the order pressed is the one highlighted and the one whose card the drag shows",
+       [&] {
+         stage = 0;
+         card = FindHeldControl([](TControl* c) { return c->GetDragImages() != nullptr; });
+         card->GetDragImages()->GetBitmap(0, &cardBefore);
+         const TPoint at = card->ClientToScreen(TPoint(40, 18));  // Order 1040
+         PersonP->MoveTo(at.X, at.Y);
+         PersonP->Button(1, true);
+       },
+       [&] {
+         if (stage < 4) {
+           ++stage;
+           const TPoint at = card->ClientToScreen(TPoint(40 + 30 * stage, 18 + 10 * stage));
+           PersonP->MoveTo(at.X, at.Y);
+           return false;
+         }
+         if (stage == 4) {
+           TBitmap now;
+           card->GetDragImages()->GetBitmap(0, &now);
+           const TScreenImage list = CaptureWindow(static_cast<TWinControl*>(card)->Handle());
+           bool differs = false;
+           for (Integer y = 0; y < now.Height() && !differs; ++y)
+             for (Integer x = 0; x < now.Width() && !differs; ++x)
+               differs = now.Canvas()->Pixels(x, y) != cardBefore.Canvas()->Pixels(x, y);
+           const uint32_t chosen = Rgb(204, 226, 250);
+           if (!Mouse->IsDragging() || !differs || (list.Pixel(10, 10) & 0xFFFFFF) != chosen ||
+               (list.Pixel(10, 70) & 0xFFFFFF) == chosen)
+             return false;
+           stage = 5;
+           PersonP->Button(1, false);
+         }
+         return !Mouse->IsDragging();
+       },
+       40},
+      {{"tree-dragdrop"}, "all four trees are live: no painted pointer nor drop mark stays",
+       [] {},
+       [&] {
+         int trees = 0;
+         for (const THeldWindow& w : HeldWindows()) {
+           auto* f = dynamic_cast<TWinControl*>(FindControl(w.Shown));
+           for (Integer i = 0; f && i < f->ComponentCount(); ++i)
+             trees += dynamic_cast<qn::TLazyStringTree_qn*>(f->Components(i)) != nullptr;
+         }
+         const int marks = Count(CaptureScreen(), FrameOf(front()), [](uint32_t p) { return p == Rgb(230, 120, 30); });
+         return trees == 4 && marks == 0;
+       }},
+      {{"treehints"}, "the owner-drawn hint paints the row under the pointer",
+       [&] {
+         stage = 0;
+         viewed = TScreenImage();
+         tree = static_cast<qn::TLazyStringTree_qn*>(FindHeldControl([](TControl* c) {
+           auto* t = dynamic_cast<qn::TLazyStringTree_qn*>(c);
+           return t && t->OnDrawHint;
+         }));
+         row = tree->GetFirst()->FirstChild;  // main.cpp
+         pointAt(tree, tree->GetDisplayRect(row, 0, true));
+       },
+       [&] {
+         // Each hint comes on a fresh approach: the pointer leaves the tree
+         // between the two rows.
+         qn::TLazyTreeHintWindow* w = visibleHint();
+         if (stage == 1) {
+           if (w) return false;
+           row = row->NextSibling->NextSibling;  // notes.txt
+           pointAt(tree, tree->GetDisplayRect(row, 0, true));
+           stage = 2;
+           return false;
+         }
+         if (done || !w || w->HintData().Tree != tree || w->HintData().Node != row) return done;
+         if (stage == 0) {
+           viewed = CaptureWindow(w->Handle());
+           const TPoint away = tree->ClientToScreen(TPoint(tree->Width() / 2, -40));
+           PersonP->MoveTo(away.X, away.Y);
+           stage = 1;
+           return false;
+         }
+         done = CaptureWindow(w->Handle()).Pixels != viewed.Pixels;
+         return done;
+       },
+       100},
+      {{"dropfiles"}, "the names dropped wrap inside the drop panel",
+       [] {},
+       [&] {
+         TWinControl* drop = dropPanel();
+         TControl* said = FindControlIn(drop, saysDropped);
+         if (!said) return false;
+         const TRect in = said->BoundsRect(), room = drop->ClientRect();
+         // Light letters on a second line: the names went on below.
+         const TScreenImage panel = CaptureWindow(drop->Handle());
+         const TRect second(in.Left, in.Top + 18, in.Right, in.Bottom);
+         return in.Left >= 0 && in.Right <= room.Right && in.Bottom <= room.Bottom &&
+                Count(panel, second, [](uint32_t p) { return !Dark(p); }) > 20;
+       }},
+      {{"shell"}, "the inbox waits for a drop, then counts the files dropped on it",
+       [&] {
+         stage = 0;
+         card = FindHeldControl([&](TControl* c) { return caption(c).rfind(u"Inbox", 0) == 0; });
+         EXPECT_NE(card, nullptr) << "the inbox says it received files before any drop";
+         TControl* files = FindHeldControl([&](TControl* c) { return caption(c).find(u"report.pdf") != String::npos; });
+         if (!card || !files) return;
+         const TPoint at = files->ClientToScreen(TPoint(files->Width() / 2, files->Height() / 2));
+         PersonP->MoveTo(at.X, at.Y);
+         PersonP->Button(1, true);
+       },
+       [&] {
+         if (!card) return false;
+         if (stage < 5) {
+           ++stage;
+           const TPoint at = card->ClientToScreen(TPoint(card->Width() * stage / 10, card->Height() / 2));
+           PersonP->MoveTo(at.X, at.Y);
+           return false;
+         }
+         if (stage == 5) {
+           stage = 6;
+           PersonP->Button(1, false);
+         }
+         return caption(card) == u"3 files received";
+       },
+       100},
+      {{"messages"}, "a notification closes after its pause and the ones above it move down",
+       [&] {
+         notices = popups();
+         EXPECT_EQ(notices.size(), 3u);
+       },
+       [&] {
+         // The middle one goes after its pause; the newest comes down on the oldest.
+         const std::vector<TForm*> now = popups();
+         return notices.size() == 3 && now.size() == 2 && now[1] == notices[2] &&
+                now[1]->Top() + now[1]->Height() == notices[0]->Top() - 1;
+       },
+       400},
+      {{"hints"}, "the page's windows lie inside the work area",
+       [] {},
+       [&] {
+         std::vector<HWND> all;
+         for (const THeldWindow& w : HeldWindows()) all.push_back(w.Shown);
+         const TRect u = UnionOf(all), work = Screen->WorkAreaRect();
+         return u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
+       }},
+  };
+  std::vector<const TTry*> queued;
   const TTry oneEscape{{"controls"}, "one Esc closes the page when nothing is dropped", [&] { escape(); },
                        [&] { return !PageOpen(); }};
   const TTry* trying = nullptr;
+  // Begins the next of the page's tries; false when none is left.
+  const auto tryNext = [&] {
+    if (queued.empty()) return false;
+    trying = queued.front();
+    queued.erase(queued.begin());
+    done = false;
+    trying->Act();
+    phase = TPhase::Trying;
+    ticks = 0;
+    return true;
+  };
   // The page opens from a timer of its own: its loop runs inside that
   // timer's tick, and a timer does not tick again inside its own tick.
   TTimer opener(nullptr);
@@ -899,7 +1152,14 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
           // box) has the person answer it with Enter.
           char16_t kind[64] = {};
           GetClassNameW(GetForegroundWindow(), kind, 64);
-          if (String(kind) == u"#32770") asked.insert(TextOf(GetForegroundWindow()));
+          if (String(kind) == u"#32770") {
+            asked.insert(TextOf(GetForegroundWindow()));
+            // A dialog on the way lies inside the work area, its buttons too.
+            const TRect box = FrameOf(GetForegroundWindow()), work = Screen->WorkAreaRect();
+            EXPECT_TRUE(box.Left >= work.Left && box.Top >= work.Top && box.Right <= work.Right &&
+                        box.Bottom <= work.Bottom)
+                << page().Name << ": " << ToUtf8(TextOf(GetForegroundWindow())) << " off the work area";
+          }
           if (ticks % 20 == 19 && (String(kind) == u"TQuarnMessageForm" || String(kind) == u"#32770")) {
             PersonP->Focus(Info.Window);
             PersonP->Key(0xff0d, true);
@@ -969,14 +1229,11 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
             EXPECT_EQ(FrameOf(w.Shown).Left, w.At.Left) << name << " placed its windows after its box";
           }
         }
-        for (const std::vector<TTry>* table : {&tries, &more})
+        // The page's tries one after the other, each once the last held.
+        for (const std::vector<TTry>* table : {&tries, &more, &promised})
           for (const TTry& t : *table)
-            if (t.Pages.count(name)) {
-              trying = &t;
-              t.Act();
-              phase = TPhase::Trying;
-              ticks = 0;
-            }
+            if (t.Pages.count(name)) queued.push_back(&t);
+        tryNext();
         if (name == "controls") {
           // The live form shows the state its last picture shows, its hints
           // in the skin's balloon, and the edit tip goes with the focus.
@@ -1007,8 +1264,8 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
         return;
       case TPhase::Trying:
         if (trying->Holds() || ticks > trying->Ticks) {
-          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect;
-          phase = TPhase::Close;
+          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect << " (at step " << stage << ")";
+          if (!tryNext()) phase = TPhase::Close;
         }
         return;
       case TPhase::Close:
@@ -1054,6 +1311,97 @@ TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsIt
   for (const PageRun& r : runs)
     if (std::find(opened.begin(), opened.end(), r.Info.Name) == opened.end()) missing += std::string(" ") + r.Info.Name;
   EXPECT_EQ(missing, "") << "pages that never waited for the person";
+}
+
+// A page ends whole when its main form closes by its close button, whatever
+// it docked at the screen's edge: the dropfiles page's "Notes" strip and its
+// label go with it, and the launcher's next card opens.
+TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCardOpens) {
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
+  std::vector<PageRun> runs;
+  for (const Page& p : AllPages())
+    if (std::string(p.Name) == "dropfiles" || std::string(p.Name) == "buttons") runs.push_back({p, {}});
+  ASSERT_EQ(runs.size(), 2u);
+  TLauncher launcher(runs);
+  HWND home = launcher.Form()->Handle();
+  const TModalIdleHook idle = SetModalIdleHook(nullptr);
+  const auto shown = [] {
+    std::set<HWND> v;
+    EnumWindows(
+        [](HWND h, LPARAM p) {
+          if (IsWindowVisible(h)) reinterpret_cast<std::set<HWND>*>(p)->insert(h);
+          return true;
+        },
+        reinterpret_cast<LPARAM>(&v));
+    return v;
+  };
+  std::set<HWND> before;
+  std::string caption;
+  struct TStep {
+    const char* Waits;
+    std::function<bool()> Ready;
+    std::function<void()> Act;
+  };
+  const std::vector<TStep> steps = {
+      {"the launcher on the screen", [&] { return IsWindowVisible(home); },
+       [&] {
+         before = shown();
+         Click(launcher.CardRect("dropfiles"));
+       }},
+      {"the dropfiles page with its docked strip",
+       [&] {
+         if (!PageWaiting()) return false;
+         bool docked = false;
+         for (const THeldWindow& w : HeldWindows()) docked = docked || (TextOf(w.Shown) == u"Notes" && FrameOf(w.Shown).Top < 0);
+         return docked;
+       },
+       [&] {
+         // The close button in the main form's title bar.
+         for (const THeldWindow& w : HeldWindows()) {
+           auto* form = dynamic_cast<TForm*>(FindControl(w.Shown));
+           for (Integer i = 0; form && TextOf(w.Shown) != u"Notes" && i < form->ComponentCount(); ++i)
+             if (auto* b = dynamic_cast<qn::TQuarnSystemButton*>(form->Components(i));
+                 b && b->Kind() == qn::TQnSystemButtonKind::sbkClose) {
+               const TRect r = b->GetRect(), frame = FrameOf(w.Shown);
+               PersonP->MoveTo(frame.Left + (r.Left + r.Right) / 2, frame.Top + (r.Top + r.Bottom) / 2);
+             }
+         }
+       }},
+      {"the pointer over the close button", [] { return true; },
+       [&] {
+         PersonP->Button(1, true);
+         PersonP->Button(1, false);
+       }},
+      {"the page ended", [] { return !PageOpen(); },
+       [&] {
+         std::set<HWND> left = shown();
+         for (HWND h : before) left.erase(h);
+         std::string names;
+         for (HWND h : left) names += " \"" + ToUtf8(TextOf(h)) + "\" (" + ToUtf8(ClassOf(h)) + ")";
+         EXPECT_EQ(names, "") << "windows the page left on the screen";
+         Click(launcher.CardRect("buttons"));
+       }},
+      {"the next card's page", [] { return PageWaiting(); },
+       [&] {
+         caption = ToUtf8(TextOf(GetForegroundWindow()));
+         Escape();
+       }},
+      {"the launcher again", [] { return !PageOpen(); }, [] {}},
+  };
+  size_t next = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  TTimer timer(nullptr);
+  timer.SetInterval(60);
+  timer.SetOnTimer([&](TObject*) {
+    if (next < steps.size() && steps[next].Ready()) steps[next++].Act();
+    // Out of time with a page still open: Esc ends it, so that the test
+    // reports the step it waited for instead of hanging in the page.
+    if (std::chrono::steady_clock::now() > until && PageOpen()) Escape();
+  });
+  RunLauncher(launcher, Dir.string(), [&] { return next == steps.size() || std::chrono::steady_clock::now() > until; });
+  SetModalIdleHook(idle);
+  ASSERT_EQ(next, steps.size()) << "waited in vain for " << steps[std::min(next, steps.size() - 1)].Waits;
+  EXPECT_EQ(caption, "Buttons");
 }
 
 // The page's windows on the screen now, as the picture's layout lists them.

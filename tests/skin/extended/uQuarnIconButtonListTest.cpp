@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/Math.h"
@@ -386,6 +387,28 @@ TEST_F(uQuarnIconButtonList, ItemsShakeBetweenTwoDegreesWhileTheHotOneStandsStil
   L->SetShakeInEdit(true);
   Wait(60);
   EXPECT_EQ(Paints, 1);
+  delete L;
+  MoveTo(FRoot.get(), 490, 290);
+
+  // Edit mode entered before the list has a window, and a window made anew
+  // while it shakes: either window ticks once it is there.
+  auto* Early = new TQuarnIconButtonList(FRoot.get());
+  for (Integer i = 0; i < 3; ++i) Early->Items()->Add()->SetCaption(u"E" + IntToStr(i));
+  Early->SetShakeInEdit(true);
+  Early->EnterEdit();
+  ASSERT_FALSE(Early->HandleAllocated());
+  Early->SetParent(FRoot.get());
+  Early->SetBounds(10, 10, 361, 281);
+  for (const char* when : {"first window", "window made anew"}) {
+    if (std::string(when) != "first window") Early->RecreateWnd();
+    usertest::Pump();
+    std::set<Single> seen{Early->Items()->Items(0)->Angle()};
+    for (int tick = 0; tick < 4; ++tick) {
+      Wait(10);
+      seen.insert(Early->Items()->Items(0)->Angle());
+    }
+    EXPECT_GT(seen.size(), 1u) << when;
+  }
 }
 
 TEST_F(uQuarnIconButtonList, DraggingAnItemBeforeTheFirstReordersAndLeavesThePlaceholderEmpty) {
