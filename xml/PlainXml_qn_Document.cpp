@@ -377,10 +377,53 @@ TStringList* TPlainXml::SingleTagNames() const {
   return FSingleTagNames.get();
 }
 
+namespace {
+// Whether the page can carry a document that a reader can start on: every
+// sign of markup must be in it, and the declaration, which a reader reads
+// before it knows the page, must have ASCII's bytes or those of the usual
+// EBCDIC page. Pages that put other letters in the place of ASCII's, or
+// escape "<" (UTF-7), or open with a designation (ISO-2022-KR), fail.
+bool HoldsMarkup(Integer cp) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:";
+  const UTF8String declaration = UTF8String("<?xml version=\"1.0\" encoding=\"") + letters + "\"?> ";
+  const UTF8String markup = declaration + "<!DOCTYPE [<!-- -->]><a b='&#;'/>";
+  if (sdAnsiToUtf8(sdUtf8ToAnsi(markup, cp), cp) != markup) return false;
+  RawByteString bytes = sdUtf8ToAnsi(declaration, cp);
+  return bytes == declaration || bytes == sdUtf8ToAnsi(declaration, 37);
+}
+
+// The name of an encoding a save cannot write so that it reads back, empty
+// when it can. UTF-32 has no writer and, without a mark, no reader; a page
+// the host cannot convert would save as nothing but "?"; a page that lacks
+// the letters and signs of markup cannot hold a document.
+UTF8String UnwritableEncoding(TsdStringEncoding Encoding, Integer cp) {
+  if (Encoding == seUTF8 || Encoding == seUTF16LE || Encoding == seUTF16BE) return UTF8String();
+  if (Encoding != seAnsi) return cStringEncodingCharsetNames(Encoding);
+  // No page: the host's own, as loads of declaration-less text have it.
+  if (cp == 0 || cp == 65001) return UTF8String();
+  Integer count = 0;
+  const TsdCharsetRow* rows = cCharsetTable(count);
+  bool known = false;
+  for (Integer i = 0; i < count && !known; ++i) known = rows[i].CodePage == cp;
+  if (known && cp != 12000 && cp != 12001 && IsValidCodePage(static_cast<UINT>(cp)) && HoldsMarkup(cp))
+    return UTF8String();
+  return known ? sdCodepageToCharset(cp) : "code page " + Num(cp);
+}
+}  // namespace
+
+bool TPlainXml::EncodingRefused() {
+  UTF8String refused = UnwritableEncoding(FExternalEncoding, FExternalCodePage);
+  if (refused.empty()) return false;
+  DoDebugOut(this, wsFail, "unsupported encoding (" + refused + ")");
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Saving
 
 void TPlainXml::SaveToStream(TStream* Stream) {
+  // Every save route refuses alike, before a byte is written.
+  if (EncodingRefused()) return;
   TsdBomInfo bom;
   bom.Encoding = FExternalEncoding;
   switch (FExternalEncoding) {
@@ -389,12 +432,9 @@ void TPlainXml::SaveToStream(TStream* Stream) {
     case seUTF16BE:
       bom.BOM[0] = 0xFE; bom.BOM[1] = 0xFF; bom.Len = 2; bom.HasBOM = true;
       break;
-    case seUTF16LE:
+    default:
       bom.BOM[0] = 0xFF; bom.BOM[1] = 0xFE; bom.Len = 2; bom.HasBOM = true;
       break;
-    default:
-      DoDebugOut(this, wsFail, "unsupported encoding (" + UTF8String(cStringEncodingCharsetNames(FExternalEncoding)) + ")");
-      return;
   }
   FExternalBomInfo = bom;
   CheckDeclaredEncoding();
@@ -490,11 +530,7 @@ void TPlainXml::WriteStream(TStream* Stream) {
 }
 
 void TPlainXml::SaveToFile(const String& FileName) {
-  if (FExternalEncoding != seAnsi && FExternalEncoding != seUTF8 && FExternalEncoding != seUTF16LE &&
-      FExternalEncoding != seUTF16BE) {
-    DoDebugOut(this, wsFail, "unsupported encoding (" + UTF8String(cStringEncodingCharsetNames(FExternalEncoding)) + ")");
-    return;
-  }
+  if (EncodingRefused()) return;
   String temp = FileName + u".qnsave";
   {
     TFileStream f(temp, fmCreate);
@@ -534,11 +570,24 @@ UTF8String TPlainXml::Charset() const {
   return first && first->ElementType() == xeDeclaration ? static_cast<TsdDeclaration*>(first)->Encoding() : UTF8String();
 }
 
+namespace {
+// The name a save declares: the one other processors know for the bytes.
+// UTF-16 in either byte order is "UTF-16", the byte-order mark saying
+// which: no other processor knows "unicodeFFFE", though loads accept it.
+const char* DeclaredCharset(TsdStringEncoding Encoding, Integer CodePage, const char* Name) {
+  if (Encoding == seUTF16BE) return "UTF-16";
+  const char* known = sdInterchangeCharsetName(CodePage);
+  return known ? known : Name;
+}
+}  // namespace
+
 void TPlainXml::SetCharset(const UTF8String& Value) {
   if (Value.empty() || Value == Charset()) return;
-  GetOrCreateDeclarationNode()->SetEncoding(Value);
   FExternalCodePage = sdCharsetToCodePage(Value, 65001);
   FExternalEncoding = sdCharsetToStringEncoding(Value);
+  // Declared by the name other readers know for the bytes, as the code-page
+  // setter does; an unknown name stays as given, and the save reports it.
+  GetOrCreateDeclarationNode()->SetEncoding(DeclaredCharset(FExternalEncoding, FExternalCodePage, Value.c_str()));
 }
 
 UTF8String TPlainXml::VersionString() const {
@@ -551,17 +600,6 @@ void TPlainXml::SetVersionString(const UTF8String& Value) {
   if (Value.empty() && !Declaration()) return;
   GetOrCreateDeclarationNode()->SetVersion(Value);
 }
-
-namespace {
-// The name a save declares: the one other processors know for the bytes.
-// UTF-16 in either byte order is "UTF-16", the byte-order mark saying
-// which: no other processor knows "unicodeFFFE", though loads accept it.
-const char* DeclaredCharset(TsdStringEncoding Encoding, Integer CodePage, const char* Name) {
-  if (Encoding == seUTF16BE) return "UTF-16";
-  const char* known = sdInterchangeCharsetName(CodePage);
-  return known ? known : Name;
-}
-}  // namespace
 
 void TPlainXml::SetExternalEncoding(TsdStringEncoding Value) {
   // Only encodings the writer can produce.
@@ -577,22 +615,6 @@ void TPlainXml::SetExternalEncoding(TsdStringEncoding Value) {
   GetOrCreateDeclarationNode()->SetEncoding(DeclaredCharset(Value, cp, cStringEncodingCharsetNames(Value)));
 }
 
-namespace {
-// Whether the page can carry a document that a reader can start on: every
-// sign of markup must be in it, and the declaration, which a reader reads
-// before it knows the page, must have ASCII's bytes or those of the usual
-// EBCDIC page. Pages that put other letters in the place of ASCII's, or
-// escape "<" (UTF-7), or open with a designation (ISO-2022-KR), fail.
-bool HoldsMarkup(Integer cp) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:";
-  const UTF8String declaration = UTF8String("<?xml version=\"1.0\" encoding=\"") + letters + "\"?> ";
-  const UTF8String markup = declaration + "<!DOCTYPE [<!-- -->]><a b='&#;'/>";
-  if (sdAnsiToUtf8(sdUtf8ToAnsi(markup, cp), cp) != markup) return false;
-  RawByteString bytes = sdUtf8ToAnsi(declaration, cp);
-  return bytes == declaration || bytes == sdUtf8ToAnsi(declaration, 37);
-}
-}  // namespace
-
 void TPlainXml::SetExternalCodepage(Integer Value) {
   if (Value == FExternalCodePage) return;
   Integer count = 0;
@@ -600,19 +622,13 @@ void TPlainXml::SetExternalCodepage(Integer Value) {
   const TsdCharsetRow* row = nullptr;
   for (Integer i = 0; i < count && !row; ++i)
     if (rows[i].CodePage == Value) row = &rows[i];
-  // UTF-32 cannot be written, and pages the host cannot convert would save
-  // as nothing but "?"; nor can a page that lacks the letters and signs of
-  // markup (a 7-bit national page that puts its own letters in their place)
-  // hold a document.
-  bool writable = row && Value != 12000 && Value != 12001 &&
-                  (Value == 65001 || Value == 1200 || Value == 1201 ||
-                   (IsValidCodePage(static_cast<UINT>(Value)) && HoldsMarkup(Value)));
-  if (!writable) {
+  TsdStringEncoding encoding = Value == 65001 ? seUTF8 : Value == 1200 ? seUTF16LE : Value == 1201 ? seUTF16BE : seAnsi;
+  if (!row || !UnwritableEncoding(encoding, Value).empty()) {
     DoDebugOut(this, wsFail, "external codepage \"" + Num(Value) + "\" not found");
     return;
   }
   FExternalCodePage = Value;
-  FExternalEncoding = Value == 65001 ? seUTF8 : Value == 1200 ? seUTF16LE : Value == 1201 ? seUTF16BE : seAnsi;
+  FExternalEncoding = encoding;
   GetOrCreateDeclarationNode()->SetEncoding(DeclaredCharset(FExternalEncoding, Value, row->Name));
 }
 

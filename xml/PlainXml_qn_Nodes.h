@@ -1768,6 +1768,9 @@ class TPlainXml : public TDebugComponent {
   // Reports, before a save, what XML does not allow at the top level.
   void CheckTopLevel();
   void CheckDeclaredEncoding();
+  // Reports and returns true when the save's encoding cannot be written so
+  // that it reads back; the save then writes nothing.
+  bool EncodingRefused();
   std::unique_ptr<TsdNodeList> FRootNodes;
   TsdSymbolTable* FSymbolTable = nullptr;  // also in the component list, so its reports reach our chain
   TsdNodeArena* FNodeArena = nullptr;

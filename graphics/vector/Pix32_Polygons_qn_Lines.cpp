@@ -1,6 +1,7 @@
 // The stroke and dash entry points: each builds an outline with the
 // polyline and dash builders and fills it through the polygon entry points,
 // so clipping, blending and change reports are theirs.
+#include <cmath>
 #include <optional>
 
 #include "graphics/vector/Pix32_Polygons_qn.h"
@@ -67,10 +68,36 @@ struct TPaint {
   }
 };
 
+// The points the transformation sends to finite places. The others cannot
+// be drawn: they go before an outline is built round them, so that a line
+// of them costs one pass over its points, however its joins are made.
+TArrayOfArrayOfFloatPoint MappedPoints(const TArrayOfArrayOfFloatPoint& Points, TTransformation* Transformation) {
+  if (!Transformation->TransformValid) Transformation->PrepareTransform();
+  TArrayOfArrayOfFloatPoint Kept;
+  Kept.reserve(Points.size());
+  for (const TArrayOfFloatPoint& Line : Points) {
+    TArrayOfFloatPoint K;
+    K.reserve(Line.size());
+    for (const TFloatPoint& P : Line) {
+      Single X, Y;
+      Transformation->TransformFloat(P.X, P.Y, X, Y);
+      if (std::isfinite(X) && std::isfinite(Y)) K.push_back(P);
+    }
+    if (!K.empty()) Kept.push_back(std::move(K));
+  }
+  return Kept;
+}
+
 void StrokeF(TCustomBitmap32* Bitmap, const TArrayOfArrayOfFloatPoint& Points, const TPaint& Paint, bool Closed,
              TFloat StrokeWidth, TJoinStyle JoinStyle, TEndStyle EndStyle, TFloat MiterLimit,
              TTransformation* Transformation) {
   if (!Bitmap || Paint.Skip()) return;
+  TArrayOfArrayOfFloatPoint Kept;
+  if (Transformation) {
+    Kept = MappedPoints(Points, Transformation);
+    if (Kept.empty()) return;
+  }
+  const TArrayOfArrayOfFloatPoint& Drawn = Transformation ? Kept : Points;
   // Round joins and caps are stepped finely only where they can show: in
   // the bitmap's clip rectangle (and the given one), taken back through the
   // transformation that moves the outline after it is built.
@@ -79,7 +106,7 @@ void StrokeF(TCustomBitmap32* Bitmap, const TArrayOfArrayOfFloatPoint& Points, c
   const TFloatRect View = OutlineView(TFloatRect(static_cast<TFloat>(C.Left), static_cast<TFloat>(C.Top),
                                                  static_cast<TFloat>(C.Right), static_cast<TFloat>(C.Bottom)),
                                       Transformation);
-  Paint.Fill(Bitmap, BuildPolyPolyLine(Points, Closed, StrokeWidth, JoinStyle, EndStyle, MiterLimit, View),
+  Paint.Fill(Bitmap, BuildPolyPolyLine(Drawn, Closed, StrokeWidth, JoinStyle, EndStyle, MiterLimit, View),
              TPolyFillMode::pfNonZero, Transformation);
 }
 

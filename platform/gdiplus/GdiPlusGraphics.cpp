@@ -194,6 +194,9 @@ Status Draw(TGraphicsObj& g, const TDrawOp& op, TBuildFn build, const void* ctx)
     x2 = std::max<double>(op.Rect.X, op.Rect.X + op.Rect.Width) + off.X;
     y1 = std::min<double>(op.Rect.Y, op.Rect.Y + op.Rect.Height) + off.Y;
     y2 = std::max<double>(op.Rect.Y, op.Rect.Y + op.Rect.Height) + off.Y;
+  } else if (op.HasBounds) {
+    x1 = op.Bounds.X + ox, x2 = op.Bounds.X + op.Bounds.Width + ox;
+    y1 = op.Bounds.Y + oy, y2 = op.Bounds.Y + op.Bounds.Height + oy;
   } else {
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* m = cairo_create(probe);

@@ -149,6 +149,10 @@ struct TDrawOp {
   // An extra clip rectangle in logical coordinates (DrawString's layout box).
   bool HasClipRect = false;
   GpRectF ClipRect;
+  // Fill: the box (logical coordinates) the shape keeps within, known
+  // beforehand; the shape is then built once, and only for the clip.
+  bool HasBounds = false;
+  GpRectF Bounds;
 };
 using TBuildFn = void (*)(cairo_t* cr, const void* ctx);
 Status Draw(TGraphicsObj& g, const TDrawOp& op, TBuildFn build, const void* ctx);

@@ -337,12 +337,21 @@ double Snap(double v) { return std::floor(v + 0.5 + 0.5) - 0.5; }
 
 void BuildText(cairo_t* cr, const void* ctx) {
   const auto& lay = *static_cast<const TLayout*>(ctx);
+  // Only glyphs that reach what can be painted (the clip, in the text's own
+  // coordinates) go into the path: a huge text at a huge size costs what
+  // lands on the surface. Ink may stand out of a glyph's cell by up to an
+  // em.
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  x0 -= lay.Em, y0 -= lay.Em, x1 += lay.Em, y1 += lay.Em;
   for (const TLine& ln : lay.Lines) {
     double x = Snap(ln.X);
     const double base = Snap(ln.Baseline);
+    if (base + lay.Descent < y0 || base - lay.Ascent > y1) continue;
     for (size_t i = ln.First; i < ln.First + ln.Count; ++i) {
       const TGlyph& g = lay.Glyphs[i];
-      if (g.HasOutline)
+      if (x > x1) break;
+      if (g.HasOutline && x + g.Advance >= x0)
         for (const TOutlineContour& c : g.Outline.Contours) {
           double cx = x + c.Start.X, cy = base - c.Start.Y;
           cairo_move_to(cr, cx, cy);
@@ -416,6 +425,10 @@ Status GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT length, con
   op.FillRule = CAIRO_FILL_RULE_WINDING;
   op.HasClipRect = lay.Clip;
   op.ClipRect = lay.ClipRect;
+  // The text's box, widened by an em for ink beyond the cells.
+  op.HasBounds = true;
+  op.Bounds = {REAL(lay.Left - lay.Em), REAL(lay.Top - lay.Em), REAL(lay.Right - lay.Left + 2 * lay.Em),
+               REAL(lay.Bottom - lay.Top + 2 * lay.Em)};
   Status st = Draw(*g, op, BuildText, &lay);
   if (st == Status::Ok && !lay.Rules.empty()) {
     op.AntiAlias = false;

@@ -5,6 +5,7 @@
 #include "platform/gdi/GdiText.h"
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Forms.h"
+#include "skin/foundation/uQnComm.h"
 #include "skin/foundation/uQuarnResManager.h"
 
 namespace qn {
@@ -189,6 +190,7 @@ void TQuarnTipsWindow::ActivateTips(const String& Title, const String& Tips, TWi
     h = Rect->Height();
   }
   wr.Bottom = wr.Top + h + titleExtra;
+  wr = BoundToWorkArea(wr);
   SetBounds(wr.Left, wr.Top, wr.Width(), wr.Height());
   FMemBmp->SetSize(wr.Width(), wr.Height());
 

@@ -7,6 +7,7 @@
 #include "platform/rtl/Units.h"
 #include "platform/vcl/ControlMessages.h"
 #include "skin/extended/uQuarnAlphaForm.h"
+#include "skin/foundation/uQnComm.h"
 
 namespace qn {
 
@@ -269,6 +270,9 @@ void TQuarnHintWindow::ActivateHint(TRect Rect, const String& AHint) {
     w = tw + (vertical ? 18 : 22);
     h = th + (vertical ? 20 : 12);
   }
+  const TRect bounded = BoundToWorkArea(TRect(FHintPos.X, FHintPos.Y, FHintPos.X + w, FHintPos.Y + h));
+  w = bounded.Width();
+  h = bounded.Height();
   TPoint at = FHintPos;
   if (TControl* c = FHintControl; c && FAutoPosition) {
     TPoint p;

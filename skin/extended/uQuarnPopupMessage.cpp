@@ -276,10 +276,12 @@ TQuarnPopupForm* TQuarnPopupMessage::Popup(const String& Title, const String& Te
     iconHeight = picture->Height();
   }
   const Integer textWidth = W - (iconLeft + iconWidth + FTextOffsetX) - FTextOffsetX;
-  const Integer textHeight = GetMsgHeight(Text, textWidth);
-  const Integer H = NotificationHeight(Text, iconWidth, iconHeight);
-
+  // The notification takes at most the work area; the text wrapped at its
+  // width is clipped to it, and so is the label that shows it.
   const TRect work = Screen->WorkAreaRect();
+  const Integer H = std::min(NotificationHeight(Text, iconWidth, iconHeight), work.Height());
+  const Integer textHeight = std::min(GetMsgHeight(Text, textWidth), H);
+
   Integer left, top;
   if (X <= 0) {
     if (FList.empty()) {

@@ -209,6 +209,17 @@ TRect GetMonitorWorkArea(HWND Wnd, bool WorkArea) {
   return TRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
+TRect BoundToWorkArea(const TRect& R) {
+  RECT work{};
+  MONITORINFO info;
+  HMONITOR m = MonitorFromPoint(POINT{R.Left, R.Top}, MONITOR_DEFAULTTONEAREST);
+  if (m && GetMonitorInfoW(m, &info)) work = info.rcWork;
+  else SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const Int64 w = std::clamp<Int64>(Int64(R.Right) - R.Left, 0, Int64(work.Right) - work.Left);
+  const Int64 h = std::clamp<Int64>(Int64(R.Bottom) - R.Top, 0, Int64(work.Bottom) - work.Top);
+  return TRect(R.Left, R.Top, static_cast<Integer>(R.Left + w), static_cast<Integer>(R.Top + h));
+}
+
 bool AppIsHighDPIMode() { return false; }
 Integer GetDPIScaledPixels(TControl*, Integer Value) { return Value; }
 TPoint GetDPIScaledPoint(TControl*, const TPoint& Value) { return Value; }

@@ -53,6 +53,12 @@ void IncRect(TRect& Rect, Integer DX, Integer DY);
 // The work area (WorkArea) or the whole rectangle of the monitor nearest to
 // Wnd; Wnd 0 means the primary monitor.
 TRect GetMonitorWorkArea(HWND Wnd, bool WorkArea);
+// A pop-up that sizes itself to its text takes at most the size of the work
+// area of the monitor at its place, as the message box does: its text has
+// wrapped at its width, and what still does not fit is clipped, so neither
+// its picture nor its painting grows with what cannot be shown. The place
+// stays.
+TRect BoundToWorkArea(const TRect& R);
 
 // DPI: high-DPI mode is always off here, so these leave values unchanged.
 bool AppIsHighDPIMode();

@@ -18,7 +18,9 @@
 //    6 ime     N U16*N      7 focus   W              8 enable W
 //    9 visible W           10 bounds  W I I I I     11 form state B
 //   12 clock   I           13 prop    O K V         14 items  O C
-//   15 paint   W           16 capture W             17 free companion
+//   15 paint   W (a subject that is no control: shown its own way, tips
+//                 with N U16*N N U16*N for title and text)
+//                          16 capture W             17 free companion
 //                                                      (once gone: the list)
 //   18 pump (with flag 64: modal M, then N U16*N for a message box)
 //   19 recreate W
@@ -75,6 +77,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "skin/controls/uQuarnTips.h"
+#include "skin/extended/uQuarnMarker.h"
 #include "skin/extended/uQuarnMessageBox.h"
 #include "skin/forms/uQuarnForm.h"
 
@@ -232,6 +236,21 @@ struct TMonkey {
         c = w->Controls(w->ControlCount() - 1);
       }
     return c;
+  }
+
+  // How a program shows a component that is no control: a marker is drawn
+  // into the form's DC, tips are shown over the form with a title and a
+  // text from the input.
+  void ShowOwnWay(TComponent* C, TMonkeyBytes& R) {
+    if (auto* m = dynamic_cast<qn::TQuarnMarker*>(C)) {
+      if (!Form->HandleAllocated()) return;
+      HDC dc = GetDC(Form->Handle());
+      m->Draw(dc);
+      ReleaseDC(Form->Handle(), dc);
+    } else if (auto* t = dynamic_cast<qn::TQuarnCustomTips*>(C)) {
+      const String title = R.Text();
+      t->Show(title, R.Text(), Form, nullptr);
+    }
   }
 
   TPoint Point(TMonkeyBytes& R) {
@@ -408,7 +427,12 @@ struct TMonkey {
       case 13: SetProp(R); break;
       case 14: AddItems(R); break;
       case 15: {
-        TControl* c = Inner(R.Byte());
+        const uint8_t w = R.Byte();
+        if (!PickControl(w) && Pick(w) && Pick(w) != Form) {
+          ShowOwnWay(Pick(w), R);
+          break;
+        }
+        TControl* c = Inner(w);
         TBitmap target;
         target.SetPixelFormat(TPixelFormat::pf32bit);
         target.SetSize(64, 48);

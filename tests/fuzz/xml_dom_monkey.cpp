@@ -24,6 +24,8 @@
 //   bytes of input), W a wide string (lone surrogates among them), I an index
 //   (small, or one of the edge integers), V a number (integer edges, NaN,
 //   infinities), T an element type, K and F a choice, B a byte, L a length.
+//   Op 12's encoding choice with V of 128 or more takes the name of a row of
+//   the charset table, picked by one more byte, for the saves.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -277,6 +279,7 @@ struct TMonkey {
   std::unique_ptr<TPlainXml> Doc;
   std::vector<TXmlNode*> Free;  // nodes made or taken out and not in any list
   Integer Encoding = 65001;
+  UTF8String Charset;  // when set, saves take it instead of Encoding
 
   // Nodes a call may be made on: the tree's, the free ones and theirs.
   std::vector<TXmlNode*> All() {
@@ -388,6 +391,13 @@ void TMonkey::Step(uint8_t Op, TBytes8& R) {
         default: {
           static constexpr Integer kPages[] = {65001, 1200, 1201, 1252};
           Encoding = kPages[v % 4];
+          Charset.clear();
+          // Or any name of the table, through the setter that takes names.
+          if (v >= 128) {
+            Integer count = 0;
+            const TsdCharsetRow* rows = cCharsetTable(count);
+            Charset = rows[R.Byte() % count].Name;
+          }
           break;
         }
       }
@@ -484,7 +494,8 @@ void TMonkey::SaveAndCheck() {
     if (w >= wsWarn && worst < wsWarn) why = m;
     if (w > worst) worst = w;
   }));
-  Doc->SetExternalCodepage(Encoding);
+  if (Charset.empty()) Doc->SetExternalCodepage(Encoding);
+  else Doc->SetCharset(Charset);
   std::string bytes;
   try {
     bytes = Doc->WriteToString();
@@ -507,12 +518,15 @@ void TMonkey::SaveAndCheck() {
   const bool keep = Doc->XmlFormat() == xfPreserve;
   TsdElement* root = Doc->Root();
   if (!root) Finding("a save without root element was not reported", bytes);
-  if (backWorst >= wsWarn) Finding("a save without report reads back with a warning", bytes);
-  std::string mine, theirs;
-  Canon(root, keep, false, mine);
-  if (!back.Root()) Finding("a save without report reads back without root", bytes);
-  Canon(back.Root(), keep, false, theirs);
-  if (mine != theirs) Finding("a save without report reads back as another tree", mine + "\n" + theirs + "\n" + bytes);
+  // EBCDIC this library writes for others but does not read.
+  if (bytes.compare(0, 4, "\x4C\x6F\xA7\x94") != 0) {
+    if (backWorst >= wsWarn) Finding("a save without report reads back with a warning", bytes);
+    std::string mine, theirs;
+    Canon(root, keep, false, mine);
+    if (!back.Root()) Finding("a save without report reads back without root", bytes);
+    Canon(back.Root(), keep, false, theirs);
+    if (mine != theirs) Finding("a save without report reads back as another tree", mine + "\n" + theirs + "\n" + bytes);
+  }
 #ifdef QN_PEER
   xmlDocPtr d = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "saved.xml", nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -587,23 +588,47 @@ std::string SampleFor(UINT cp) {
 }  // namespace
 
 TEST(PlainXml_qn_SavesOthersRead, EveryEncodingTheLibraryWrites) {
-  // Documents without a declaration, or with one that has version and
-  // standalone only: the encoding chosen creates or completes it, and what
-  // is saved must be XML to another processor, with the same text.
+  // Every encoding a setter takes, on documents without a declaration or
+  // with one that has version and standalone only, through every save
+  // route. A route either refuses with a failure report (and an encoding it
+  // cannot write leaves nothing behind: an empty stream, the old file) or
+  // writes XML that another processor and this library read back with the
+  // same text; the routes write the same bytes.
   std::vector<std::pair<std::string, std::function<void(TPlainXml&)>>> choices = {
       {"utf-8", [](TPlainXml& d) { d.SetExternalEncoding(seUTF8); }},
       {"utf-16le", [](TPlainXml& d) { d.SetExternalEncoding(seUTF16LE); }},
       {"utf-16be", [](TPlainXml& d) { d.SetExternalEncoding(seUTF16BE); }},
+      {"charset no-such-page", [](TPlainXml& d) { d.SetCharset("no-such-page"); }},
   };
   Integer count = 0;
   const TsdCharsetRow* rows = cCharsetTable(count);
   for (Integer i = 0; i < count; ++i) {
     Integer cp = rows[i].CodePage;
-    choices.push_back({std::string(rows[i].Name) + "/" + std::to_string(cp), [cp](TPlainXml& d) {
-                         d.SetExternalCodepage(cp);
-                       }});
+    std::string name = rows[i].Name;
+    choices.push_back({name + "/" + std::to_string(cp), [cp](TPlainXml& d) { d.SetExternalCodepage(cp); }});
+    choices.push_back({"charset " + name, [name](TPlainXml& d) { d.SetCharset(name); }});
   }
-  Integer written = 0;
+  const std::string dir = qntest::MakeTempDir("xmlsaves");
+  const String file = FromUtf8(dir + "/saved.xml");
+  const std::string old = "<old/>";
+  const std::vector<std::pair<const char*, std::function<std::string(TPlainXml&)>>> routes = {
+      {"WriteToString", [](TPlainXml& d) { return d.WriteToString(); }},
+      {"SaveToStream",
+       [](TPlainXml& d) {
+         TsdStringStream s("");
+         d.SaveToStream(&s);
+         return s.DataString();
+       }},
+      {"SaveToFile",
+       [&](TPlainXml& d) {
+         std::ofstream(dir + "/saved.xml", std::ios::binary) << old;
+         d.SaveToFile(file);
+         std::ifstream in(dir + "/saved.xml", std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         return bytes == old ? std::string() : bytes;
+       }},
+  };
+  Integer written = 0, refused = 0;
   for (auto& [label, choose] : choices) {
     for (const char* head : {"", "<?xml version=\"1.0\" standalone=\"yes\"?>"}) {
       TLoad l;
@@ -611,28 +636,42 @@ TEST(PlainXml_qn_SavesOthersRead, EveryEncodingTheLibraryWrites) {
       l.Reports.clear();
       l.Worst = wsInfo;
       choose(*l.Doc);
-      if (l.Worst == wsFail) continue;  // a page this host cannot write
-      Integer cp = l.Doc->ExternalCodepage();
-      std::string text = "Text " + SampleFor(static_cast<UINT>(cp)) + " end";
+      if (l.Worst == wsFail) continue;  // refused by the setter: nothing changed
+      std::string text = "Text " + SampleFor(static_cast<UINT>(l.Doc->ExternalCodepage())) + " end";
       l.Doc->Root()->SetValue(text);
-      std::string bytes = l.Doc->WriteToString();
-      EXPECT_LE(l.Worst, wsHint) << label << "\n" << l.All();
-      TOtherReading other = ReadElsewhere(bytes);
-      EXPECT_TRUE(other.Ok) << label << " (" << head << "): " << other.Error << "\n"
-                            << bytes.substr(0, std::min<size_t>(bytes.size(), 80));
-      if (!other.Ok) continue;
-      EXPECT_EQ(other.Root, "root") << label;
-      EXPECT_EQ(other.Text, text) << label;
-      // And this library reads its own save back (EBCDIC it does not read).
-      if (bytes.compare(0, 4, "\x4C\x6F\xA7\x94") != 0) {
-        auto back = LoadBytes(bytes);
-        EXPECT_LE(back->Worst, wsHint) << label << "\n" << back->All();
-        EXPECT_EQ(back->Doc->Root() ? back->Doc->Root()->GetValue() : "", text) << label;
+      std::string first;
+      for (auto& [route, save] : routes) {
+        l.Reports.clear();
+        l.Worst = wsInfo;
+        std::string bytes = save(*l.Doc);
+        std::string where = label + " (" + head + ") " + route;
+        if (route == routes[0].first) first = bytes;
+        EXPECT_EQ(bytes, first) << where;
+        if (l.Worst == wsFail) {
+          if (l.Said("unsupported encoding")) {
+            EXPECT_EQ(bytes, "") << where;
+          }
+          ++refused;
+          continue;
+        }
+        TOtherReading other = ReadElsewhere(bytes);
+        EXPECT_TRUE(other.Ok) << where << ": " << other.Error << "\n"
+                              << bytes.substr(0, std::min<size_t>(bytes.size(), 80));
+        if (!other.Ok) continue;
+        EXPECT_EQ(other.Root, "root") << where;
+        EXPECT_EQ(other.Text, text) << where;
+        // And this library reads its own save back (EBCDIC it does not read).
+        if (bytes.compare(0, 4, "\x4C\x6F\xA7\x94") != 0) {
+          auto back = LoadBytes(bytes);
+          EXPECT_LE(back->Worst, wsHint) << where << "\n" << back->All();
+          EXPECT_EQ(back->Doc->Root() ? back->Doc->Root()->GetValue() : "", text) << where;
+        }
+        ++written;
       }
-      ++written;
     }
   }
-  EXPECT_GT(written, 140);  // more than 70 pages in all
+  EXPECT_GT(written, 3 * 280);  // more than 70 pages, by both setters
+  EXPECT_GT(refused, 0);
 }
 
 TEST(PlainXml_qn_SavesOthersRead, DeclarationsCreatedOrCompleted) {

@@ -361,4 +361,65 @@ TEST(Pix32_Polygons_qn, NonFiniteStrokesAndBadClipsDrawNothing) {
   for (TColor32 C : Pixels(B)) ASSERT_EQ(C, 0xFFFFFFFFu);
 }
 
+// Counts the points it maps: what a stroke under it hands on.
+class TCountingTransformation : public TAffineTransformation {
+ public:
+  void TransformFloat(Single SrcX, Single SrcY, Single& DstX, Single& DstY) override {
+    ++Mapped;
+    TAffineTransformation::TransformFloat(SrcX, SrcY, DstX, DstY);
+  }
+  size_t Mapped = 0;
+};
+
+// Points a transformation sends to infinity or NaN are dropped before the
+// outline is built: a line of nothing but such points costs one mapping per
+// point and draws nothing, where a finite one of the same length maps its
+// whole outline as well; among finite points they draw as if absent.
+TEST(Pix32_Polygons_qn, StrokesDropPointsTheTransformationCannotPlace) {
+  const size_t N = 20000;
+  TArrayOfFloatPoint Zigzag(N);
+  for (size_t i = 0; i < N; ++i) Zigzag[i] = TFloatPoint(TFloat(i % 97), (i & 1) ? 37.0f : 3.0f);
+  struct TRow {
+    const char* Name;
+    std::function<void(TAffineTransformation&)> Set;
+    bool Draws;
+  };
+  const TRow rows[] = {
+      {"finite", [](TAffineTransformation& T) { T.Scale(1, 0.089f); T.Rotate(5e8f); }, true},
+      {"infinite scale", [](TAffineTransformation& T) { T.Scale(-INFINITY, 0.089f); T.Rotate(5e8f); }, false},
+      {"NaN scale", [](TAffineTransformation& T) { T.Scale(NAN, 1); }, false},
+      {"infinite move", [](TAffineTransformation& T) { T.Translate(INFINITY, 0); }, false},
+  };
+  for (const TRow& row : rows) {
+    TCountingBitmap B;
+    Fresh(B, 100, 100);
+    B.Reports = 0;
+    TCountingTransformation T;
+    row.Set(T);
+    PolylineFS(&B, Zigzag, 0xFFFFFFFFu, true, 5.4f, TJoinStyle::jsRound, TEndStyle::esRound, 4, &T);
+    if (row.Draws) {
+      EXPECT_GT(T.Mapped, 3 * N) << row.Name;
+      EXPECT_GT(B.Reports, 0) << row.Name;
+    } else {
+      EXPECT_EQ(T.Mapped, N) << row.Name;
+      EXPECT_EQ(B.Reports, 0) << row.Name;
+      for (TColor32 C : Pixels(B)) ASSERT_EQ(C, kBack) << row.Name;
+    }
+  }
+
+  // Points beyond the float range once doubled, among ordinary ones.
+  const TArrayOfFloatPoint Line = {{5, 5}, {40, 8}, {3e38f, 5}, {20, 40}, {-3e38f, -3e38f}, {8, 30}};
+  const TArrayOfFloatPoint Placed = {{5, 5}, {40, 8}, {20, 40}, {8, 30}};
+  TCustomBitmap32 A, Want;
+  Fresh(A, 100, 100);
+  Fresh(Want, 100, 100);
+  TAffineTransformation Double;
+  Double.Scale(2, 2);
+  PolylineFS(&A, Line, 0xFFFFFFFFu, true, 3, TJoinStyle::jsRound, TEndStyle::esRound, 4, &Double);
+  PolylineFS(&Want, Placed, 0xFFFFFFFFu, true, 3, TJoinStyle::jsRound, TEndStyle::esRound, 4, &Double);
+  const TDiff D = Compare(A, Want);
+  EXPECT_EQ(D.MaxByte, 0);
+  EXPECT_GT(D.Touched, 100);
+}
+
 }  // namespace t_pix32_polygons_lines_test

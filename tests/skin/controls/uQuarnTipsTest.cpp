@@ -305,4 +305,24 @@ TEST_F(uQuarnEditTips, OneTipRightOfTheOwnerSizedToItsLines) {
 
 }  // namespace
 
+TEST_F(uQuarnTips, TipOfAnAbsurdFontStaysWithinTheWorkArea) {
+  // A cell 1135 pixels high and 1,500 characters of words under a
+  // right-to-left title: the text wraps at the anchor's width, one piece of
+  // a word a line, and what does not fit is clipped at the work area, so
+  // the window, its picture and its painting stay that size.
+  FTips = std::make_unique<TQuarnTips>(nullptr);
+  FTips->TipsFont()->SetHeight(1135);
+  String text;
+  for (Integer i = 0; text.size() < 1500; ++i) text += u"word" + IntToStr(i) + u" ";
+  const HWND h = FTips->Show(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", text, FAnchor, nullptr);
+  usertest::Pump();
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const TRect wr = WindowRect(h);
+  EXPECT_EQ(wr.TopLeft(), FForm->ClientToScreen(TPoint(40, 50)));
+  EXPECT_EQ(wr.Width(), 200);
+  EXPECT_EQ(wr.Height(), work.Bottom - work.Top);
+  EXPECT_TRUE(IsWindowVisible(h));
+}
+
 }  // namespace t_u_quarn_tips_test

@@ -3,6 +3,7 @@
 // brush and pen, rounded corners, and the abstract base.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -173,6 +174,22 @@ TEST_F(uQuarnMarker, SettersStoreAndTheFormFileKeepsEverything) {
   EXPECT_EQ(T->RoundSize(), 3);
   EXPECT_EQ(T->Pen()->Color(), clRed);
   delete T;
+}
+
+// A font of the largest cell height and a text of 10,000 characters: the
+// text routes hold the size to what the platform draws and lay out the
+// text once, and only the glyphs that reach the picture are drawn, so the
+// call returns at once (it used to run for many minutes), drawing inside
+// the marker and nowhere else.
+TEST_F(uQuarnMarker, AbsurdFontAndLongTextDrawOnlyWhatShows) {
+  String Text;
+  for (Integer I = 0; Text.size() < 10000; ++I) Text += u"word" + IntToStr(I) + u" ";
+  Marker.SetText(Text);
+  Marker.Font()->SetHeight(INT_MIN);
+  std::unique_ptr<TBitmap32> B = Draw(&Marker);
+  EXPECT_NE(Fill(B.get()), kGround);
+  EXPECT_EQ(At(B.get(), 1, 1), kGround);
+  EXPECT_EQ(At(B.get(), 55, 35), kGround);
 }
 
 }  // namespace
