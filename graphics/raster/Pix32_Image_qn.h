@@ -412,7 +412,8 @@ class TCustomImage32_qn : public TCustomPaintBox32_qn {
   P.Property(u"Bitmap", &TCustomImage32_qn::Bitmap, &TCustomImage32_qn::SetBitmap);                                 \
   P.Property(u"BitmapAlign", &TCustomImage32_qn::BitmapAlign, &TCustomImage32_qn::SetBitmapAlign)                   \
       .Default(baTopLeft);                                                                                          \
-  P.Property(u"Color", &TControl::Color, &TControl::SetColor).TypeName(u"TColor").Default(clWindow);                \
+  P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored).TypeName(u"TColor")  \
+      .Default(clWindow);                                                                                           \
   P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                    \
   P.Property(u"DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).TypeName(u"TCursor").Default(crDrag); \
   P.Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);                           \

@@ -64,8 +64,15 @@ void TQnHLSTrackBar::SetTransparent(bool Value) {
   Invalidate();
 }
 
+// A form file holds Max before Min: while it is read each is taken as it is,
+// so a range below the starting Min (or above the starting Max) keeps both
+// ends, and Loaded settles the pair once.
 void TQnHLSTrackBar::SetMax(Integer Value) {
   if (FMax == Value) return;
+  if (ComponentState().Contains(csLoading)) {
+    FMax = Value;
+    return;
+  }
   FMax = Value <= FMin ? FMin + 1 : Value;
   if (FMax < FValue) SetValue(FMax);
   Invalidate();
@@ -73,9 +80,19 @@ void TQnHLSTrackBar::SetMax(Integer Value) {
 
 void TQnHLSTrackBar::SetMin(Integer Value) {
   if (FMin == Value) return;
+  if (ComponentState().Contains(csLoading)) {
+    FMin = Value;
+    return;
+  }
   FMin = Value >= FMax ? FMax - 1 : Value;
   if (FMin > FValue) SetValue(FMin);
   Invalidate();
+}
+
+void TQnHLSTrackBar::Loaded() {
+  TQuarnCustomControl::Loaded();
+  if (FMax <= FMin) FMax = FMin + 1;
+  FValue = FValue < FMin ? FMin : FValue > FMax ? FMax : FValue;
 }
 
 void TQnHLSTrackBar::SetValue(Integer Value) {

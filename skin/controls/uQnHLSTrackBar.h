@@ -76,6 +76,7 @@ class TQnHLSTrackBar : public TQuarnCustomControl {
   }
 
  protected:
+  void Loaded() override;
   void DrawBody(TBitmap32* Buffer) override;
   virtual void DrawBg(TBitmap32* Buffer);
   virtual void DrawThumb(TBitmap32* Buffer);

@@ -49,6 +49,10 @@ TQuarnCustomMemo::~TQuarnCustomMemo() {
 
 void TQuarnCustomMemo::UpdateNativeBars() {
   // The window keeps scroll information only for the bars it was made with.
+  // A form file being read already holds the style the bars were given; the
+  // memo of a composite is read with its owner.
+  const bool sub = ComponentStyle().Contains(csSubComponent) && Owner();
+  if (ComponentState().Contains(csLoading) || (sub && Owner()->ComponentState().Contains(csLoading))) return;
   if (FVScrollBar && FHScrollBar) SetScrollBars(ssBoth);
   else if (FVScrollBar) SetScrollBars(ssVertical);
   else if (FHScrollBar) SetScrollBars(TScrollStyle::ssHorizontal);

@@ -201,13 +201,11 @@ std::string Differences(const std::map<std::string, std::string>& Set, const std
 
 // Classes whose setters change other properties while a form is read, so a
 // component with every value set at once does not read back whole whatever
-// the writer leaves out: bar references set the memo's scroll style, setters
-// add edit items or clamp the range, a parent colour or the form's position
-// is taken over on loading, a sheet takes its page control's area.
-const std::vector<std::string> kSettersDisagree = {
-    "TQuarnMemo",     "TQuarnMemoEx",         "TQuarnEdit",    "TQuarnDatetimePicker", "TQnHLSTrackBar",
-    "TImage32",       "TImgView32",           "TQnTrayIcon",   "TQuarnComboBox",       "TQuarnCustomComboBox",
-    "TQuarnTagsBox",  "TTabSheet",            "TQuarnTabSheet"};
+// the writer leaves out: setters add edit items, the form's position is taken
+// over on loading, a sheet takes its page control's area.
+const std::vector<std::string> kSettersDisagree = {"TQuarnEdit",           "TQuarnDatetimePicker", "TQnTrayIcon",
+                                                   "TQuarnComboBox",       "TQuarnCustomComboBox", "TQuarnTagsBox",
+                                                   "TTabSheet",            "TQuarnTabSheet"};
 
 std::string Bytes(TMemoryStream& S) { return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size())); }
 
