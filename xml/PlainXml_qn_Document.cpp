@@ -380,16 +380,17 @@ TStringList* TPlainXml::SingleTagNames() const {
 namespace {
 // Whether the page can carry a document that a reader can start on: every
 // sign of markup must be in it, and the declaration, which a reader reads
-// before it knows the page, must have ASCII's bytes or those of the usual
-// EBCDIC page. Pages that put other letters in the place of ASCII's, or
-// escape "<" (UTF-7), or open with a designation (ISO-2022-KR), fail.
+// before it knows the page, must have ASCII's bytes. Pages that put other
+// letters in the place of ASCII's, or escape "<" (UTF-7), or open with a
+// designation (ISO-2022-KR), fail. So do the EBCDIC pages: this library
+// does not read them back, and other readers take a national one for the
+// usual page past its declaration, so its letters come back as others.
 bool HoldsMarkup(Integer cp) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:";
   const UTF8String declaration = UTF8String("<?xml version=\"1.0\" encoding=\"") + letters + "\"?> ";
   const UTF8String markup = declaration + "<!DOCTYPE [<!-- -->]><a b='&#;'/>";
   if (sdAnsiToUtf8(sdUtf8ToAnsi(markup, cp), cp) != markup) return false;
-  RawByteString bytes = sdUtf8ToAnsi(declaration, cp);
-  return bytes == declaration || bytes == sdUtf8ToAnsi(declaration, 37);
+  return sdUtf8ToAnsi(declaration, cp) == declaration;
 }
 
 // The name of an encoding a save cannot write so that it reads back, empty
