@@ -575,7 +575,11 @@ TRect UnionOf(const std::vector<HWND>& windows) {
 // out, and once it is closed the screen is what it was before it opened (the
 // screen set-up, the desktop colour and the hint window class are the
 // launcher's again). The X window shows the composed screen all the way.
-TEST_F(Gallery_Live, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
+// A suite of its own, so that CTest runs the long walk through every page in
+// a process and under a time limit of its own, beside the launcher's tests.
+class Gallery_LivePages : public Gallery_Live {};
+
+TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
   ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   // No thumbnails: the cards are not what this test looks at.
   std::vector<PageRun> runs;
