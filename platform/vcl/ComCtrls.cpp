@@ -414,6 +414,11 @@ void TTabSheet::ReadState(TReader* Reader) {
   if (auto* pc = dynamic_cast<TPageControl*>(Reader->Parent())) SetPageControl(pc);
 }
 
+void TTabSheet::SetParentComponent(TComponent* Value) {
+  if (auto* pc = dynamic_cast<TPageControl*>(Value)) SetPageControl(pc);
+  else inherited::SetParentComponent(Value);
+}
+
 Integer TTabSheet::PageIndex() const {
   if (!FPageControl) return -1;
   auto& p = FPageControl->FPages;

@@ -260,6 +260,9 @@ class TTabSheet : public TWinControl {
   void SetOnHide(const TNotifyEvent& Value) { FOnHide = Value; }
 
   void Dispatch(TMessage& Message) override;
+  // Placed in a page control (as a designer or a reader places it) the
+  // sheet is one of its pages, laid out and shown by it.
+  void SetParentComponent(TComponent* Value) override;
 
   QN_PUBLISHED_DECL(TTabSheet) {
     P.Property(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);

@@ -124,8 +124,15 @@ void TWinControl::HandleNeeded() {
 void TWinControl::DefineProperties(TFiler* Filer) {
   inherited::DefineProperties(Filer);
   bool anchored = FDesignSize.X > 0 && FDesignSize.Y > 0;
-  for (TControl* c : FControls) anchored = anchored || c->Anchors() != TAnchors{akLeft, akTop};
-  for (TWinControl* c : FWinControls) anchored = anchored || c->Anchors() != TAnchors{akLeft, akTop};
+  // Only the children the file holds are laid out against this size again;
+  // parts a control makes itself (a scroll bar shown once it has a window)
+  // are its own, and must not make the file depend on that.
+  if (!anchored && Filer->Root())
+    GetChildren(
+        [&anchored](TComponent* c) {
+          if (auto* control = dynamic_cast<TControl*>(c)) anchored = anchored || control->Anchors() != TAnchors{akLeft, akTop};
+        },
+        Filer->Root());
   Filer->DefineProperty(
       u"DesignSize",
       [this](TReader* Reader) {

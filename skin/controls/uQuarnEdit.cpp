@@ -546,17 +546,19 @@ bool IsCheckImage(const TQnResID& Id) {
 
 }  // namespace
 
+TQnEditItem* TQuarnPngEdit::CheckImageItem() const {
+  for (Integer i = 0; i < FItems->Count(); ++i) {
+    TQnEditItem* item = FItems->Items(i);
+    if (item->Kind() == ikButton && IsCheckImage(item->Image()) && item->Pos()->Align() == agLeft) return item;
+  }
+  return nullptr;
+}
+
 void TQuarnPngEdit::EnsureCheckItem() {
   if (FCheckItem) return;
   // Items read from a form file hold a copy of the check item the edit made
   // when it was saved; that one is taken again rather than doubled.
-  for (Integer i = 0; i < FItems->Count(); ++i) {
-    TQnEditItem* item = FItems->Items(i);
-    if (item->Kind() == ikButton && IsCheckImage(item->Image()) && item->Pos()->Align() == agLeft) {
-      FCheckItem = item;
-      break;
-    }
-  }
+  FCheckItem = CheckImageItem();
   if (!FCheckItem) {
     FCheckItem = CreateNewItem();
     FCheckItem->Pos()->SetX(5);
@@ -574,7 +576,22 @@ void TQuarnPngEdit::ItemDeleting(TCollectionItem* Item) {
 
 void TQuarnPngEdit::Loaded() {
   TQuarnCustomControl::Loaded();
+  // The item the file names is the check item as saved, its pictures and
+  // place included; otherwise it is the one showing the check box's pictures.
+  if (!FCheckItem && FLoadedCheckItem >= 0 && FLoadedCheckItem < FItems->Count()) FCheckItem = FItems->Items(FLoadedCheckItem);
+  FLoadedCheckItem = -1;
   if (FShowCheckBox && !FCheckItem) EnsureCheckItem();
+}
+
+void TQuarnPngEdit::DefineProperties(TFiler* Filer) {
+  TQuarnCustomControl::DefineProperties(Filer);
+  // Which item is the check item, where its pictures and place would not
+  // find it again: a user may move it to the right or give it other
+  // pictures, and a second one must not be added when the form is read.
+  Filer->DefineProperty(
+      u"CheckItem", [this](TReader* Reader) { FLoadedCheckItem = Reader->ReadInteger(); },
+      [this](TWriter* Writer) { Writer->WriteInteger(FCheckItem ? FCheckItem->Index() : -1); },
+      FCheckItem && CheckImageItem() != FCheckItem);
 }
 
 TQnEditItem* TQuarnPngEdit::CreateNewItem() { return FItems->Add(); }

@@ -156,6 +156,7 @@ class TQuarnPngEdit : public TQuarnCustomControl {
   void DoExit() override;
   void CreateWnd() override;
   void Loaded() override;
+  void DefineProperties(TFiler* Filer) override;
   // The message handlers Dispatch hands its cases to.
   void WMSetFocus(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
@@ -193,6 +194,9 @@ class TQuarnPngEdit : public TQuarnCustomControl {
   TSet<TMouseButton> FMouseButtons;
   bool FHot = false;
   TQnEditItem* FCheckItem = nullptr;
+  // The check item's place among the items a form file held ("CheckItem"),
+  // taken up in Loaded; -1 when the file named none.
+  Integer FLoadedCheckItem = -1;
   bool FDisableCopy = false;
   bool FBlockWinMsg = false;
   bool FCharCaseChanged = false, FTextKindChanged = false;
@@ -226,6 +230,9 @@ class TQuarnPngEdit : public TQuarnCustomControl {
   void ItemDeleting(TCollectionItem* Item);
   // Finds the check item among the items (after a load) or makes it.
   void EnsureCheckItem();
+  // The first item that shows the check box's pictures at the left: the
+  // check item of a form file that does not name it.
+  TQnEditItem* CheckImageItem() const;
   void SpaceChanged(TObject*) { Invalidate(); }
   // One measuring surface per edit instead of a bitmap per measurement.
   std::unique_ptr<TBitmap32> FMeasure;

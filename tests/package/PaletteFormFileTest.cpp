@@ -9,6 +9,7 @@
 
 #include "design/uQnPalette.h"
 #include "platform/classes/FormText.h"
+#include "platform/user/User.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -165,8 +166,13 @@ void Collect(TPersistent* Obj, const std::string& Path, std::map<std::string, st
   }
 }
 
+// The form a probe lies on is a designed one: its place is the file's, not
+// one the system chooses for each new window.
 std::unique_ptr<TComponent> NewRoot(TComponentClass C) {
-  return std::unique_ptr<TComponent>(CreateComponent(IsRoot(C) ? C : TForm::StaticClass(), nullptr));
+  if (IsRoot(C)) return std::unique_ptr<TComponent>(CreateComponent(C, nullptr));
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetPosition(poDesigned);
+  return form;
 }
 
 // A probe of class C on a form, as a designer puts it there.
@@ -199,14 +205,6 @@ std::string Differences(const std::map<std::string, std::string>& Set, const std
   return r;
 }
 
-// Classes whose setters change other properties while a form is read, so a
-// component with every value set at once does not read back whole whatever
-// the writer leaves out: setters add edit items, the form's position is taken
-// over on loading, a sheet takes its page control's area.
-const std::vector<std::string> kSettersDisagree = {"TQuarnEdit",           "TQuarnDatetimePicker", "TQnTrayIcon",
-                                                   "TQuarnComboBox",       "TQuarnCustomComboBox", "TQuarnTagsBox",
-                                                   "TTabSheet",            "TQuarnTabSheet"};
-
 std::string Bytes(TMemoryStream& S) { return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size())); }
 
 // A user sets every published value of a component a form file can name (to
@@ -219,15 +217,22 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
   for (TComponentClass c : classes) {
     // A root that makes its own components is read by its constructor.
     if (IsRoot(c) && NewRoot(c)->ComponentCount() > 0) continue;
-    if (std::find(kSettersDisagree.begin(), kSettersDisagree.end(), ToUtf8(c->ClassName())) != kSettersDisagree.end())
-      continue;
     for (TVariant how : {TVariant::Other, TVariant::Declared, TVariant::Cleared}) {
       const char* variant = how == TVariant::Other ? "other" : how == TVariant::Declared ? "declared default" : "cleared";
       SCOPED_TRACE(ToUtf8(c->ClassName()) + ", " + variant);
       std::unique_ptr<TComponent> form = NewRoot(c);
       TComponent* probe = Place(form.get(), c, u"Probe1");
       std::unique_ptr<TComponent> startForm = NewRoot(c);
-      TVarier(form.get(), classes).Vary(probe, IsRoot(c) ? startForm.get() : CreateComponent(c, startForm.get()), how);
+      {
+        // A value a setter questions (a date picker's unreadable text) is
+        // answered as a user would; reading the form must ask nothing.
+        TModalIdleHook asking = SetModalIdleHook([] { return false; });
+        TVarier(form.get(), classes).Vary(probe, IsRoot(c) ? startForm.get() : CreateComponent(c, startForm.get()), how);
+        SetModalIdleHook(asking);
+      }
+      // The parent lays its children out as it does when the form is read
+      // (a page control gives each sheet its area).
+      if (auto* control = dynamic_cast<TControl*>(probe); control && control->Parent()) control->Parent()->Realign();
       std::map<std::string, std::string> set;
       Collect(probe, "", set, true);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/FormText.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Menus.h"
@@ -507,6 +508,30 @@ TEST_F(uQuarnEdit_View, CheckItemTogglesAndSurvivesClearedItems) {
   FEdit->SetShowCheckBox(true);
   ASSERT_EQ(FEdit->EdItems()->Count(), 1);
   EXPECT_TRUE(FEdit->EdItems()->Items(0)->Visible());
+
+  // Through a form file: a check item behind another item is found again by
+  // its pictures; one moved to the right with pictures of its own is named
+  // by the file. Either way there is one check item, and it is the one that
+  // toggles.
+  static_cast<TQnEditItem*>(FEdit->EdItems()->Insert(0))->SetKind(ikButton);
+  TQnEditItem* check = FEdit->EdItems()->Items(1);
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "in place");
+    if (moved) {
+      check->Pos()->SetAlign(agRight);
+      check->SetImage(u"MyBox");
+    }
+    const std::string text = ComponentToText(FEdit);
+    EXPECT_EQ(text.find("CheckItem = 1") != std::string::npos, moved) << text;
+    auto* back = Make<TQuarnEdit>(20, 140, 200, 26);
+    TextToComponent(text, back);
+    ASSERT_EQ(back->EdItems()->Count(), 2);
+    EXPECT_EQ(ComponentToText(back), text);
+    back->SetChecked(false);
+    EXPECT_EQ(back->EdItems()->Items(1)->Image(), u"QuarnUncheckedCheckbox_18");
+    EXPECT_EQ(back->EdItems()->Items(0)->Image(), u"");
+    delete back;
+  }
 }
 
 // A hovered button item turns hot (its hot image, its cursor) and gets the
