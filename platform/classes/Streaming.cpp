@@ -16,6 +16,20 @@ using namespace classes_detail;
 
 namespace {
 
+// Puts a field back as it was when the scope ends, thrown out of or not.
+template <class T>
+class TKeep {
+ public:
+  explicit TKeep(T& Field) : FField(Field), FOld(Field) {}
+  ~TKeep() { FField = FOld; }
+  TKeep(const TKeep&) = delete;
+  TKeep& operator=(const TKeep&) = delete;
+
+ private:
+  T& FField;
+  T FOld;
+};
+
 // Names and short strings are stored a byte per character; bytes map to the
 // first 256 code points both ways so nothing is lost in a round trip.
 String FromBytes(const std::string& s) {
@@ -1550,42 +1564,39 @@ void TWriter::WriteCollection(TCollection* Value) { WriteItems(Value, nullptr); 
 void TWriter::WriteItems(TCollection* Value, TCollection* Start) {
   WriteValue(vaCollection);
   if (Value) {
-    String oldPath = FPropPath;
-    TPersistent* oldAncestor = FAncestor;
-    TPersistent* oldStart = FStart;
+    TKeep<String> path(FPropPath);
+    TKeep<TPersistent*> ancestor(FAncestor), start(FStart);
     FPropPath.clear();
     FAncestor = nullptr;
     // The reader empties the collection and adds the items one by one; the
     // start's collection goes the same way, so each item is measured against
-    // what an item added there starts with.
-    if (Start && Start->Count() > 0) {
-      FStarts->Spoiled = true;
-      Start->Clear();
-    }
-    try {
-      for (Integer i = 0; i < Value->Count(); ++i) {
-        FStart = nullptr;
-        if (Start) {
-          try {
-            FStart = Start->Add();
-          } catch (const Exception&) {
-          }
+    // what an item added there starts with. It is left empty again after.
+    if (Start && Start->Count() > 0) FStarts->Spoiled = true;
+    struct TLeaveEmpty {
+      TCollection* Items;
+      TStarts* Starts;
+      ~TLeaveEmpty() {
+        if (!Items) return;
+        try {
+          Items->Clear();
+        } catch (...) {
+          Starts->Spoiled = true;
         }
-        WriteListBegin();
-        WriteProperties(Value->Items(i));
-        WriteListEnd();
       }
-    } catch (...) {
-      FPropPath = oldPath;
-      FAncestor = oldAncestor;
-      FStart = oldStart;
-      if (Start) Start->Clear();
-      throw;
-    }
-    FPropPath = oldPath;
-    FAncestor = oldAncestor;
-    FStart = oldStart;
+    } leaveEmpty{Start, FStarts.get()};
     if (Start) Start->Clear();
+    for (Integer i = 0; i < Value->Count(); ++i) {
+      FStart = nullptr;
+      if (Start) {
+        try {
+          FStart = Start->Add();
+        } catch (const Exception&) {
+        }
+      }
+      WriteListBegin();
+      WriteProperties(Value->Items(i));
+      WriteListEnd();
+    }
   }
   WriteListEnd();
 }
@@ -1744,23 +1755,12 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
         return;
       }
       if (auto* sub = dynamic_cast<TPersistent*>(obj)) {
-        String oldPath = FPropPath;
-        TPersistent* oldAncestor = FAncestor;
-        TPersistent* oldStart = FStart;
+        TKeep<String> path(FPropPath);
+        TKeep<TPersistent*> ancestor(FAncestor), oldStart(FStart);
         FPropPath += Info.Name() + u".";
         FAncestor = hasAnc ? dynamic_cast<TPersistent*>(anc.Object) : nullptr;
         FStart = start != sub ? dynamic_cast<TPersistent*>(start) : nullptr;
-        try {
-          WriteProperties(sub);
-        } catch (...) {
-          FPropPath = oldPath;
-          FAncestor = oldAncestor;
-          FStart = oldStart;
-          throw;
-        }
-        FPropPath = oldPath;
-        FAncestor = oldAncestor;
-        FStart = oldStart;
+        WriteProperties(sub);
       }
       return;
     }
@@ -1793,29 +1793,17 @@ void TWriter::WriteProperties(TPersistent* Instance) {
   // A defined property is written when it has data, or when it differs from
   // the start's: asked first with the start as the ancestor.
   std::vector<String> startData;
-  std::vector<String>* oldData = FStartData;
+  TKeep<std::vector<String>*> data(FStartData);
   FStartData = nullptr;
-  try {
-    if (FStart && !FAncestor) {
-      FAncestor = FStart;
-      FStarts->Probing = &startData;
-      try {
-        Instance->DefineProperties(this);
-      } catch (...) {
-        FAncestor = nullptr;
-        FStarts->Probing = nullptr;
-        throw;
-      }
-      FAncestor = nullptr;
-      FStarts->Probing = nullptr;
-      FStartData = &startData;
-    }
+  if (FStart && !FAncestor) {
+    TKeep<TPersistent*> ancestor(FAncestor);
+    TKeep<std::vector<String>*> probing(FStarts->Probing);
+    FAncestor = FStart;
+    FStarts->Probing = &startData;
     Instance->DefineProperties(this);
-  } catch (...) {
-    FStartData = oldData;
-    throw;
+    FStartData = &startData;
   }
-  FStartData = oldData;
+  Instance->DefineProperties(this);
 }
 
 bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool Optional) {
@@ -1848,22 +1836,16 @@ bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool O
   bool wrote = FBuffer.size() != propsAt;
   WriteListEnd();
   if (!FIgnoreChildren) {
-    TPersistent* oldAncestor = FAncestor;
+    TKeep<TPersistent*> ancestor(FAncestor);
     TComponent* childOwnerAncestor = FRootAncestor;
-    try {
-      Instance->GetChildren(
-          [&](TComponent* Child) {
-            FAncestor = childOwnerAncestor ? childOwnerAncestor->FindComponent(Child->Name()) : nullptr;
-            size_t before = FBuffer.size();
-            WriteComponent(Child);
-            if (FBuffer.size() != before) wrote = true;
-          },
-          FRoot);
-    } catch (...) {
-      FAncestor = oldAncestor;
-      throw;
-    }
-    FAncestor = oldAncestor;
+    Instance->GetChildren(
+        [&](TComponent* Child) {
+          FAncestor = childOwnerAncestor ? childOwnerAncestor->FindComponent(Child->Name()) : nullptr;
+          size_t before = FBuffer.size();
+          WriteComponent(Child);
+          if (FBuffer.size() != before) wrote = true;
+        },
+        FRoot);
   }
   WriteListEnd();
   if (Optional && !wrote) {
