@@ -1815,24 +1815,22 @@ bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool O
   WriteStr(Instance->Name());
   size_t propsAt = FBuffer.size();
   if (!FStarts) FStarts = std::make_unique<TStarts>();
-  TPersistent* oldStart = FStart;
-  TClass oldCurrent = FStarts->Current;
-  FStart = FAncestor ? nullptr : StartOf(Instance);
-  FStarts->Current = Instance->ClassType();
-  FStarts->Spoiled = false;
-  auto done = [&] {
-    if (FStarts->Spoiled) FStarts->Made.erase(FStarts->Current);
+  {
+    TKeep<TPersistent*> start(FStart);
+    TKeep<TClass> current(FStarts->Current);
+    FStart = FAncestor ? nullptr : StartOf(Instance);
+    FStarts->Current = Instance->ClassType();
     FStarts->Spoiled = false;
-    FStarts->Current = oldCurrent;
-    FStart = oldStart;
-  };
-  try {
+    // A start whose items the write replaced is made again for the next one.
+    struct TForgetSpoiled {
+      TStarts* Starts;
+      ~TForgetSpoiled() {
+        if (Starts->Spoiled) Starts->Made.erase(Starts->Current);
+        Starts->Spoiled = false;
+      }
+    } forget{FStarts.get()};
     WriteProperties(Instance);
-  } catch (...) {
-    done();
-    throw;
   }
-  done();
   bool wrote = FBuffer.size() != propsAt;
   WriteListEnd();
   if (!FIgnoreChildren) {

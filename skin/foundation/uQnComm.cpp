@@ -196,11 +196,13 @@ void IncRect(TRect& Rect, Integer DX, Integer DY) {
   Rect.Bottom += DY;
 }
 
-TRect GetMonitorWorkArea(HWND Wnd, bool WorkArea) {
-  HMONITOR m = Wnd ? MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST)
-                   : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+namespace {
+
+// The work area (WorkArea) or the whole rectangle of a monitor; the primary
+// work area when the monitor cannot tell.
+TRect MonitorArea(HMONITOR M, bool WorkArea) {
   MONITORINFO info;
-  if (m && GetMonitorInfoW(m, &info)) {
+  if (M && GetMonitorInfoW(M, &info)) {
     const RECT& r = WorkArea ? info.rcWork : info.rcMonitor;
     return TRect(r.Left, r.Top, r.Right, r.Bottom);
   }
@@ -209,14 +211,18 @@ TRect GetMonitorWorkArea(HWND Wnd, bool WorkArea) {
   return TRect(r.Left, r.Top, r.Right, r.Bottom);
 }
 
+}  // namespace
+
+TRect GetMonitorWorkArea(HWND Wnd, bool WorkArea) {
+  return MonitorArea(Wnd ? MonitorFromWindow(Wnd, MONITOR_DEFAULTTONEAREST)
+                         : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                     WorkArea);
+}
+
 TRect BoundToWorkArea(const TRect& R) {
-  RECT work{};
-  MONITORINFO info;
-  HMONITOR m = MonitorFromPoint(POINT{R.Left, R.Top}, MONITOR_DEFAULTTONEAREST);
-  if (m && GetMonitorInfoW(m, &info)) work = info.rcWork;
-  else SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const Int64 w = std::clamp<Int64>(Int64(R.Right) - R.Left, 0, Int64(work.Right) - work.Left);
-  const Int64 h = std::clamp<Int64>(Int64(R.Bottom) - R.Top, 0, Int64(work.Bottom) - work.Top);
+  const TRect work = MonitorArea(MonitorFromPoint(POINT{R.Left, R.Top}, MONITOR_DEFAULTTONEAREST), true);
+  const Int64 w = std::clamp<Int64>(Int64(R.Right) - R.Left, 0, work.Width());
+  const Int64 h = std::clamp<Int64>(Int64(R.Bottom) - R.Top, 0, work.Height());
   return TRect(R.Left, R.Top, static_cast<Integer>(R.Left + w), static_cast<Integer>(R.Top + h));
 }
 
