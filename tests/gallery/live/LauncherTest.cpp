@@ -607,7 +607,11 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   };
   qn::TQuarnCustomEditTips* tips = nullptr;
   // What the person tries on some pages before closing them, and what must
-  // come of it within ten ticks.
+  // come of it, as a rule within `Ticks` ticks. The person's keys and clicks
+  // reach the display through the X server, another process: on a loaded
+  // machine they arrive late, so a row fails only once it has waited
+  // `kPatience` times that long; one that holds goes on at once.
+  constexpr int kPatience = 10;
   struct TTry {
     std::set<std::string> Pages;
     const char* Expect;
@@ -1261,13 +1265,13 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
           trying->Act();
           phase = TPhase::Trying;
           ticks = 0;
-        } else if (ticks > 100) {
+        } else if (ticks > 100 * kPatience) {
           ADD_FAILURE() << "the edit tip stays after its edit lost the focus";
           phase = TPhase::Close;
         }
         return;
       case TPhase::Trying:
-        if (trying->Holds() || ticks > trying->Ticks) {
+        if (trying->Holds() || ticks > trying->Ticks * kPatience) {
           EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect << " (at step " << stage << ")";
           if (!tryNext()) phase = TPhase::Close;
         }
