@@ -397,18 +397,24 @@ bool HoldsMarkup(Integer cp) {
 // when it can. UTF-32 has no writer and, without a mark, no reader; a page
 // the host cannot convert would save as nothing but "?"; a page that lacks
 // the letters and signs of markup cannot hold a document.
+// The charset table's first row for a code page; nullptr when it has none.
+const TsdCharsetRow* CharsetRowOf(Integer cp) {
+  Integer count = 0;
+  const TsdCharsetRow* rows = cCharsetTable(count);
+  for (Integer i = 0; i < count; ++i)
+    if (rows[i].CodePage == cp) return &rows[i];
+  return nullptr;
+}
+
 UTF8String UnwritableEncoding(TsdStringEncoding Encoding, Integer cp) {
   if (Encoding == seUTF8 || Encoding == seUTF16LE || Encoding == seUTF16BE) return UTF8String();
   if (Encoding != seAnsi) return cStringEncodingCharsetNames(Encoding);
   // No page: the host's own, as loads of declaration-less text have it.
   if (cp == 0 || cp == 65001) return UTF8String();
-  Integer count = 0;
-  const TsdCharsetRow* rows = cCharsetTable(count);
-  bool known = false;
-  for (Integer i = 0; i < count && !known; ++i) known = rows[i].CodePage == cp;
-  if (known && cp != 12000 && cp != 12001 && IsValidCodePage(static_cast<UINT>(cp)) && HoldsMarkup(cp))
+  const TsdCharsetRow* row = CharsetRowOf(cp);
+  if (row && cp != 12000 && cp != 12001 && IsValidCodePage(static_cast<UINT>(cp)) && HoldsMarkup(cp))
     return UTF8String();
-  return known ? sdCodepageToCharset(cp) : "code page " + Num(cp);
+  return row ? UTF8String(row->Name) : "code page " + Num(cp);
 }
 }  // namespace
 
@@ -618,11 +624,7 @@ void TPlainXml::SetExternalEncoding(TsdStringEncoding Value) {
 
 void TPlainXml::SetExternalCodepage(Integer Value) {
   if (Value == FExternalCodePage) return;
-  Integer count = 0;
-  const TsdCharsetRow* rows = cCharsetTable(count);
-  const TsdCharsetRow* row = nullptr;
-  for (Integer i = 0; i < count && !row; ++i)
-    if (rows[i].CodePage == Value) row = &rows[i];
+  const TsdCharsetRow* row = CharsetRowOf(Value);
   TsdStringEncoding encoding = Value == 65001 ? seUTF8 : Value == 1200 ? seUTF16LE : Value == 1201 ? seUTF16BE : seAnsi;
   if (!row || !UnwritableEncoding(encoding, Value).empty()) {
     DoDebugOut(this, wsFail, "external codepage \"" + Num(Value) + "\" not found");
