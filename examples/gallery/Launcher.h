@@ -43,6 +43,11 @@ class TLauncher {
   vcl::TRect SectionRect(const std::string& Section) const;
   vcl::TRect CardRect(const std::string& PageName);
 
+  // A line over the cards that tells the person why nothing opened (a page
+  // still open); empty: none.
+  void SetNotice(const std::string& Text);
+  std::string Notice() const;
+
   std::function<void(const Page&)> OnOpen;
 
  private:

@@ -13,6 +13,7 @@
 
 #include "examples/gallery/ControlsForm.h"
 #include "examples/gallery/Launcher.h"
+#include "examples/gallery/SkinnedForm.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
 #include "platform/ide/DesignIntf.h"
@@ -21,7 +22,9 @@
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 #include "skin/controls/uQuarnButton.h"
 #include "skin/controls/uQuarnEditTips.h"
+#include "skin/controls/uQuarnExpandBox.h"
 #include "skin/controls/uQuarnLabel.h"
+#include "skin/extended/uQuarnDatetimePicker.h"
 #include "skin/extended/uQuarnDragFile.h"
 #include "skin/controls/uQuarnSearchEdit.h"
 #include "skin/extended/uQuarnHint.h"
@@ -894,6 +897,10 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   std::vector<TForm*> notices;
   std::vector<Single> angles;
   TControl* card = nullptr;
+  HWND notes = nullptr;
+  TPoint corner;
+  qn::TQuarnDatetimePicker* picker = nullptr;
+  qn::TQuarnExpandBox* expand = nullptr;
   TBitmap cardBefore;
   const auto click = [&](TControl* c, const TPoint& at) {
     const TPoint s = c->ClientToScreen(at);
@@ -1106,6 +1113,119 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          for (const THeldWindow& w : HeldWindows()) all.push_back(w.Shown);
          const TRect u = UnionOf(all), work = Screen->WorkAreaRect();
          return u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
+       }},
+      // The person's steps come a tick apart: the loops wait for them.
+      {{"interaction"},
+       "the notes move by their caption and size from their corner step by step; a right click shows the menu and "
+       "Esc closes only the menu",
+       [&] {
+         stage = 0;
+         for (const THeldWindow& w : HeldWindows())
+           if (TextOf(w.Shown) == u"Session notes") {
+             dragged = w.Shown;
+             notes = w.Placed;
+           }
+         from = FrameOf(dragged);
+         PersonP->MoveTo(from.Left + 80, from.Top + 12);
+         PersonP->Button(1, true);
+       },
+       [&] {
+         if (!PageWaiting()) return false;
+         const TRect now = FrameOf(dragged);
+         if (stage < 6) {
+           ++stage;
+           PersonP->MoveTo(from.Left + 80 + 10 * stage, from.Top + 12 + 8 * stage);
+           return false;
+         }
+         if (stage >= 8 && stage < 14) {
+           ++stage;
+           PersonP->MoveTo(corner.X + 12 * (stage - 8), corner.Y + 9 * (stage - 8));
+           return false;
+         }
+         switch (stage) {
+           case 6:
+             if (now != TRect(from.Left + 60, from.Top + 48, from.Right + 60, from.Bottom + 48)) return false;
+             PersonP->Button(1, false);
+             from = now;
+             stage = 7;
+             return false;
+           case 7:
+             // Where the frame offers its corner to size it by.
+             for (Integer k = 1; k <= 12; ++k) {
+               const POINT p{from.Right - k, from.Bottom - k};
+               if (WindowFromPoint(p) == dragged &&
+                   SendMessageW(dragged, WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y)) == HTBOTTOMRIGHT) {
+                 corner = TPoint(p.X, p.Y);
+                 PersonP->MoveTo(p.X, p.Y);
+                 PersonP->Button(1, true);
+                 stage = 8;
+                 break;
+               }
+             }
+             return false;
+           case 14: {
+             if (now != TRect(from.Left, from.Top, from.Right + 72, from.Bottom + 54)) return false;
+             PersonP->Button(1, false);
+             // The notes fill their frame as it grows.
+             RECT inside;
+             GetClientRect(dragged, &inside);
+             EXPECT_EQ(FrameOf(notes).Width(), inside.Right - inside.Left);
+             EXPECT_EQ(FrameOf(notes).Height(), inside.Bottom - inside.Top);
+             const TRect r = FrameOf(notes);
+             PersonP->MoveTo((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+             PersonP->Button(3, true);
+             PersonP->Button(3, false);
+             stage = 15;
+             return false;
+           }
+           case 15:
+             if (!Showing(u"#32768")) return false;
+             escape();
+             stage = 16;
+             return false;
+           default:
+             // The page stays open for a while after the menu is gone.
+             if (Showing(u"#32768") || !IsWindowVisible(dragged)) return false;
+             return ++stage > 24;
+         }
+       },
+       100},
+      {{"datetimepicker"}, "the drop-down the page opened lies under its edit, not over it",
+       [&] {
+         picker = FindHeld<qn::TQuarnDatetimePicker>([](qn::TQuarnDatetimePicker* p) { return p->DropDownForm(); });
+         if (picker) return;
+         // Closed on its way (the page lost the keys): the icon opens it.
+         picker = FindHeld<qn::TQuarnDatetimePicker>([](qn::TQuarnDatetimePicker* p) { return p->Kind() == qn::tkDateTime; });
+         const TRect icon = picker->EdItems()->Items(0)->GetRect();
+         click(picker, TPoint((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2));
+       },
+       [&] {
+         qn::TQnDateTimePickerForm* drop = picker->DropDownForm();
+         if (!drop || !drop->HandleAllocated() || !IsWindowVisible(drop->Handle())) return false;
+         const TRect edit = FrameOf(picker->Handle()), under = FrameOf(drop->Handle());
+         return under.Top >= edit.Bottom && under.Top <= edit.Bottom + 4 && std::abs(under.Left - edit.Left) <= 4;
+       }},
+      {{"progress"}, "unfolding the folded box puts it under no other control",
+       [&] {
+         expand = static_cast<qn::TQuarnExpandBox*>(FindHeldControl([](TControl* c) {
+           auto* e = dynamic_cast<qn::TQuarnExpandBox*>(c);
+           return e && e->Title() == u"Folded";
+         }));
+         click(expand, TPoint(20, expand->TitleHeight() / 2));
+       },
+       [&] {
+         if (!expand->Expand() || expand->Height() <= expand->TitleHeight() + 1) return false;
+         TWinControl* parent = expand->Parent();
+         for (Integer i = 0; i < parent->ControlCount(); ++i) {
+           TControl* c = parent->Controls(i);
+           TRect both;
+           if (c != expand && c->Visible() && IntersectRect(both, c->BoundsRect(), expand->BoundsRect())) {
+             ADD_FAILURE() << "the unfolded box lies under " << ToUtf8(c->ClassName()) << " at " << c->Left() << ", "
+                           << c->Top();
+             return true;
+           }
+         }
+         return true;
        }},
   };
   std::vector<const TTry*> queued;
@@ -1410,6 +1530,96 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
   SetModalIdleHook(idle);
   ASSERT_EQ(next, steps.size()) << "waited in vain for " << steps[std::min(next, steps.size() - 1)].Waits;
   EXPECT_EQ(caption, "Buttons");
+}
+
+// Two small pages of one skinned form each, so that the launcher's cards
+// show beside the one held.
+std::vector<std::string> HeldPage(const std::string&) {
+  auto form = NewSkinnedForm(TRect(0, 0, 300, 180), u"Held page");
+  form->Show();
+  Hold();
+  return {};
+}
+std::vector<std::string> NextPage(const std::string&) {
+  auto form = NewSkinnedForm(TRect(0, 0, 300, 180), u"Next page");
+  form->Show();
+  Hold();
+  return {};
+}
+
+// A click on the launcher while a page is held leaves the page in front with
+// the keys, and a card clicked then says why it opens nothing; once the page
+// is ended, the card opens.
+TEST_F(Gallery_Live, AClickOnTheLauncherLeavesTheHeldPageInFrontAndSaysWhyTheCardWaits) {
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
+  std::vector<PageRun> runs = {{Page{"held", HeldPage, kControls, "Held page", "One form."}, {}},
+                               {Page{"next", NextPage, kControls, "Next page", "Another form."}, {}}};
+  TLauncher launcher(runs);
+  HWND home = launcher.Form()->Handle();
+  HWND held = nullptr;
+  // A point of the card that no window of the page covers.
+  const auto uncovered = [&](const TRect& r) {
+    for (Integer y = r.Top + 4; y < r.Bottom; y += 8)
+      for (Integer x = r.Left + 4; x < r.Right; x += 8)
+        if (GetAncestor(WindowFromPoint(POINT{x, y}), GA_ROOT) == home) return TRect(x, y, x + 1, y + 1);
+    return TRect();
+  };
+  // Whether the window lies above the launcher.
+  const auto above = [&](HWND h) {
+    std::pair<std::pair<HWND, HWND>, HWND> ctx{{h, home}, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) {
+          auto* c = reinterpret_cast<std::pair<std::pair<HWND, HWND>, HWND>*>(p);
+          if (w == c->first.first || w == c->first.second) c->second = w;
+          return c->second == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.second == h;
+  };
+  struct TStep {
+    const char* Waits;
+    std::function<bool()> Ready;
+    std::function<void()> Act;
+  };
+  const std::vector<TStep> steps = {
+      {"the launcher on the screen", [&] { return IsWindowVisible(home) && GetForegroundWindow() == home; },
+       [&] { Click(launcher.CardRect("held")); }},
+      {"the held page",
+       [&] {
+         const std::vector<HWND> page = ShownPageWindows(home);
+         held = page.empty() ? nullptr : page.front();
+         return held && PageWaiting() && !uncovered(launcher.CardRect("next")).IsEmpty();
+       },
+       [&] { Click(uncovered(launcher.CardRect("next"))); }},
+      {"the launcher saying why the card opened nothing", [&] { return !launcher.Notice().empty(); },
+       [&] {
+         EXPECT_EQ(launcher.Notice(),
+                   "\u201cHeld page\u201d is still open: end it (Esc or its close button) to open \u201cNext page\u201d.");
+         EXPECT_EQ(GetForegroundWindow(), held);
+         EXPECT_TRUE(above(held));
+         EXPECT_EQ(ShownPageWindows(home), std::vector<HWND>{held});
+         ExpectShowsScreen("the card clicked while a page is held");
+         Escape();
+       }},
+      {"the page ended", [] { return !PageOpen(); },
+       [&] {
+         EXPECT_EQ(launcher.Notice(), "");
+         Click(uncovered(launcher.CardRect("next")));
+       }},
+      {"the next page", [&] { return PageWaiting() && TextOf(GetForegroundWindow()) == u"Next page"; },
+       [&] { Escape(); }},
+      {"the launcher again", [] { return !PageOpen(); }, [] {}},
+  };
+  size_t next = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  TTimer timer(nullptr);
+  timer.SetInterval(60);
+  timer.SetOnTimer([&](TObject*) {
+    if (next < steps.size() && steps[next].Ready()) steps[next++].Act();
+    if (std::chrono::steady_clock::now() > until && PageOpen()) Escape();
+  });
+  RunLauncher(launcher, Dir.string(), [&] { return next == steps.size() || std::chrono::steady_clock::now() > until; });
+  ASSERT_EQ(next, steps.size()) << "waited in vain for " << steps[std::min(next, steps.size() - 1)].Waits;
 }
 
 // The page's windows on the screen now, as the picture's layout lists them.
