@@ -706,9 +706,13 @@ void Hold() {
     if (client) {
       form->SetClientWidth(client->Width());
       form->SetClientHeight(client->Height());
+      // Not above the work area, though, where it would read as docked to
+      // the screen's top edge.
+      RECT work{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
       const TPoint origin = form->ClientOrigin();
-      form->SetBounds(form->Left() + client->Left - origin.X, form->Top() + client->Top - origin.Y, form->Width(),
-                      form->Height());
+      form->SetBounds(form->Left() + client->Left - origin.X,
+                      std::max<Integer>(work.Top, form->Top() + client->Top - origin.Y), form->Width(), form->Height());
       // Its frame is where the page's layout puts it now.
       GetWindowRect(h, &at);
       held.At = TRect(at.Left, at.Top, at.Right, at.Bottom);
@@ -967,7 +971,6 @@ void RunLauncher(TLauncher& Launcher, const std::string& outDir, const std::func
       BringPageForward();
       return;
     }
-    Launcher.SetNotice("");
     OpenPage(page, outDir);
     Launcher.SetNotice("");
     // Back to the launcher the page was opened from.

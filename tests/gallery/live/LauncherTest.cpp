@@ -1194,7 +1194,7 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
        [&] {
          picker = FindHeld<qn::TQuarnDatetimePicker>([](qn::TQuarnDatetimePicker* p) { return p->DropDownForm(); });
          if (picker) return;
-         // Closed on its way (the page lost the keys): the icon opens it.
+         // Closed on the page's way to the screen: the icon opens it again.
          picker = FindHeld<qn::TQuarnDatetimePicker>([](qn::TQuarnDatetimePicker* p) { return p->Kind() == qn::tkDateTime; });
          const TRect icon = picker->EdItems()->Items(0)->GetRect();
          click(picker, TPoint((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2));
