@@ -115,7 +115,9 @@ void PumpAll() {
 // A rounded panel whose edges fade out over a few pixels, with a line of text,
 // as premultiplied pixels for UpdateLayeredWindow.
 HWND SoftPanel(int x, int y, int w, int h) {
-  HWND wnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, u"QnNotes", u"",
+  // It only shows: the pointer reaches the corner of the window under it.
+  HWND wnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                             u"QnNotes", u"",
                              WS_POPUP, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -249,8 +251,8 @@ std::vector<std::string> InteractionPage(const std::string& outDir) {
   InputMouseUp(VK_RBUTTON);
   std::string menuPath = outDir + "/interaction-menu.png";
   NotePicture(menuPath, "the pop-up menu open, the pointer on Copy");
-  SetModalIdleHook([&menuPath, &out] {
-    static int step = 0;
+  int step = 0;
+  SetModalIdleHook([&menuPath, &out, &step] {
     if (step == 0) {
       HWND m = FindWindowW(u"#32768", nullptr);
       RECT mr;
@@ -280,6 +282,11 @@ std::vector<std::string> InteractionPage(const std::string& outDir) {
   std::string path = outDir + "/interaction.png";
   NotePicture(path, "the end: the menu cancelled with Escape, the layered window shown");
   SaveScreenSnapshot(path);
+  // Live, the loops wait for the person: the captions move and the corners
+  // size the windows, the menu stays open until it is used or cancelled, and
+  // the clock is the real one.
+  SetModalIdleHook(oldHook);
+  SetVirtualClock(false);
   Hold();  // live: the page stays up until its windows are closed
   out.push_back(path);
 
@@ -288,9 +295,7 @@ std::vector<std::string> InteractionPage(const std::string& outDir) {
   DestroyWindow(back);
   DestroyMenu(gMenu);
   gMenu = nullptr;
-  SetModalIdleHook(oldHook);
   ResetInput();
-  SetVirtualClock(false);
   UnregisterClassW(u"QnNotes", nullptr);
   ResetScreenConfiguration();
   return out;

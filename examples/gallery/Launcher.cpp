@@ -34,6 +34,7 @@ constexpr COLORREF kRule = RGB(208, 213, 220);
 constexpr COLORREF kTitle = RGB(28, 34, 44);
 constexpr COLORREF kSentence = RGB(72, 80, 92);
 constexpr COLORREF kSelect = RGB(31, 95, 168);
+constexpr COLORREF kNoticeBack = RGB(255, 243, 205), kNoticeEdge = RGB(222, 178, 76), kNoticeInk = RGB(92, 64, 0);
 
 constexpr Integer kSideWidth = 220;
 constexpr Integer kRowHeight = 36;
@@ -242,6 +243,7 @@ class TLauncherView : public TCustomControl {
   std::function<void(const Page&)> OnOpen;
   std::function<void()> OnSectionChosen;
   std::string Query;
+  std::string Notice;
 
  protected:
   void Paint() override {
@@ -260,7 +262,9 @@ class TLauncherView : public TCustomControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     if (Button != TMouseButton::mbLeft) return;
-    SetFocus();
+    // A click that did not activate the launcher (a page is in front of it)
+    // leaves the keys where they are.
+    if (GetActiveWindow() == GetAncestor(Handle(), GA_ROOT)) SetFocus();
     for (size_t i = 0; i < Sections.size(); ++i)
       if (Inside(RowRect(i), X, Y)) {
         Select(Sections[i]);
@@ -396,6 +400,15 @@ class TLauncherView : public TCustomControl {
     UseFont(c, 14, true, kTitle);
     Write(c, FromUtf8(Query.empty() ? Selected : "Pages with \u201c" + Query + "\u201d"),
           TRect(kSideWidth + kMargin, 18, w - kMargin - kSearchWidth - 12, 44), DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+    if (!Notice.empty()) {
+      // Over the heading, where the eye goes after a click on a card.
+      const TRect band(kSideWidth + kMargin - 8, 8, w - kMargin - kSearchWidth - 12, kCardsTop - 10);
+      Rounded(c, band, kNoticeBack, kNoticeEdge);
+      c->Brush()->SetStyle(TBrushStyle::bsClear);
+      UseFont(c, 8, true, kNoticeInk);
+      Write(c, FromUtf8(Notice), TRect(band.Left + 10, band.Top + 3, band.Right - 10, band.Bottom - 3),
+            DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS);
+    }
     if (!Query.empty() && pages.empty()) {
       UseFont(c, 10, false, kSentence);
       Write(c, u"No page's name, title or sentence holds this text.",
@@ -474,6 +487,13 @@ void TLauncher::SelectSection(const std::string& Section) { FView->Select(Sectio
 void TLauncher::Search(const std::string& Text) { FSearch->SetTextProp(FromUtf8(Text)); }
 qn::TQuarnSearchEdit* TLauncher::SearchEdit() const { return FSearch; }
 size_t TLauncher::CardCount() const { return FView->Shown().size(); }
+
+void TLauncher::SetNotice(const std::string& Text) {
+  if (FView->Notice == Text) return;
+  FView->Notice = Text;
+  FView->Invalidate();
+}
+std::string TLauncher::Notice() const { return FView->Notice; }
 
 TRect TLauncher::SectionRect(const std::string& Section) const {
   for (size_t i = 0; i < FView->Sections.size(); ++i)

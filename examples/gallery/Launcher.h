@@ -43,6 +43,11 @@ class TLauncher {
   vcl::TRect SectionRect(const std::string& Section) const;
   vcl::TRect CardRect(const std::string& PageName);
 
+  // A line over the cards that tells the person why nothing opened (a page
+  // still open); empty: none.
+  void SetNotice(const std::string& Text);
+  std::string Notice() const;
+
   std::function<void(const Page&)> OnOpen;
 
  private:
@@ -76,9 +81,10 @@ void OpenPage(const Page& page, const std::string& outDir);
 bool PageOpen();
 bool PageWaiting();
 // The held page's windows, front to back as the page stacked them: where
-// the page put each (Placed, At), the window that shows it now (its skinned
-// frame when it was dressed) and whether it came with a caption bar. Empty
-// while no page is held.
+// the page put each (Placed, At; for a borderless form given a frame, the
+// frame around its client where the page put it), the window that shows it
+// now (its skinned frame when it was dressed) and whether it came with a
+// caption bar. Empty while no page is held.
 struct THeldWindow {
   vcl::HWND Placed = nullptr;
   vcl::TRect At;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "examples/gallery/Gallery.h"
@@ -94,6 +95,83 @@ HWND FrontWindow(const std::vector<HWND>& windows) {
   return ctx.second;
 }
 
+// Puts the windows back in the order given (front to back).
+void Restack(const std::vector<HWND>& frontToBack) {
+  for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it)
+    if (IsWindow(*it)) SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The launcher while a page is held: the page stays in front of it. A click
+// on the launcher leaves the activation where it is (the launcher may still
+// be browsed, and says why a card does not open); should the launcher be
+// activated all the same (a control of it taking the focus), the page's
+// windows come back in front of it at once.
+struct THeldPage {
+  std::vector<HWND> Closing, Windows;
+  WNDPROC LauncherProc = nullptr;
+};
+THeldPage gHeldPage;
+
+UINT BringForwardMessage() {
+  static const UINT m = RegisterWindowMessageW(u"QnGalleryBringPageForward");
+  return m;
+}
+
+// The held page's windows in front of the launcher, in the order they stand
+// in now (the person may have brought one of them forward); the front one
+// that ends the page has the keys unless one of the page's has them already.
+void BringPageForward() {
+  std::pair<const std::vector<HWND>*, std::vector<HWND>> order{&gHeldPage.Windows, {}};
+  EnumWindows(
+      [](HWND h, LPARAM p) {
+        auto* c = reinterpret_cast<std::pair<const std::vector<HWND>*, std::vector<HWND>>*>(p);
+        if (IsWindowVisible(h) && std::find(c->first->begin(), c->first->end(), h) != c->first->end())
+          c->second.push_back(h);
+        return true;
+      },
+      reinterpret_cast<LPARAM>(&order));
+  if (order.second.empty()) return;
+  const HWND active = GetForegroundWindow();
+  if (std::find(order.second.begin(), order.second.end(), active) == order.second.end())
+    if (HWND front = FrontWindow(gHeldPage.Closing)) SetForegroundWindow(front);
+  Restack(order.second);
+}
+
+LRESULT LauncherWhileHeld(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+  if (msg == BringForwardMessage()) {
+    BringPageForward();
+    return 0;
+  }
+  const LRESULT r = CallWindowProcW(gHeldPage.LauncherProc, h, msg, wp, lp);
+  // Posted, so that the activation runs its course before it is undone.
+  if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE) PostMessageW(h, BringForwardMessage(), 0, 0);
+  return r;
+}
+
+// Guards the launcher for as long as the page's windows are held.
+class TLauncherGuard {
+ public:
+  TLauncherGuard(const std::vector<HWND>& closing, const std::vector<HWND>& windows) {
+    if (!gLauncher || !IsWindow(gLauncher) || gHeldPage.LauncherProc) return;
+    gHeldPage.Closing = closing;
+    gHeldPage.Windows = windows;
+    gHeldPage.LauncherProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(gLauncher, GWLP_WNDPROC));
+    SetWindowLongPtrW(gLauncher, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LauncherWhileHeld));
+    FGuarding = gLauncher;
+  }
+  ~TLauncherGuard() {
+    if (!FGuarding) return;
+    if (IsWindow(FGuarding)) SetWindowLongPtrW(FGuarding, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gHeldPage.LauncherProc));
+    gHeldPage = THeldPage();
+  }
+  TLauncherGuard(const TLauncherGuard&) = delete;
+  TLauncherGuard& operator=(const TLauncherGuard&) = delete;
+
+ private:
+  HWND FGuarding = nullptr;
+};
+
 // Closes every list a combo box of the windows has dropped, and a drop-down
 // list shown on its own; whether there was one.
 bool CloseDroppedLists(const std::vector<HWND>& windows) {
@@ -151,6 +229,7 @@ void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& pa
   // wherever the application takes it from the queue for one of the page's
   // windows, not only when it is queued before this loop looks.
   const std::vector<HWND>& held = page.empty() ? windows : page;
+  const TLauncherGuard guard(windows, held);
   bool escape = false;
   // The control Esc was last left to. One that still has the keys at the
   // next Esc had no use for it (a memo asks for every key): that one closes
@@ -414,6 +493,12 @@ std::unique_ptr<TDressed> Dress(HWND h) {
   SetParent(h, d->Frame->Handle());
   SetWindowPos(h, nullptr, 0, 0, client.Right - client.Left, client.Bottom - client.Top,
                SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  // The window fills its frame as the person sizes it.
+  TForm* frame = d->Frame.get();
+  frame->SetOnResize([h, frame](TObject*) {
+    if (IsWindow(h) && GetParent(h) == frame->Handle())
+      SetWindowPos(h, nullptr, 0, 0, frame->ClientWidth(), frame->ClientHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+  });
   d->Frame->Show();
   return d;
 }
@@ -548,12 +633,6 @@ void CentreOverLauncher(const std::vector<HWND>& windows) {
   for (qn::TQuarnTipsWindow* tip : followers) tip->DoOnTimer(nullptr);
 }
 
-// Puts the windows back in the order given (front to back).
-void Restack(const std::vector<HWND>& frontToBack) {
-  for (auto it = frontToBack.rbegin(); it != frontToBack.rend(); ++it)
-    if (IsWindow(*it)) SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
 bool HasSkin(TForm* form) {
   for (Integer i = 0; i < form->ComponentCount(); ++i)
     if (dynamic_cast<qn::TQuarnForm*>(form->Components(i))) return true;
@@ -604,7 +683,13 @@ void Hold() {
     GetWindowRect(h, &at);
     THeldWindow held{h, TRect(at.Left, at.Top, at.Right, at.Bottom), h, Captioned(h)};
     auto* form = dynamic_cast<TForm*>(FindControl(h));
+    // The frame grows around the form's client, which stays where the page
+    // put it and as large: what the page opened beside its controls (a
+    // drop-down under its edit) is still beside them.
+    std::optional<TRect> client;
     if (!anyCaption && form && form->BorderStyle() == bsNone && HoldsLibraryControls(form)) {
+      const TPoint origin = form->ClientOrigin();
+      client = TRect(origin.X, origin.Y, origin.X + form->ClientWidth(), origin.Y + form->ClientHeight());
       form->SetBorderStyle(bsSizeable);
       form->SetCaption(FromUtf8(gPage ? (gPage->Title ? gPage->Title : gPage->Name) : ""));
       h = held.Shown = form->Handle();
@@ -617,6 +702,20 @@ void Hold() {
         h = held.Shown = dressed.back()->Frame->Handle();
       }
       if (!DockedToEdge(h)) closing.push_back(h);
+    }
+    if (client) {
+      form->SetClientWidth(client->Width());
+      form->SetClientHeight(client->Height());
+      // Not above the work area, though, where it would read as docked to
+      // the screen's top edge.
+      RECT work{};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      const TPoint origin = form->ClientOrigin();
+      form->SetBounds(form->Left() + client->Left - origin.X,
+                      std::max<Integer>(work.Top, form->Top() + client->Top - origin.Y), form->Width(), form->Height());
+      // Its frame is where the page's layout puts it now.
+      GetWindowRect(h, &at);
+      held.At = TRect(at.Left, at.Top, at.Right, at.Bottom);
     }
     page.push_back(h);
     gHeldWindows.push_back(held);
@@ -862,7 +961,18 @@ void RunLauncher(TLauncher& Launcher, const std::string& outDir, const std::func
   TForm* form = Launcher.Form();
   bool closed = false;
   Launcher.OnOpen = [&](const Page& page) {
+    // One page at a time: a card chosen while one is open says so, and the
+    // open page is in front of the launcher, where the person can end it.
+    if (PageOpen()) {
+      const auto title = [](const Page* p) {
+        return p ? "\u201c" + std::string(p->Title ? p->Title : p->Name) + "\u201d" : std::string("A page");
+      };
+      Launcher.SetNotice(title(gPage) + " is still open: end it (Esc or its close button) to open " + title(&page) + ".");
+      BringPageForward();
+      return;
+    }
     OpenPage(page, outDir);
+    Launcher.SetNotice("");
     // Back to the launcher the page was opened from.
     if (IsWindow(form->Handle())) {
       SetForegroundWindow(form->Handle());

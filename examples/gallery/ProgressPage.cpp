@@ -185,19 +185,21 @@ std::vector<std::string> ProgressPage(const std::string& outDir) {
   Label(e, 12, 56, u"the title bar.");
   auto* inner = Add<TQuarnProgressBar>(e, 12, 82, 140, 17);
   inner->SetValue(45);
-  auto* e2 = Add<TQuarnExpandBox>(f, tx + 175, 298, 165, 150);
-  e2->SetTransparent(false);
-  e2->SetTitle(u"Folded");
-  e2->SetTitleColor(TColor(0x00C08A4A));
-  Label(e2, 12, 40, u"hidden while folded");
-  auto* e3 = Add<TQuarnExpandBox>(f, tx + 175, 340, 165, 100);
+  // The folded box is the last of its column: unfolded, it grows into the
+  // room above the last box, not under another one.
+  auto* e3 = Add<TQuarnExpandBox>(f, tx + 175, 298, 165, 74);
   e3->SetTitle(u"Transparent title");
   e3->TitleFont()->SetColor(TColor(0x00503C1E));
   // Transparent by default: the title's white text would vanish on the light
   // form, so the page gives it a dark colour.
   Label(e3, 12, 34, u"Transparent, the default:");
   Label(e3, 12, 52, u"no band, the form shows.");
-  auto* e4 = Add<TQuarnExpandBox>(f, tx, 462, 340, 80);
+  auto* e2 = Add<TQuarnExpandBox>(f, tx + 175, 382, 165, 76);
+  e2->SetTransparent(false);
+  e2->SetTitle(u"Folded");
+  e2->SetTitleColor(TColor(0x00C08A4A));
+  Label(e2, 12, 40, u"hidden while folded");
+  auto* e4 = Add<TQuarnExpandBox>(f, tx, 470, 340, 80);
   e4->SetTransparent(false);
   e4->SetTitle(u"AllowCollapse off: no icon, no folding");
   e4->SetAllowCollapse(false);

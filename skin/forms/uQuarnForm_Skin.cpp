@@ -533,9 +533,11 @@ void TQuarnForm::PaintTitleBar(TBitmap32* Buffer) {
 TQuarnNCCtrlBase* TQuarnForm::PressTaker() const {
   for (TQuarnNCCtrlBase* c : FNCCtrls) {
     if (!c->Visible() || !c->FMouseEnter) continue;
-    // A picture takes presses only when asked to; otherwise the press
-    // goes on to the title (a drag).
+    // A picture takes presses only when asked to, and the title's text never
+    // (it does nothing with one): otherwise the press goes on to the title
+    // (a drag), wherever on the title the person takes hold of it.
     if (auto* img = dynamic_cast<TQuarnNCImage*>(c); img && !img->CaptureMouse()) continue;
+    if (dynamic_cast<TQuarnNCLabel*>(c)) continue;
     return c;
   }
   return nullptr;

@@ -13,6 +13,7 @@
 
 #include "examples/gallery/ControlsForm.h"
 #include "examples/gallery/Launcher.h"
+#include "examples/gallery/SkinnedForm.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
 #include "platform/ide/DesignIntf.h"
@@ -21,7 +22,9 @@
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 #include "skin/controls/uQuarnButton.h"
 #include "skin/controls/uQuarnEditTips.h"
+#include "skin/controls/uQuarnExpandBox.h"
 #include "skin/controls/uQuarnLabel.h"
+#include "skin/extended/uQuarnDatetimePicker.h"
 #include "skin/extended/uQuarnDragFile.h"
 #include "skin/controls/uQuarnSearchEdit.h"
 #include "skin/extended/uQuarnHint.h"
@@ -338,6 +341,27 @@ class Gallery_Live : public ::testing::Test {
         reinterpret_cast<LPARAM>(&stack));
     EXPECT_EQ(stack.second, order) << name << ": the windows' order changed";
   }
+  // The person's script: a step is taken once what it waits for is there,
+  // one a tick, in the launcher's loop. Out of time with a page still open,
+  // Esc ends it, so that the test names the step it waited for instead of
+  // hanging in the page.
+  struct TStep {
+    const char* Waits;
+    std::function<bool()> Ready;
+    std::function<void()> Act;
+  };
+  void PlaySteps(TLauncher& launcher, const std::vector<TStep>& steps) {
+    size_t next = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    TTimer timer(nullptr);
+    timer.SetInterval(60);
+    timer.SetOnTimer([&](TObject*) {
+      if (next < steps.size() && steps[next].Ready()) steps[next++].Act();
+      if (std::chrono::steady_clock::now() > until && PageOpen()) Escape();
+    });
+    RunLauncher(launcher, Dir.string(), [&] { return next == steps.size() || std::chrono::steady_clock::now() > until; });
+    ASSERT_EQ(next, steps.size()) << "waited in vain for " << steps[std::min(next, steps.size() - 1)].Waits;
+  }
   fs::path Dir;
   xtest::Xvfb Server;
   std::unique_ptr<xtest::Person> PersonP;
@@ -356,13 +380,6 @@ TEST_F(Gallery_Live, LauncherOpensSkinnedWithEverySectionAndPagesOfEachKindRetur
   HWND home = nullptr;
   TScreenImage opened;
 
-  // The person's script, one step a tick once what it waits for is there;
-  // each step names what it waits for, for the message when time runs out.
-  struct TStep {
-    const char* Waits;
-    std::function<bool()> Ready;
-    std::function<void()> Act;
-  };
   std::vector<HWND> page;
   std::vector<std::string> captions;
   TScreenImage treeBefore;
@@ -498,11 +515,6 @@ TEST_F(Gallery_Live, UpAndDownChangeTheSectionAndTabGoesToTheSearchAndBack) {
     PersonP->Key(key, true);
     PersonP->Key(key, false);
     if (modifier) PersonP->Key(modifier, false);
-  };
-  struct TStep {
-    const char* Waits;
-    std::function<bool()> Ready;
-    std::function<void()> Act;
   };
   auto in = [&](const char* section) { return [&launcher, section] { return launcher.SelectedSection() == section; }; };
   auto searching = [&] { return launcher.SearchEdit()->Focused(); };
@@ -894,6 +906,10 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   std::vector<TForm*> notices;
   std::vector<Single> angles;
   TControl* card = nullptr;
+  HWND notes = nullptr;
+  TPoint corner;
+  qn::TQuarnDatetimePicker* picker = nullptr;
+  qn::TQuarnExpandBox* expand = nullptr;
   TBitmap cardBefore;
   const auto click = [&](TControl* c, const TPoint& at) {
     const TPoint s = c->ClientToScreen(at);
@@ -1107,6 +1123,105 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          const TRect u = UnionOf(all), work = Screen->WorkAreaRect();
          return u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
        }},
+      // The person's steps come a tick apart: the loops wait for them.
+      {{"interaction"},
+       "the notes move by their caption and size from their corner step by step; a right click shows the menu and "
+       "Esc closes only the menu",
+       [&] {
+         stage = 0;
+         for (const THeldWindow& w : HeldWindows())
+           if (TextOf(w.Shown) == u"Session notes") dragged = w.Shown, notes = w.Placed;
+         from = FrameOf(dragged);
+         corner = TPoint(from.Left + 80, from.Top + 12);  // on the caption's text
+         PersonP->MoveTo(corner.X, corner.Y);
+         PersonP->Button(1, true);
+       },
+       [&] {
+         if (!PageWaiting()) return false;
+         const TRect now = FrameOf(dragged);
+         const int step = stage % 10;
+         if (stage < 20 && step < 6) {
+           // Six steps from where the press was: (10, 8) each on the caption,
+           // (12, 9) each from the corner.
+           ++stage;
+           PersonP->MoveTo(corner.X + (stage < 10 ? 10 : 12) * (step + 1), corner.Y + (stage < 10 ? 8 : 9) * (step + 1));
+           return false;
+         }
+         if (stage == 6 || stage == 16) {
+           const TRect to = stage == 6 ? TRect(from.Left + 60, from.Top + 48, from.Right + 60, from.Bottom + 48)
+                                       : TRect(from.Left, from.Top, from.Right + 72, from.Bottom + 54);
+           if (now != to) return false;
+           PersonP->Button(1, false);
+           from = now;
+           stage = stage == 6 ? 7 : 20;
+           return false;
+         }
+         if (stage == 7) {
+           // Where the frame offers its corner to size it by.
+           for (Integer k = 1; k <= 12 && stage == 7; ++k) {
+             const POINT p{from.Right - k, from.Bottom - k};
+             if (WindowFromPoint(p) != dragged || SendMessageW(dragged, WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y)) != HTBOTTOMRIGHT)
+               continue;
+             corner = TPoint(p.X, p.Y);
+             PersonP->MoveTo(p.X, p.Y);
+             PersonP->Button(1, true);
+             stage = 10;
+           }
+           return false;
+         }
+         if (stage == 20) {
+           // The notes fill their frame as it grows.
+           RECT inside;
+           GetClientRect(dragged, &inside);
+           EXPECT_EQ(FrameOf(notes).Width(), inside.Right - inside.Left);
+           EXPECT_EQ(FrameOf(notes).Height(), inside.Bottom - inside.Top);
+           PersonP->MoveTo((now.Left + now.Right) / 2, (now.Top + now.Bottom) / 2);
+           PersonP->Button(3, true);
+           PersonP->Button(3, false);
+           stage = 21;
+           return false;
+         }
+         if (stage == 21 && Showing(u"#32768")) {
+           escape();
+           stage = 22;
+         }
+         if (stage == 21) return false;
+         // The page stays open for a while after the menu is gone.
+         return !Showing(u"#32768") && IsWindowVisible(dragged) && ++stage > 30;
+       },
+       100},
+      {{"datetimepicker"}, "the drop-down the page opened lies under its edit, not over it",
+       [&] {
+         picker = FindHeld<qn::TQuarnDatetimePicker>([](qn::TQuarnDatetimePicker* p) { return p->DropDownForm(); });
+         if (picker) return;
+         // Closed on the page's way to the screen: the icon opens it again.
+         picker = FindHeld<qn::TQuarnDatetimePicker>([](qn::TQuarnDatetimePicker* p) { return p->Kind() == qn::tkDateTime; });
+         const TRect icon = picker->EdItems()->Items(0)->GetRect();
+         click(picker, TPoint((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2));
+       },
+       [&] {
+         qn::TQnDateTimePickerForm* drop = picker->DropDownForm();
+         if (!drop || !drop->HandleAllocated() || !IsWindowVisible(drop->Handle())) return false;
+         const TRect edit = FrameOf(picker->Handle()), under = FrameOf(drop->Handle());
+         return under.Top >= edit.Bottom && under.Top <= edit.Bottom + 4 && std::abs(under.Left - edit.Left) <= 4;
+       }},
+      {{"progress"}, "unfolding the folded box puts it under no other control",
+       [&] {
+         expand = static_cast<qn::TQuarnExpandBox*>(FindHeldControl([](TControl* c) {
+           auto* e = dynamic_cast<qn::TQuarnExpandBox*>(c);
+           return e && e->Title() == u"Folded";
+         }));
+         click(expand, TPoint(20, expand->TitleHeight() / 2));
+       },
+       [&] {
+         if (!expand->Expand() || expand->Height() <= expand->TitleHeight() + 1) return false;
+         TRect both;
+         for (Integer i = 0; i < expand->Parent()->ControlCount(); ++i)
+           if (TControl* c = expand->Parent()->Controls(i);
+               c != expand && c->Visible() && IntersectRect(both, c->BoundsRect(), expand->BoundsRect()))
+             return false;
+         return true;
+       }},
   };
   std::vector<const TTry*> queued;
   const TTry oneEscape{{"controls"}, "one Esc closes the page when nothing is dropped", [&] { escape(); },
@@ -1272,7 +1387,11 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
         return;
       case TPhase::Trying:
         if (trying->Holds() || ticks > trying->Ticks * kPatience) {
-          EXPECT_TRUE(trying->Holds()) << page().Name << ": " << trying->Expect << " (at step " << stage << ")";
+          const bool held = trying->Holds();
+          EXPECT_TRUE(held) << page().Name << ": " << trying->Expect << " (at step " << stage << ")";
+          // A row that failed halfway lets go of the button it pressed, so
+          // that the pages after it do not start under a held button.
+          if (!held) PersonP->Button(1, false);
           if (!tryNext()) phase = TPhase::Close;
         }
         return;
@@ -1345,11 +1464,6 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
   };
   std::set<HWND> before;
   std::string caption;
-  struct TStep {
-    const char* Waits;
-    std::function<bool()> Ready;
-    std::function<void()> Act;
-  };
   const std::vector<TStep> steps = {
       {"the launcher on the screen", [&] { return IsWindowVisible(home); },
        [&] {
@@ -1396,20 +1510,66 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
        }},
       {"the launcher again", [] { return !PageOpen(); }, [] {}},
   };
-  size_t next = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  TTimer timer(nullptr);
-  timer.SetInterval(60);
-  timer.SetOnTimer([&](TObject*) {
-    if (next < steps.size() && steps[next].Ready()) steps[next++].Act();
-    // Out of time with a page still open: Esc ends it, so that the test
-    // reports the step it waited for instead of hanging in the page.
-    if (std::chrono::steady_clock::now() > until && PageOpen()) Escape();
-  });
-  RunLauncher(launcher, Dir.string(), [&] { return next == steps.size() || std::chrono::steady_clock::now() > until; });
+  PlaySteps(launcher, steps);
   SetModalIdleHook(idle);
-  ASSERT_EQ(next, steps.size()) << "waited in vain for " << steps[std::min(next, steps.size() - 1)].Waits;
   EXPECT_EQ(caption, "Buttons");
+}
+
+// A small page of one skinned form, so that the launcher's cards show beside
+// it while it is held.
+std::vector<std::string> SmallPage(const std::string&) {
+  auto form = NewSkinnedForm(TRect(0, 0, 300, 180), u"Small page");
+  form->Show();
+  Hold();
+  return {};
+}
+
+// A click on the launcher while a page is held leaves the page in front with
+// the keys, and a card clicked then says why it opens nothing; once the page
+// is ended, the card opens.
+TEST_F(Gallery_Live, AClickOnTheLauncherLeavesTheHeldPageInFrontAndSaysWhyTheCardWaits) {
+  ASSERT_NO_FATAL_FAILURE(OpenDisplay());
+  TLauncher launcher({{Page{"held", SmallPage, kControls, "Held page", "One form."}, {}},
+                      {Page{"next", SmallPage, kControls, "Next page", "One form."}, {}}});
+  HWND home = launcher.Form()->Handle(), held = nullptr;
+  // A point of the card that no window of the page covers.
+  const auto uncovered = [&](const TRect& r) {
+    for (Integer y = r.Top + 4; y < r.Bottom; y += 8)
+      for (Integer x = r.Left + 4; x < r.Right; x += 8)
+        if (GetAncestor(WindowFromPoint(POINT{x, y}), GA_ROOT) == home) return TRect(x, y, x + 1, y + 1);
+    return TRect();
+  };
+  const std::vector<TStep> steps = {
+      {"the launcher on the screen", [&] { return GetForegroundWindow() == home; },
+       [&] { Click(launcher.CardRect("held")); }},
+      {"the held page",
+       [&] {
+         const std::vector<HWND> page = ShownPageWindows(home);
+         held = page.empty() ? nullptr : page.front();
+         return held && PageWaiting() && !uncovered(launcher.CardRect("next")).IsEmpty();
+       },
+       [&] { Click(uncovered(launcher.CardRect("next"))); }},
+      {"the launcher saying why the card opened nothing", [&] { return !launcher.Notice().empty(); },
+       [&] {
+         EXPECT_EQ(launcher.Notice(),
+                   "\u201cHeld page\u201d is still open: end it (Esc or its close button) to open \u201cNext page\u201d.");
+         // The page is in front of the launcher, with the keys, and alone.
+         const TRect page = FrameOf(held);
+         EXPECT_EQ(WindowFromPoint(POINT{(page.Left + page.Right) / 2, (page.Top + page.Bottom) / 2}), held);
+         EXPECT_EQ(GetForegroundWindow(), held);
+         EXPECT_EQ(ShownPageWindows(home), std::vector<HWND>{held});
+         ExpectShowsScreen("the card clicked while a page is held");
+         Escape();
+       }},
+      {"the page ended", [] { return !PageOpen(); },
+       [&] {
+         EXPECT_EQ(launcher.Notice(), "");
+         Click(uncovered(launcher.CardRect("next")));
+       }},
+      {"the next page", [] { return PageWaiting(); }, [&] { Escape(); }},
+      {"the launcher again", [] { return !PageOpen(); }, [] {}},
+  };
+  PlaySteps(launcher, steps);
 }
 
 // The page's windows on the screen now, as the picture's layout lists them.

@@ -303,7 +303,7 @@ TEST_F(uQuarnNCCtrlBase, MaximiseThenRestore) {
   EXPECT_EQ(WindowRect(), TRect(100, 80, 500, 380));
 }
 
-TEST_F(uQuarnNCCtrlBase, ImageDragsTheFormUnlessItCapturesTheMouse) {
+TEST_F(uQuarnNCCtrlBase, TitleTextAndImageDragTheFormUnlessTheImageCapturesTheMouse) {
   NewForm();
   auto* image = Add<TQuarnNCImage>();
   image->SetImage(u"QuarnTips_close");
@@ -331,6 +331,20 @@ TEST_F(uQuarnNCCtrlBase, ImageDragsTheFormUnlessItCapturesTheMouse) {
   Release();
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(WindowRect(), TRect(130, 100, 530, 400));
+
+  // The caption's text is the title too.
+  auto* label = Add<TQuarnNCLabel>();
+  label->SetCaption(u"A caption long enough to take hold of");
+  FSkin->PaintFrame();
+  c = Centre(label->GetRect());
+  ASSERT_GT(label->GetRect().Width(), 100);
+  MoveTo(c.X, c.Y);
+  ASSERT_TRUE(label->FMouseEnter);
+  InputMouseDown(VK_LBUTTON);
+  InputMouseMove(130 + c.X - 50, 100 + c.Y + 40);
+  InputMouseUp(VK_LBUTTON);
+  usertest::Pump();
+  EXPECT_EQ(WindowRect(), TRect(80, 140, 480, 440));
 }
 
 TEST_F(uQuarnNCCtrlBase, CursorLeftAloneWhileHooked) {
