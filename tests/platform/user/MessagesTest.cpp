@@ -130,6 +130,8 @@ class TSendingThread : public TThread {
   QN_CLASS(TSendingThread, TThread)
  public:
   TSendingThread(HWND target, std::atomic<LRESULT>& answer) : TThread(false), Target(target), Answer(answer) {}
+  HWND Target;
+  std::atomic<LRESULT>& Answer;
   TSimpleEvent Started;
 
  protected:
@@ -138,10 +140,6 @@ class TSendingThread : public TThread {
     DWORD_PTR r = 0;
     Answer = SendMessageTimeoutW(Target, WM_USER + 5, 7, 0, SMTO_NORMAL, 5000, &r) ? LRESULT(r) + 1 : -1;
   }
-
- private:
-  HWND Target;
-  std::atomic<LRESULT>& Answer;
 };
 
 // Whatever the main thread waits for another thread in, the other thread's
