@@ -57,10 +57,11 @@ using TThreadProcedure = TThreadMethod;
 TThreadID MainThreadID();
 
 // Runs, in arrival order, what other threads handed to the main thread and
-// was waiting when it was called (what arrives meanwhile waits for the next
-// call); waits up to TimeoutMs for work when there is none. Returns true when
-// it ran something. Raises EThread when called from another thread; an
-// exception of a queued method propagates (what did not start stays queued).
+// was waiting when it was called (a later arrival is left to the next call,
+// a nested one included); waits up to TimeoutMs for work when there is none.
+// Returns true when it ran something. Raises EThread when called from
+// another thread; an exception of a queued method propagates (what did not
+// start stays queued).
 bool CheckSynchronize(Integer TimeoutMs = 0);
 // Called (on the queueing thread) whenever work is queued for the main thread.
 void SetWakeMainThreadHook(std::function<void()> Hook);
