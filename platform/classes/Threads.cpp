@@ -19,15 +19,23 @@ struct TSyncEntry {
   bool Synchronous = false;
   bool Done = false;
   std::exception_ptr Error;
+  UInt64 Seq = 0;  // arrival number
 };
 
 // One lock and one condition for everything that crosses to the main
-// thread: queued work, finished synchronisations and ended threads.
+// thread: queued work, finished synchronisations, ended threads and what the
+// window server has for it.
 struct TSyncState {
   std::mutex Lock;
   std::condition_variable Cond;
+  // Entries leave it one at a time as they start: a loop run by one of them
+  // takes the next, and RemoveQueuedEvents still finds all that have not.
   std::deque<std::shared_ptr<TSyncEntry>> Queue;
+  UInt64 LastSeq = 0;
   std::function<void()> WakeHook;
+  std::function<bool()> ServeHook;
+  // Counts SignalMainThread calls, so a wait sees one that came while it served.
+  UInt64 Signals = 0;
   std::atomic<TThreadID> MainThread{0};
   // Whether Queue holds anything, readable without the lock: the message
   // loop asks on every message it looks at, and mostly nothing is queued.
@@ -63,6 +71,7 @@ void Enqueue(TThread* AThread, const TThreadMethod& Method, bool Synchronous, st
   std::function<void()> hook;
   {
     std::lock_guard g(Sync().Lock);
+    e->Seq = ++Sync().LastSeq;
     Sync().Queue.push_back(e);
     Sync().Queued.store(true, std::memory_order_release);
     hook = Sync().WakeHook;
@@ -97,6 +106,19 @@ void SetWakeMainThreadHook(std::function<void()> Hook) {
   Sync().WakeHook = std::move(Hook);
 }
 
+void SetServeMainThreadHook(std::function<bool()> Hook) {
+  std::lock_guard g(Sync().Lock);
+  Sync().ServeHook = std::move(Hook);
+}
+
+void SignalMainThread() {
+  {
+    std::lock_guard g(Sync().Lock);
+    ++Sync().Signals;
+  }
+  Sync().Cond.notify_all();
+}
+
 bool CheckSynchronize(Integer TimeoutMs) {
   auto& s = Sync();
   if (s.MainThread.load() == 0) s.MainThread.store(CallerID());
@@ -108,16 +130,15 @@ bool CheckSynchronize(Integer TimeoutMs) {
   std::unique_lock l(s.Lock);
   if (s.Queue.empty() && TimeoutMs > 0)
     s.Cond.wait_for(l, std::chrono::milliseconds(TimeoutMs), [&] { return !s.Queue.empty(); });
-  // The message loop asks on every message it looks at, and mostly nothing
-  // is queued: then no deque is made, since even an empty one allocates.
   if (s.Queue.empty()) return false;
-  std::deque<std::shared_ptr<TSyncEntry>> work;
-  work.swap(s.Queue);
-  s.Queued.store(false, std::memory_order_release);
-  l.unlock();
-  while (!work.empty()) {
-    auto e = work.front();
-    work.pop_front();
+  // What arrives from now on waits for the next call, so a worker handing
+  // over work without pause cannot keep the main thread here.
+  const UInt64 last = s.Queue.back()->Seq;
+  while (!s.Queue.empty() && s.Queue.front()->Seq <= last) {
+    std::shared_ptr<TSyncEntry> e = std::move(s.Queue.front());
+    s.Queue.pop_front();
+    s.Queued.store(!s.Queue.empty(), std::memory_order_release);
+    l.unlock();
     if (e->Synchronous) {
       try {
         e->Method();
@@ -130,19 +151,10 @@ bool CheckSynchronize(Integer TimeoutMs) {
       }
       s.Cond.notify_all();
     } else {
-      try {
-        e->Method();
-      } catch (...) {
-        // What did not run yet goes back to the front, so no waiting
-        // Synchronize is left hanging.
-        {
-          std::lock_guard g(s.Lock);
-          s.Queue.insert(s.Queue.begin(), work.begin(), work.end());
-          s.Queued.store(!s.Queue.empty(), std::memory_order_release);
-        }
-        throw;
-      }
+      // What did not start stays queued for the next call.
+      e->Method();
     }
+    l.lock();
   }
   return true;
 }
@@ -152,6 +164,7 @@ void InitThreads() { Sync().MainThread.store(CallerID()); }
 void DoneThreads() {
   std::lock_guard g(Sync().Lock);
   Sync().WakeHook = nullptr;
+  Sync().ServeHook = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -257,14 +270,20 @@ Integer TThread::WaitFor() {
   if (FFreeOnTerminate.load()) throw EThread(u"Cannot call WaitFor on a thread that frees itself");
   auto& s = Sync();
   if (IsMainThread()) {
-    // The thread may need the main thread (Synchronize, OnTerminate) to end.
+    // The thread may need the main thread to end: work it hands over
+    // (Synchronize, OnTerminate) or a message it sends to a window of ours.
+    UInt64 seen = ~UInt64(0);  // serve once before the first wait
     for (;;) {
+      std::function<bool()> serve;
       {
         std::unique_lock l(s.Lock);
-        s.Cond.wait(l, [&] { return FExited.load() || !s.Queue.empty(); });
+        s.Cond.wait(l, [&] { return FExited.load() || !s.Queue.empty() || s.Signals != seen; });
         if (FExited.load()) break;
+        seen = s.Signals;
+        serve = s.ServeHook;
       }
       CheckSynchronize(0);
+      if (serve) serve();
     }
   } else {
     std::unique_lock l(s.Lock);
@@ -287,12 +306,14 @@ void TThread::BeforeDestruction() {
   if (FStarted.load() && !FExited.load() && FHandle.joinable()) {
     Terminate();
     FFreeOnTerminate.store(false);
-    try {
-      WaitFor();
-    } catch (...) {
-      // A queued method failed while we waited; the thread still ends.
-      std::unique_lock l(Sync().Lock);
-      Sync().Cond.wait(l, [&] { return FExited.load(); });
+    // A queued method that fails while we wait cannot leave a destructor;
+    // the wait goes on serving, since the thread may still need us to end.
+    for (;;) {
+      try {
+        WaitFor();
+        break;
+      } catch (...) {
+      }
     }
   }
   Join();

@@ -7,12 +7,25 @@
 // CreateSuspended), or create it suspended and call Start. Constructing a
 // non-suspended thread any other way raises EThread.
 //
-// Synchronize and Queue hand methods to the main thread, which runs them in
-// arrival order when it calls CheckSynchronize (the window server does so
-// while it retrieves messages; SetWakeMainThreadHook lets it hear that work
-// is waiting). Synchronize waits for its method and re-raises its exception
-// in the calling thread; Queue does not wait. Both run the method at once
-// when called on the main thread (ForceQueue always queues).
+// Synchronize and Queue hand methods to the main thread, which runs each
+// exactly once, in arrival order, when it calls CheckSynchronize: the window
+// server does so whenever the main thread retrieves messages, whatever loop
+// it is in. Entries leave the shared queue one at a time as they start, so a
+// loop that one of them runs (a modal form, a message box, a menu,
+// ProcessMessages, WaitFor) runs the entries that came after it next, and
+// RemoveQueuedEvents, or freeing the thread, drops every entry of the thread
+// that has not started. Synchronize waits for its method and re-raises its
+// exception in the calling thread; Queue does not wait. Both run the method
+// at once when called on the main thread (ForceQueue always queues).
+//
+// Waking the main thread is the window server's part: SetWakeMainThreadHook
+// tells it that work arrived (it posts a wake-up), and a retrieval that ran
+// work returns a message, so every loop whose end the work brought about
+// looks at it again at once rather than at the next input. While the main
+// thread waits for a thread (WaitFor, freeing a running thread) it runs the
+// work the thread hands over and serves what SetServeMainThreadHook serves
+// (the window server: messages other threads send to its windows), so a
+// thread that needs the main thread to end can end.
 //
 // The synchronisation event is TEventObject (TSimpleEvent is the manual-reset
 // one): vcl::TEvent is already the closure template every event property
@@ -43,19 +56,28 @@ using TThreadProcedure = TThreadMethod;
 // ids, the same the window server's GetCurrentThreadId reports.
 TThreadID MainThreadID();
 
-// Runs what other threads handed to the main thread; waits up to TimeoutMs
-// for work when there is none. Returns true when it ran something. Raises
-// EThread when called from another thread; an exception of a queued method
-// propagates (what was not run yet stays queued).
+// Runs, in arrival order, what other threads handed to the main thread and
+// was waiting when it was called (a later arrival is left to the next call,
+// a nested one included); waits up to TimeoutMs for work when there is none.
+// Returns true when it ran something. Raises EThread when called from
+// another thread; an exception of a queued method propagates (what did not
+// start stays queued).
 bool CheckSynchronize(Integer TimeoutMs = 0);
 // Called (on the queueing thread) whenever work is queued for the main thread.
 void SetWakeMainThreadHook(std::function<void()> Hook);
+// Called on the main thread while it waits for a thread, once at the start
+// and after each SignalMainThread; serves what other threads wait for the
+// main thread to do (returns true when it served something).
+void SetServeMainThreadHook(std::function<bool()> Hook);
+// Something the serve hook serves arrived (any thread may call it).
+void SignalMainThread();
 
 class TThread : public TObject {
   QN_CLASS(TThread, TObject)
  public:
   explicit TThread(bool CreateSuspended);
-  // Terminates and waits for a thread still running (see BeforeDestruction).
+  // Terminates and waits for a thread still running as WaitFor does (see
+  // BeforeDestruction), then drops the work it queued that has not started.
   ~TThread() override;
 
   // Builds a T and starts it unless it was created suspended.
@@ -75,8 +97,9 @@ class TThread : public TObject {
   // suspended thread" otherwise.
   void Start();
   void Terminate();
-  // Waits for the thread to end (running synchronised work meanwhile when
-  // called on the main thread) and returns ReturnValue.
+  // Waits for the thread to end and returns ReturnValue. On the main thread
+  // it meanwhile runs handed-over work and serves what the serve hook serves
+  // (an exception of either propagates; the wait can be called again).
   Integer WaitFor();
 
   bool Terminated() const { return FTerminated.load(); }
@@ -98,7 +121,8 @@ class TThread : public TObject {
   static void Synchronize(TThread* AThread, const TThreadMethod& Method);
   static void Queue(TThread* AThread, const TThreadMethod& Method);
   static void ForceQueue(TThread* AThread, const TThreadMethod& Method);
-  // Drops work AThread queued that has not run yet.
+  // Drops the work queued for AThread (Queue, ForceQueue) that has not
+  // started, also behind an entry running now; a waiting Synchronize stays.
   static void RemoveQueuedEvents(TThread* AThread);
   // The TThread running the caller; for other threads (the main one
   // included) a stand-in object that lives as long as that thread.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <thread>
 
+#include "platform/classes/Threads.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/user/Server.h"
 
@@ -162,6 +163,9 @@ void Wake(ThreadQueue& q, UINT bits) {
   q.WakeBits |= bits;
   q.ChangedBits |= bits;
   Notify(q);
+  // The main thread may be waiting for a thread (WaitFor) rather than for
+  // its queue; the sender may be that thread.
+  if ((bits & QS_SENDMESSAGE) && q.ThreadId == S().MainThreadId) SignalMainThread();
 }
 
 void Notify(ThreadQueue& q) {

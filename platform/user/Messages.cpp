@@ -104,15 +104,24 @@ Timer* DueTimer(ThreadQueue& q, HWND filter, Int64 now) {
 // synchronisation hook run with it released.
 bool TryGet(Lock& lk, ThreadQueue& q, HWND filter, UINT min, UINT max, bool remove, MSG& out) {
   Server& s = S();
+  bool ranWork = false;
   if (s.Hook.CheckSynchronize && q.ThreadId == s.MainThreadId) {
     auto hook = s.Hook.CheckSynchronize;
     lk.unlock();
-    hook();
+    ranWork = hook();
     lk.lock();
   }
   ServeSent(lk, q);
   ServeRetrievalExtras(lk, q);
   q.WakeBits &= ~(QS_SENDMESSAGE);
+  // The work may have met the end condition of the loop retrieving, and the
+  // wake-up posted when it arrived may have gone to a retrieval that ran
+  // earlier work: this one returns a message too, a wake-up of its own
+  // unless a posted message is there for it.
+  if (ranWork && std::none_of(q.Posted.begin(), q.Posted.end(), [&](const MSG& m) {
+        return MatchesWindow(filter, m.hwnd) && InRange(m.message, min, max);
+      }))
+    PostWakeUp(q);
   for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
     if (!MatchesWindow(filter, it->hwnd) || !InRange(it->message, min, max)) continue;
     out = *it;
@@ -182,6 +191,21 @@ bool BadFilter(HWND filter) {
 }
 
 }  // namespace
+
+bool PostWakeUp(ThreadQueue& q) {
+  if (std::any_of(q.Posted.begin(), q.Posted.end(), [](const MSG& m) { return !m.hwnd && m.message == WM_NULL; }))
+    return false;
+  q.Posted.push_back(MakeMsg(nullptr, WM_NULL, 0, 0));
+  return true;
+}
+
+bool ServeSentToThisThread() {
+  auto q = CurrentQueue();
+  Lock lk(S().Lock);
+  bool any = ServeSent(lk, *q);
+  q->WakeBits &= ~QS_SENDMESSAGE;
+  return any;
+}
 
 Int64 NextTimerDue(ThreadQueue& q) {
   Int64 best = ExtrasDue(q);

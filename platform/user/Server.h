@@ -276,6 +276,13 @@ void Notify(ThreadQueue& q);
 // released meanwhile. A thread driving a display waits on it instead.
 void WaitQueue(std::unique_lock<std::mutex>& lk, ThreadQueue& q, const std::chrono::steady_clock::time_point* until);
 
+// Posts the thread a WM_NULL of its own unless one is waiting; lock held.
+// Returns whether it posted.
+bool PostWakeUp(ThreadQueue& q);
+// Serves the messages other threads sent to this thread (the lock must not
+// be held); returns whether there were any.
+bool ServeSentToThisThread();
+
 // Sends a message to a window of any thread (the lock must not be held).
 LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Calls the window's procedure on this thread (the lock must not be held).

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "platform/classes/Threads.h"
 #include "platform/rtl/Units.h"
 #include "platform/user/Edit.h"
@@ -13,20 +11,14 @@ namespace {
 // wake-up does. Retrieval on the main thread runs the work before it looks
 // at the posted messages, so whatever loop the main thread waits in (a
 // modal form, a box, a menu, a drag) gets the WM_NULL after the work ran
-// and looks at its end condition again. One wake-up waiting is enough.
+// and looks at its end condition again. One wake-up waiting is enough: a
+// retrieval that ran work posts one of its own when the waiting one is gone.
 void WakeMainQueue() {
   auto& s = server::S();
   std::lock_guard<std::mutex> lk(s.Lock);
   server::ThreadQueue* q = server::QueueOf(s.MainThreadId);
   if (!q || !q->Alive) return;
-  const bool waiting = std::any_of(q->Posted.begin(), q->Posted.end(),
-                                   [](const MSG& m) { return !m.hwnd && m.message == WM_NULL; });
-  if (!waiting) {
-    MSG m;
-    m.message = WM_NULL;
-    m.time = static_cast<DWORD>(server::ClockMs());
-    q->Posted.push_back(m);
-  }
+  server::PostWakeUp(*q);
   server::Wake(*q, QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
 }
 
@@ -38,11 +30,14 @@ void InitWindows() {
     s.MainThreadId = MainThreadID() ? MainThreadID() : GetCurrentThreadId();
   }
   SetWakeMainThreadHook(WakeMainQueue);
+  // A thread the main thread waits for may be sending to one of its windows.
+  SetServeMainThreadHook(server::ServeSentToThisThread);
   RegisterSystemControlClasses();
 }
 
 void DoneWindows() {
   SetWakeMainThreadHook(nullptr);
+  SetServeMainThreadHook(nullptr);
   auto& s = server::S();
   std::lock_guard<std::mutex> lk(s.Lock);
   s.Hook.CheckSynchronize = nullptr;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -92,6 +93,23 @@ TEST(Platform_Threads, QueueKeepsArrivalOrderAndWakesTheMainThread) {
   EXPECT_EQ(x, 2);
   EXPECT_FALSE(CheckSynchronize());
   delete t;
+  // A method that runs a loop of its own (WaitFor, a modal form: here the
+  // check they make) runs the entries behind it next, in order; what arrives
+  // during a check waits for the next one.
+  std::string ran;
+  auto log = [&ran](const char* what) { return TThreadMethod([&ran, what] { ran += what; }); };
+  TThread::ForceQueue(nullptr, TThreadMethod([&] {
+    ran += "M ";
+    CheckSynchronize();
+    TThread::ForceQueue(nullptr, log("Q3 "));
+    ran += "M-end ";
+  }));
+  TThread::ForceQueue(nullptr, log("Q1 "));
+  TThread::ForceQueue(nullptr, log("Q2 "));
+  EXPECT_TRUE(CheckSynchronize());
+  EXPECT_EQ(ran, "M Q1 Q2 M-end ");
+  EXPECT_TRUE(CheckSynchronize());
+  EXPECT_EQ(ran, "M Q1 Q2 M-end Q3 ");
 }
 
 TEST(Platform_Threads, ExceptionsCrossBackToTheirThread) {
@@ -182,16 +200,47 @@ TEST(Platform_Threads, ThreadLifecycleRules) {
   delete w;
 }
 
+// Work a thread queued that has not started never runs once the thread's
+// events are removed or the thread is freed: by the main thread outside any
+// check, or by one of the thread's own methods while the same check would
+// run the rest of the thread's work. Work of others stays.
 TEST(Platform_Threads, QueuedWorkOfAFreedThreadIsDropped) {
-  std::atomic<bool> ran{false};
-  auto* t = TThread::Create<TLambdaThread>(false, [&](TLambdaThread* self) {
-    TThread::ForceQueue(self, TThreadMethod([&] { ran = true; }));
-  });
-  // Wait without serving the queue, then free the thread.
-  while (!t->Finished()) std::this_thread::yield();
-  delete t;
-  CheckSynchronize();
-  EXPECT_FALSE(ran.load());
+  const struct {
+    const char* Name;
+    bool ByOwnMethod, Free;
+  } rows[] = {
+      {"freed by the main thread", false, true},
+      {"freed by its own queued method", true, true},
+      {"its events removed by its own queued method", true, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    std::string ran;  // main thread only
+    auto* t = new TLambdaThread(true, nullptr);
+    auto drop = [&] {
+      if (row.Free) {
+        delete t;
+        t = nullptr;
+      } else {
+        TThread::RemoveQueuedEvents(t);
+      }
+    };
+    t->Body = [&](TLambdaThread* self) {
+      if (row.ByOwnMethod) TThread::Queue(self, TThreadMethod([&] { ran += "drop "; drop(); }));
+      TThread::Queue(self, TThreadMethod([&ran] { ran += "T1 "; }));
+      TThread::ForceQueue(self, TThreadMethod([&ran] { ran += "T2 "; }));
+      TThread::Queue(nullptr, TThreadMethod([&ran] { ran += "other "; }));
+    };
+    t->Start();
+    // Ended, with everything queued, before the main thread looks: a wait
+    // on another thread serves nothing.
+    std::thread([&] { t->WaitFor(); }).join();
+    if (!row.ByOwnMethod) drop();
+    CheckSynchronize();
+    EXPECT_EQ(ran, row.ByOwnMethod ? "drop other " : "other ");
+    EXPECT_FALSE(CheckSynchronize());
+    if (t) delete t;
+  }
 }
 
 TEST(Platform_Threads, CriticalSectionIsReentrantAndExclusive) {

@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
+#include "platform/classes/Threads.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/user/UserTestSupport.h"
 
@@ -122,6 +124,29 @@ struct Worker {
   }
 };
 
+// Sends WM_USER + 5 with 7 to a window of the main thread and keeps the
+// answer plus one; a send not served in 5 s answers -1.
+class TSendingThread : public TThread {
+  QN_CLASS(TSendingThread, TThread)
+ public:
+  TSendingThread(HWND target, std::atomic<LRESULT>& answer) : TThread(false), Target(target), Answer(answer) {}
+  HWND Target;
+  std::atomic<LRESULT>& Answer;
+  TSimpleEvent Started;
+
+ protected:
+  void Execute() override {
+    Started.SetEvent();
+    DWORD_PTR r = 0;
+    Answer = SendMessageTimeoutW(Target, WM_USER + 5, 7, 0, SMTO_NORMAL, 5000, &r) ? LRESULT(r) + 1 : -1;
+  }
+};
+
+// Whatever the main thread waits for another thread in, the other thread's
+// send to a window of the main thread gets through: in the main thread's own
+// send to that thread, in WaitFor, and in freeing the thread while it runs
+// (which waits for it). A wait that does not serve the send ends by the
+// send's limit with the answer -1, not with a hang.
 TEST_F(Platform_MessagesThread, WorkerSendServedWhileMainWaitsInItsOwnSend) {
   HWND mainWnd = MakeTop(0, 0, 10, 10, WS_POPUP);
   SetHandler(mainWnd, [](HWND, UINT msg, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
@@ -140,9 +165,36 @@ TEST_F(Platform_MessagesThread, WorkerSendServedWhileMainWaitsInItsOwnSend) {
   };
   w.Start();
   ASSERT_TRUE(w.Hwnd.load());
-  DWORD_PTR r = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(w.Hwnd, WM_USER + 4, 7, 0, SMTO_NORMAL, 5000, &r));
-  EXPECT_EQ(r, 71u);
+  std::atomic<LRESULT> answer{0};
+  const struct {
+    const char* Name;
+    std::function<void()> Wait;
+  } waits[] = {
+      {"its own send to the thread",
+       [&] {
+         DWORD_PTR r = 0;
+         answer = SendMessageTimeoutW(w.Hwnd, WM_USER + 4, 7, 0, SMTO_NORMAL, 5000, &r) ? LRESULT(r) : -2;
+       }},
+      {"WaitFor",
+       [&] {
+         auto* t = TThread::Create<TSendingThread>(mainWnd, answer);
+         t->WaitFor();
+         delete t;
+       }},
+      {"freeing the thread while it runs",
+       [&] {
+         auto* t = TThread::Create<TSendingThread>(mainWnd, answer);
+         // Terminated before it ran, it would not send.
+         ASSERT_EQ(t->Started.WaitFor(5000), wrSignaled);
+         delete t;
+       }},
+  };
+  for (const auto& wait : waits) {
+    SCOPED_TRACE(wait.Name);
+    answer = 0;
+    wait.Wait();
+    EXPECT_EQ(answer.load(), 71);
+  }
   w.Stop();
 }
 
@@ -423,8 +475,6 @@ TEST_F(Platform_Timers, RealTimeTimersWakeABlockedLoop) {
 }
 
 }  // namespace
-
-#include "platform/classes/Threads.h"
 
 namespace t_messages_test {
 

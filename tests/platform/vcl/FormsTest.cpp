@@ -324,8 +324,13 @@ TEST_F(Platform_FormModal, CloseQueryAndCaNoneKeepTheLoopGoing) {
 // own, or a box or a pop-up menu opened over it) ends the loops it closes,
 // and ShowModal returns at once: no message but the work's own wakes it.
 // Each loop waits the way it does without a test (WaitMessage); the worker
-// is let go once the innermost loop waits. Were the loops not woken, the
-// worker would end them with WM_QUIT after 5 s and the result be mrCancel.
+// is let go once the innermost loop waits. The work comes by Synchronize or
+// Queue; or it is queued while earlier handed-over work runs in a retrieval,
+// which takes the wake-up both share; or it is queued right behind work that
+// opens the box or menu, so that only the loop the opener runs can run it.
+// In the last two the loop retrieves what the worker handed over at its
+// first idle moment without waiting. Were a loop not woken, the worker would
+// end the loops with WM_QUIT after 5 s and the result be mrCancel.
 TEST_F(Platform_FormModal, WorkHandedToTheMainThreadEndsEveryModalLoopAtOnce) {
   std::unique_ptr<TForm> dlg(MakeForm(100, 100, 300, 150));
   TPopupMenu menu(nullptr);
@@ -334,7 +339,7 @@ TEST_F(Platform_FormModal, WorkHandedToTheMainThreadEndsEveryModalLoopAtOnce) {
   menu.Items()->Add(item);
   struct TLoop {
     const char* Name;
-    std::function<void()> Open;  // from the modal form's first idle moment
+    std::function<void()> Open;  // at the modal form's first idle moment, or as handed-over work
     std::function<void()> End;   // the work's end of the loop Open opened
   };
   const TLoop loops[] = {
@@ -343,26 +348,59 @@ TEST_F(Platform_FormModal, WorkHandedToTheMainThreadEndsEveryModalLoopAtOnce) {
        [] { SendMessageW(ActiveDialogWindow(), WM_CLOSE, 0, 0); }},
       {"a pop-up menu over it", [&] { menu.Popup(150, 150); }, [] { EndMenu(); }},
   };
+  enum THow { Synchronize, Queue, WhileOtherWorkRuns, BehindTheOpener };
+  const char* const hows[] = {"Synchronize", "Queue", "queued while other work runs", "queued behind the opener"};
   const DWORD mainThread = GetCurrentThreadId();
   for (const TLoop& loop : loops)
-    for (const bool synchronous : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << loop.Name << (synchronous ? ", Synchronize" : ", Queue"));
+    for (const THow how : {Synchronize, Queue, WhileOtherWorkRuns, BehindTheOpener}) {
+      SCOPED_TRACE(::testing::Message() << loop.Name << ", " << hows[how]);
       std::mutex lock;
       std::condition_variable changed;
-      bool waiting = false, returned = false, rescued = false;
+      bool waiting = false, handedOver = false, otherRuns = false, endQueued = false, returned = false;
+      bool rescued = false;
       DWORD ranAt = 0;
-      std::thread worker([&] {
+      auto set = [&](bool& flag) {
         {
-          std::unique_lock<std::mutex> l(lock);
-          changed.wait(l, [&] { return waiting; });
+          std::lock_guard<std::mutex> l(lock);
+          flag = true;
         }
+        changed.notify_all();
+      };
+      // False after 5 s without.
+      auto await = [&](const bool& flag) {
+        std::unique_lock<std::mutex> l(lock);
+        return changed.wait_for(l, std::chrono::seconds(5), [&] { return flag; });
+      };
+      std::thread worker([&] {
+        await(waiting);
         const TThreadMethod work([&] {
           loop.End();
           dlg->SetModalResult(mrOk);
           ranAt = GetTickCount();
         });
-        if (synchronous) TThread::Synchronize(nullptr, work);
-        else TThread::Queue(nullptr, work);
+        switch (how) {
+          case Synchronize:
+            TThread::Synchronize(nullptr, work);
+            break;
+          case Queue:
+            TThread::Queue(nullptr, work);
+            break;
+          case WhileOtherWorkRuns:
+            TThread::Queue(nullptr, TThreadMethod([&] {
+                             set(otherRuns);
+                             await(endQueued);
+                           }));
+            set(handedOver);
+            await(otherRuns);
+            TThread::Queue(nullptr, work);
+            set(endQueued);
+            break;
+          case BehindTheOpener:
+            TThread::Queue(nullptr, TThreadMethod([&] { loop.Open(); }));
+            TThread::Queue(nullptr, work);
+            set(handedOver);
+            break;
+        }
         std::unique_lock<std::mutex> l(lock);
         if (!changed.wait_for(l, std::chrono::seconds(5), [&] { return returned; })) {
           rescued = true;
@@ -370,22 +408,21 @@ TEST_F(Platform_FormModal, WorkHandedToTheMainThreadEndsEveryModalLoopAtOnce) {
         }
       });
       SetModalIdleHook([&] {
-        {
-          std::lock_guard<std::mutex> l(lock);
-          waiting = true;
+        const bool first = !waiting;
+        set(waiting);
+        if (first && (how == WhileOtherWorkRuns || how == BehindTheOpener)) {
+          await(handedOver);
+          return true;
         }
-        changed.notify_all();
         WaitMessage();
         return true;
       });
-      SetModalScript([&](TCustomForm*) { loop.Open(); });
+      SetModalScript([&](TCustomForm*) {
+        if (how != BehindTheOpener) loop.Open();
+      });
       const Integer result = dlg->ShowModal();
       const DWORD endedAt = GetTickCount();
-      {
-        std::lock_guard<std::mutex> l(lock);
-        returned = true;
-      }
-      changed.notify_all();
+      set(returned);
       worker.join();
       EXPECT_EQ(result, mrOk);
       EXPECT_FALSE(rescued);
