@@ -161,6 +161,36 @@ TEST_F(uQuarnRadioBox, FrameTableGroupsAndEvents) {
   EXPECT_EQ(n[2].Clicks, 0);
 }
 
+// A disabled box never shows its hot frame, whatever the pointer did: moved
+// onto it while disabled, disabled while hot, shown disabled under the
+// pointer (a page opening beneath it). Enabled under the pointer, it is hot.
+TEST_F(uQuarnRadioBox, DisabledBoxesAreNeverHot) {
+  auto rows = [&](auto* Box, Integer ColdOff, Integer HotOff, Integer ColdOn, Integer HotOn) {
+    Box->SetPictures(u"Strip4");
+    const String name = Box->ClassName();
+    for (bool on : {false, true}) {
+      Box->SetChecked(on);
+      const Integer cold = on ? ColdOn : ColdOff, hot = on ? HotOn : HotOff;
+      MoveTo(FSheet, 390, 290);
+      Box->SetEnabled(false);
+      MoveTo(Box, 5, 8);
+      EXPECT_EQ(ShownFrame(Box), cold) << ToUtf8(name) << on;
+      Box->SetEnabled(true);
+      EXPECT_EQ(ShownFrame(Box), hot) << ToUtf8(name) << on;
+      Box->SetEnabled(false);
+      EXPECT_EQ(ShownFrame(Box), cold) << ToUtf8(name) << on;
+      Box->SetVisible(false);
+      Pump();
+      Box->SetVisible(true);
+      Pump();
+      EXPECT_EQ(ShownFrame(Box), cold) << ToUtf8(name) << on;
+      Box->SetEnabled(true);
+    }
+  };
+  rows(Make<TQuarnRadioBox>(10, 10, 113, 17, u"Radio"), 0, 3, 1, 2);
+  rows(Make<TQuarnCheckBox>(10, 40, 113, 17, u"Check"), 0, 1, 2, 3);
+}
+
 TEST_F(uQuarnRadioBox, RightToLeftAndMissingImage) {
   auto* r = Make<TQuarnRadioBox>(10, 10, 113, 17, u"Right to left");
   r->SetPictures(u"Strip4");
