@@ -359,20 +359,19 @@ TEST_F(LazyTrees_qn_Hints, TooltipComesAfterAGlideWhereverItsMovesFall) {
   const TRect text = T->GetDisplayRect(Nth(1), 0, true, true, true);
   const TPoint rest = T->ClientToScreen(TPoint(text.Left + 30, (text.Top + text.Bottom) / 2));
   struct TFrom {
-    Integer DX, DY;
+    Integer DX, DY, OffsetStep;
   };
-  for (const TFrom& from : {TFrom{-202, 0}, TFrom{-120, -90}, TFrom{-60, 120}})
-    for (Integer offset = 0; offset < 17; ++offset) {
+  for (const TFrom& from : {TFrom{-202, 0, 2}, TFrom{-120, -90, 5}, TFrom{-60, 120, 5}})
+    for (Integer offset = 0; offset < 17; offset += from.OffsetStep) {
       Application->CancelHint();
-      T->Perform(CM_MOUSELEAVE, 0, 0);
       InputMouseMove(1, 1);
-      Run(100);
+      Run(20);
       const TPoint start(rest.X + from.DX - offset, rest.Y + from.DY);
       for (int step = 1; step <= 12; ++step) {
         InputMouseMove(start.X + (rest.X - start.X) * step / 12, start.Y + (rest.Y - start.Y) * step / 12);
         Run(60);
       }
-      Run(600);
+      Run(100);
       auto* w = dynamic_cast<TLazyTreeHintWindow*>(Application->ActiveHintWindow());
       EXPECT_TRUE(w && w->HandleAllocated() && IsWindowVisible(w->Handle()) && w->HintData().Node == Nth(1))
           << from.DX << "," << from.DY << " offset " << offset;

@@ -269,7 +269,7 @@ TEST_F(uQuarnBoxCtrls_ComboBox, APressOnAnotherControlCancels) {
   auto* colours = Make<TQuarnColorComboBox>(20, 120, 160, 26);
   colours->SetExStyle(TQnColorBoxStyles{qncbStandardColors});
   TQuarnComboBox* typed = Combo(6, csDropDown, 200, 120);
-  TQuarnComboBox* listed = Combo(6, csDropDownList, 200, 200);
+  TQuarnComboBox* listed = Combo(6, csDropDownList, 380, 240, 100);
   typed->DropDown();
   colours->DropDown();
   usertest::Pump();

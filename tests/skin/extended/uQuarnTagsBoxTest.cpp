@@ -156,7 +156,8 @@ TEST_F(uQuarnTagsBox, TheDeleteButtonAsksAndDeletesWithoutAClick) {
 
 // Presses on controls that move the focus to themselves, where the focus
 // cannot go (their form hidden, or the control disabled): nothing raises
-// and the focus stays. Shown and enabled again, a right press focuses.
+// and the focus stays. Shown and enabled again, a right press focuses. The
+// edit's right press opens its menu instead: it gets the left one alone.
 TEST_F(uQuarnTagsBox, APressWhereTheFocusCannotGoIsIgnored) {
   auto* tags = Box(200, 60, {u"one", u"two"});
   auto* combo = Make<TQuarnComboBox>(220, 10, 120, 26);
@@ -173,6 +174,7 @@ TEST_F(uQuarnTagsBox, APressWhereTheFocusCannotGoIsIgnored) {
   auto pressAll = [&](const char* How) {
     for (TWinControl* c : pressed)
       for (UINT down : {UINT(WM_RBUTTONDOWN), UINT(WM_LBUTTONDOWN)}) {
+        if (down == WM_RBUTTONDOWN && dynamic_cast<TQuarnEdit*>(c)) continue;
         EXPECT_NO_THROW(c->Perform(down, 0, at)) << ToUtf8(c->ClassName()) << " " << How;
         c->Perform(down + 1, 0, at);
         EXPECT_FALSE(c->Focused()) << ToUtf8(c->ClassName()) << " " << How;
