@@ -660,6 +660,7 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   qn::TQuarnRadioBox* offRadio = nullptr;
   qn::TQuarnDatetimePicker* picker = nullptr;
   TPoint glideFrom, glideTo;
+  bool glideSeen = false, glideLost = false;
   TScreenImage face;
   const auto press = [&](const std::vector<uint32_t>& keys) {
     PersonP->Focus(Info.Window);
@@ -870,6 +871,7 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
       {{"treehints"}, "the tooltip comes after a glide from the left: twelve moves 60 ms apart onto the cut row",
        [&] {
          stage = 0;
+         glideSeen = glideLost = false;
          tree = treeWith(qn::hmTooltip);
          row = tree->GetFirst()->FirstChild->NextSibling;
          const TRect text = ScreenRectOf(tree, tree->GetDisplayRect(row, 0, true, true, true));
@@ -881,12 +883,16 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
        [&] {
          if (stage < 12) {
            if (secondsSince() < 0.06 * (stage + 1)) return false;
+           // Once up over the cut text it stays while the pointer moves on
+           // inside it: whether it shows must not hang on which move is last.
+           if (visibleHint()) glideSeen = true;
+           else glideLost = glideLost || glideSeen;
            ++stage;
            PersonP->MoveTo(glideFrom.X + (glideTo.X - glideFrom.X) * stage / 12, glideTo.Y);
            return false;
          }
          qn::TLazyTreeHintWindow* w = visibleHint();
-         return w && w->HintData().Tree == tree && w->HintData().Node == row;
+         return !glideLost && w && w->HintData().Tree == tree && w->HintData().Node == row;
        },
        60},
       {{"datetimepicker"}, "with the drop-down open one Esc closes the drop-down alone; the page stays",

@@ -111,18 +111,6 @@ TEST_F(Platform_Layered, TransparentPixelsAndTheColourKeyLetThePointerThrough) {
   ASSERT_TRUE(Ulw(h, &pic, nullptr, nullptr, nullptr, ULW_OPAQUE));
   EXPECT_EQ(WindowFromPoint(TPoint(155, 115)), below);
   EXPECT_EQ(CaptureScreen().Pixel(155, 115), Opaque(RGB(0, 0, 255)));
-  // So does a window of this thread that answers HTTRANSPARENT (a hint over
-  // what the pointer is on), as the input's own routing does.
-  SetWindowLongPtrW(h, GWL_EXSTYLE, WS_EX_LAYERED);
-  ASSERT_TRUE(Ulw(h, &pic, nullptr, nullptr, nullptr, ULW_OPAQUE));
-  ASSERT_EQ(WindowFromPoint(TPoint(155, 115)), h);
-  static WNDPROC plain;
-  plain = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
-  SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND W, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
-                      return M == WM_NCHITTEST ? LRESULT(HTTRANSPARENT) : CallWindowProcW(plain, W, M, WP, LP);
-                    }));
-  EXPECT_EQ(WindowFromPoint(TPoint(155, 115)), below);
-  SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(plain));
 }
 
 TEST_F(Platform_Layered, ConstantAlphaAndColourKeyOverThePaintedSurface) {

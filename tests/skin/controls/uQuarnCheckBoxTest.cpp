@@ -3,6 +3,8 @@
 // placement, a missing image, form files.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/classes/FormText.h"
 #include "platform/vcl/ControlMessages.h"
 #include "skin/controls/uQuarnRadioBox.h"
@@ -174,16 +176,16 @@ TEST_F(uQuarnRadioBox, DisabledBoxesAreNeverHot) {
       MoveTo(FSheet, 390, 290);
       Box->SetEnabled(false);
       MoveTo(Box, 5, 8);
-      EXPECT_EQ(ShownFrame(Box), cold) << ToUtf8(name) << on;
+      const Integer onto = ShownFrame(Box);
       Box->SetEnabled(true);
-      EXPECT_EQ(ShownFrame(Box), hot) << ToUtf8(name) << on;
+      const Integer enabled = ShownFrame(Box);
       Box->SetEnabled(false);
-      EXPECT_EQ(ShownFrame(Box), cold) << ToUtf8(name) << on;
+      const Integer disabledHot = ShownFrame(Box);
       Box->SetVisible(false);
-      Pump();
       Box->SetVisible(true);
-      Pump();
-      EXPECT_EQ(ShownFrame(Box), cold) << ToUtf8(name) << on;
+      EXPECT_EQ((std::vector<Integer>{onto, enabled, disabledHot, ShownFrame(Box)}),
+                (std::vector<Integer>{cold, hot, cold, cold}))
+          << ToUtf8(name) << on;
       Box->SetEnabled(true);
     }
   };
