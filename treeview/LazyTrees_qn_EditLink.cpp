@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiText.h"
 #include "platform/vcl/ControlMessages.h"
+#include "skin/foundation/uQnComm.h"
 #include "treeview/LazyTrees_qn_Header.h"
 #include "treeview/LazyTrees_qn_Internal.h"
 
@@ -175,7 +176,7 @@ void TVTEdit::WMKeyDown(TMessage& Message) {
     return;
   }
   auto focusTree = [tree] {
-    if (tree->CanFocus()) tree->SetFocus();
+    FocusIfAble(tree);
   };
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
   switch (Message.WParam) {
@@ -245,7 +246,7 @@ bool TStringEditLink::BeginEdit() {
   if (FStopping || !FEdit) return false;
   FEdit->Show();
   FEdit->SelectAll();
-  if (FEdit->CanFocus()) FEdit->SetFocus();
+  FocusIfAble(FEdit);
   FEdit->AutoAdjustSize();
   return true;
 }

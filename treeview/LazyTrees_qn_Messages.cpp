@@ -10,6 +10,7 @@
 #include "platform/comctl/CommCtrl.h"
 #include "platform/ole/ActiveX.h"
 #include "platform/vcl/StdActns.h"
+#include "skin/foundation/uQnComm.h"
 #include "treeview/LazyTrees_qn.h"
 #include "treeview/LazyTrees_qn_Appearance.h"
 #include "treeview/VTAccessibilityFactory_qn.h"
@@ -63,7 +64,7 @@ void TBaseLazyTree_qn::FocusOnNonClientPress(const TMessage& Message) {
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
-      if (!Focused() && CanFocus()) SetFocus();
+      FocusIfAble(this);
       break;
     default: break;
   }

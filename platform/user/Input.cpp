@@ -172,8 +172,22 @@ SHORT GetAsyncKeyState(int vk) {
 }
 
 HWND WindowFromPoint(POINT p) {
-  std::lock_guard<std::mutex> lk(S().Lock);
-  return WindowAt(p, {});
+  // A window of the asking thread that answers HTTRANSPARENT (a hint, a
+  // drag picture) hands the point to what lies below it, as it does for
+  // the input itself: whoever asks what is under the pointer gets the
+  // window the pointer's messages go to.
+  std::vector<HWND> skip;
+  for (;;) {
+    HWND h;
+    {
+      std::lock_guard<std::mutex> lk(S().Lock);
+      h = WindowAt(p, skip);
+      const Window* w = h ? FindLive(h) : nullptr;
+      if (!w || w->ThreadId != CurrentThreadId() || skip.size() >= 64) return h;
+    }
+    if (Send(h, WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y)) != HTTRANSPARENT) return h;
+    skip.push_back(h);
+  }
 }
 
 bool GetKeyboardState(Byte* state256) {

@@ -334,9 +334,9 @@ void TQuarnCustomButton::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (!FIgnoreMouse && !Designing() && !Focused() && CanFocus()) {
+      if (!FIgnoreMouse && !Designing() && !Focused()) {
         FClicksDisabled = true;
-        SetFocus();
+        FocusIfAble(this);
         FClicksDisabled = false;
       }
       break;

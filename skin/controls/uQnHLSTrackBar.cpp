@@ -168,7 +168,7 @@ void TQnHLSTrackBar::DrawThumb(TBitmap32* Buffer) {
 
 void TQnHLSTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TQuarnCustomControl::MouseDown(Button, Shift, X, Y);
-  if (!Designing() && HandleAllocated() && CanFocus() && !Focused()) SetFocus();
+  if (!Designing() && HandleAllocated()) FocusIfAble(this);
   if (Button != TMouseButton::mbLeft) return;
   if (Contains(FThumbRct, X, Y)) {
     if (FPaging) MouseUp(TMouseButton::mbLeft, TShiftState{}, X, Y);

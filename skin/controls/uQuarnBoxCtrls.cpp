@@ -175,7 +175,7 @@ void TQuarnCustomGroupBox::DrawBody(TBitmap32* Buffer) {
     TDynQuarnImage frames;
     SpliteImg(TQuarnResManagerObj()->GetImageByName(FCheckBox->FPictures), 4, frames);
     if (frames.size() == 4) {
-      const bool hot = FCheckBox->FMouseInControl;
+      const bool hot = FCheckBox->FMouseInControl && Enabled();
       TQuarnImage* f = frames[FCheckBox->FChecked ? (hot ? 3 : 2) : (hot ? 1 : 0)];
       const Integer y = h / 2 - f->Height() / 2;
       x0 += 3;

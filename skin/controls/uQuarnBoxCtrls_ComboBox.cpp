@@ -447,7 +447,7 @@ void TQuarnCustomComboBox::DropDown() {
   const TRect work = GetMonitorWorkArea(Handle(), true);
   const Integer listHeight = rows * h + 5;
   if (p.Y + listHeight > work.Bottom) p.Y = p.Y - Height() - listHeight;
-  if (FEdit && FEdit->CanFocus() && !FEdit->Focused()) FEdit->SetFocus();
+  if (FEdit) FocusIfAble(FEdit);
   FListBox->Font()->Assign(Font());
   FOldItemIndex = FListBox->ItemIndex();
   if (FOldItemIndex == 0 && count > 1) {
@@ -565,7 +565,7 @@ void TQuarnCustomComboBox::ListBoxMouseMove(TObject*, TShiftState, Integer X, In
 
 void TQuarnCustomComboBox::MouseDown(TMouseButton AButton, TShiftState Shift, Integer X, Integer Y) {
   TQuarnBorderPanel::MouseDown(AButton, Shift, X, Y);
-  if (!FEdit && !Focused() && CanFocus()) SetFocus();
+  if (!FEdit) FocusIfAble(this);
   const TPoint p(X, Y);
   if (PtInRect(Button.R, p)) Button.MouseIn = true;
   if (AButton == mbLeft && (Button.MouseIn || (!FEdit && PtInRect(FCBItem.R, p)))) {
@@ -703,7 +703,7 @@ void TQuarnCustomComboBox::KeyPress(Char& Key) {
 
 void TQuarnCustomComboBox::DrawBody(TBitmap32* Buffer) {
   TQuarnBorderPanel::DrawBody(Buffer);
-  const TQnResID& id = Button.MouseIn ? FDropArrowHot : FDropArrowNormal;
+  const TQnResID& id = Button.MouseIn && Enabled() ? FDropArrowHot : FDropArrowNormal;
   if (TQuarnImage* arrow = id.empty() ? nullptr : TQuarnResManagerObj()->GetImageByName(id))
     arrow->DrawTo(Buffer, Button.R.Left + (Button.R.Width() - arrow->Width()) / 2,
                   Button.R.Top + (Button.R.Height() - arrow->Height()) / 2);
@@ -839,6 +839,14 @@ void TQuarnCustomComboBox::Dispatch(TMessage& Message) {
       return;
     case CM_MOUSELEAVE: CMMouseLeave(Message); return;
     case CM_CANCELMODE: CMCancelMode(Message); return;
+    case CM_FOCUSCHANGED: {
+      TQuarnBorderPanel::Dispatch(Message);
+      // Another control took the focus: a list dropped without it (by code,
+      // or while another box had the focus) closes like one that had it.
+      TControl* to = MessageControl(Message);
+      if (FDropDown && to && to != FEdit && !IsOwnPart(to)) CloseUp(false);
+      return;
+    }
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); return;
     case CM_WANTSPECIALKEY:
       switch (Message.WParam) {

@@ -258,7 +258,7 @@ void TQnURLButton::Dispatch(TMessage& Message) {
 
 void TQnURLButton::Click() {
   TQuarnLabel::Click();
-  if (CanFocus()) SetFocus();
+  FocusIfAble(this);
 }
 
 void TQnURLButton::DrawBody(TBitmap32* Buffer) {
@@ -275,7 +275,7 @@ void TQnURLButton::DrawBody(TBitmap32* Buffer) {
     case taAlignBottom: format |= DT_BOTTOM | DT_SINGLELINE; break;
     case taVerticalCenter: format |= DT_VCENTER | DT_SINGLELINE; break;
   }
-  TFont* font = FMouseIn ? FFontHot.get() : Font();
+  TFont* font = FMouseIn && Enabled() ? FFontHot.get() : Font();
   Buffer->Canvas()->Font()->Assign(font);
   Buffer->Font()->Assign(font);
   const String text = Caption();

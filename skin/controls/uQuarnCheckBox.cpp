@@ -59,8 +59,7 @@ void DrawStateBoxFace(TControl* Control, TBitmap32* Buffer, const TQnResID& Pict
 void StateBoxMessage(TQuarnCustomControl* Box, TMessage& Message, bool& MouseInControl, bool Pressed) {
   switch (Message.Msg) {
     case CM_DIALOGCHAR:
-      if (IsAccel(TWMKey(Message).CharCode(), Box->Caption()) && Box->CanFocus()) {
-        Box->SetFocus();
+      if (IsAccel(TWMKey(Message).CharCode(), Box->Caption()) && FocusIfAble(Box)) {
         Message.Result = 1;
         return;
       }
@@ -115,8 +114,9 @@ void TQuarnCheckBox::Click() { TQuarnCustomControl::Click(); }
 
 Integer TQuarnCheckBox::FrameIndex() const {
   if (FPressed) return 3;
-  if (FChecked) return FMouseInControl ? 3 : 2;
-  return FMouseInControl ? 1 : 0;
+  const bool hot = FMouseInControl && Enabled();
+  if (FChecked) return hot ? 3 : 2;
+  return hot ? 1 : 0;
 }
 
 void TQuarnCheckBox::Dispatch(TMessage& Message) {
@@ -146,7 +146,7 @@ void TQuarnCheckBox::BMSetCheck(TMessage& Message) {
 
 void TQuarnCheckBox::WMLButtonDown(TMessage& Message) {
   TQuarnCustomControl::Dispatch(Message);
-  if (CanFocus()) SetFocus();
+  FocusIfAble(this);
   SetChecked(!FChecked);
 }
 

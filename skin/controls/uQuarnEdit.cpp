@@ -819,7 +819,7 @@ Integer TQuarnPngEdit::ButtonItemAt(Integer X, Integer Y) {
 void TQuarnPngEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   FShiftState = Shift;
   FMouseButtons.Include(Button);
-  if (HandleAllocated() && CanFocus() && !Focused()) SetFocus();
+  if (HandleAllocated()) FocusIfAble(this);
   if (Button != mbLeft) {
     TQuarnCustomControl::MouseDown(Button, Shift, X, Y);
     return;
@@ -984,7 +984,7 @@ void TQuarnPngEdit::DrawBody(TBitmap32* Buffer) {
   TQuarnResManager* store = TQuarnResManagerObj();
   TQuarnImage* border = nullptr;
   if (FBorderVisible) {
-    if (Focused() || FHot) border = store->GetImageByName(FBorderHot);
+    if (Focused() || (FHot && Enabled())) border = store->GetImageByName(FBorderHot);
     if (!border) border = store->GetImageByName(FBorderNormal);
   }
   DrawFrame(Buffer, border);

@@ -201,7 +201,7 @@ void TQuarnBorderPanel::SetBorderEffectNormal(const TQnResID& Value) {
   Invalidate();
 }
 
-bool TQuarnBorderPanel::Hot() { return (FInControl || FOverControl || Focused()) && FActiveHotFrame; }
+bool TQuarnBorderPanel::Hot() { return (FInControl || FOverControl || Focused()) && FActiveHotFrame && Enabled(); }
 
 void TQuarnBorderPanel::UpdateFrame(bool Over, bool Value) {
   if (Designing()) return;

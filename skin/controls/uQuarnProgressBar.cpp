@@ -207,7 +207,7 @@ void TQuarnProgressBar::DrawBody(TBitmap32* Buffer) {
 }
 
 void TQuarnProgressBar::DrawThumb(TBitmap32* Buffer) {
-  TQuarnImage* hotImg = FMouseIn ? BarImage(FTrackButton->Hot()) : nullptr;
+  TQuarnImage* hotImg = FMouseIn && Enabled() ? BarImage(FTrackButton->Hot()) : nullptr;
   TQuarnImage* img = hotImg ? hotImg : BarImage(FTrackButton->Normal());
   if (img) {
     FThumbWidth = static_cast<Word>(img->Width());
@@ -239,7 +239,7 @@ void TQuarnProgressBar::DrawThumb(TBitmap32* Buffer) {
 void TQuarnProgressBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TQuarnCustomControl::MouseDown(Button, Shift, X, Y);
   if (!FTrackButton->Visible()) return;
-  if (!Designing() && HandleAllocated() && CanFocus() && !Focused()) SetFocus();
+  if (!Designing() && HandleAllocated()) FocusIfAble(this);
   if (Button != TMouseButton::mbLeft) return;
   if (BarContains(FThumbRct, X, Y)) {
     if (FPaging) MouseUp(TMouseButton::mbLeft, TShiftState{}, X, Y);

@@ -58,8 +58,9 @@ void TQuarnRadioBox::CreateWnd() {
 
 Integer TQuarnRadioBox::FrameIndex() const {
   if (FPressed) return 1;
-  if (FChecked) return FMouseInControl ? 2 : 1;
-  return FMouseInControl ? 3 : 0;
+  const bool hot = FMouseInControl && Enabled();
+  if (FChecked) return hot ? 2 : 1;
+  return hot ? 3 : 0;
 }
 
 void TQuarnRadioBox::Dispatch(TMessage& Message) {
@@ -91,7 +92,7 @@ void TQuarnRadioBox::BMSetCheck(TMessage& Message) {
 // reports the change.
 void TQuarnRadioBox::WMLButtonDown(TMessage& Message) {
   TQuarnCustomControl::Dispatch(Message);
-  if (CanFocus()) SetFocus();
+  FocusIfAble(this);
   if (FChecked) return;
   FChecked = true;
   TurnSiblingsOff();

@@ -2,6 +2,7 @@
 
 #include "platform/classes/Streaming.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/rtl/SysUtils.h"
 #include "skin/foundation/uQnComm.h"
 
@@ -340,6 +341,39 @@ void TQnDateTimePickerForm::Notification(TComponent* AComponent, TOperation Oper
   if (AComponent == FEdit) FEdit = nullptr;
 }
 
+void TQnDateTimePickerForm::Dismiss() {
+  QnLikeMenuDlg1->Stop();
+  if (Visible()) Close();
+}
+
+void TQnDateTimePickerForm::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_WANTSPECIALKEY:
+      if (Message.WParam == VK_ESCAPE) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case CM_DIALOGKEY:
+      // In the year or month editor Esc applies what was typed.
+      if (Message.WParam == VK_ESCAPE && !(FEdit && FEdit->Focused())) {
+        Dismiss();
+        Message.Result = 1;
+        return;
+      }
+      break;
+    default: break;
+  }
+  TForm::Dispatch(Message);
+}
+
+void TQnDateTimePickerForm::KeyDown(Word& Key, TShiftState Shift) {
+  TForm::KeyDown(Key, Shift);
+  if (Key != VK_ESCAPE) return;
+  Key = 0;
+  Dismiss();
+}
+
 void TQnDateTimePickerForm::FormShow(TObject*) {
   qrnclndr1->SetTextSu(FTextSu);
   qrnclndr1->SetTextMo(FTextMo);
@@ -387,7 +421,7 @@ void TQnDateTimePickerForm::StartEditing(TQuarnPanel* Host, Integer Value, Integ
   FEdit->SetTag(Tag);
   FEdit->Show();
   FEdit->SelectAll();
-  if (FEdit->CanFocus()) FEdit->SetFocus();
+  FocusIfAble(FEdit);
 }
 
 void TQnDateTimePickerForm::lblYearClick(TObject*) { StartEditing(pnl1, qrnclndr1->Year(), 1); }

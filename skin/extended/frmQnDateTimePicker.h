@@ -29,6 +29,8 @@ class TQnDateTimePickerForm : public TForm {
   explicit TQnDateTimePickerForm(TComponent* AOwner);
   ~TQnDateTimePickerForm() override;
 
+  void Dispatch(TMessage& Message) override;
+
   // The components of the form resource.
   TQuarnPanel* pnl5 = nullptr;
   TQuarnColorButton* btnDecYear = nullptr;
@@ -143,6 +145,10 @@ class TQnDateTimePickerForm : public TForm {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Esc closes this drop-down, never what it dropped from: the form asks
+  // for the key itself and takes it from its controls (the in-place
+  // editor keeps its own).
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
  private:
   template <class T>
@@ -155,6 +161,9 @@ class TQnDateTimePickerForm : public TForm {
   void EditExit(TObject* Sender);
   void TimeBoxCellClick(TObject* Sender, TQnNumCell& Data);
   TLabel* TimeLabel(Integer Tag) const;
+  // Closes the drop-down through its dialog, so the edit it belongs to
+  // hears of it, and by itself where it belongs to none.
+  void Dismiss();
 
   TQuarnTimeBox* FQuarnTimeBox = nullptr;
   String FTextToday;

@@ -263,6 +263,38 @@ void TQuarnCalendar::DrawBody(TBitmap32* Buffer) {
   Buffer->EndUpdate();
 }
 
+// ---- keys -------------------------------------------------------------------
+
+void TQuarnCalendar::StepFocus(Integer Days) {
+  TDateTime from;
+  if (!TryEncodeDate(FYear, FMonth, FFocusDay, from)) return;
+  const Int64 to = WholeDay(from) + Days;
+  TDateTime first, last;
+  TryEncodeDate(1, 1, 1, first);
+  TryEncodeDate(9999, 12, 31, last);
+  if (to < WholeDay(first) || to > WholeDay(last) || OutOfRange(to)) return;
+  Word y, m, d;
+  DecodeDate(TDateTime(to), y, m, d);
+  FYear = y;
+  FMonth = m;
+  FFocusDay = d;
+  // The grid shown may still be a month a click left behind: it follows
+  // the focus.
+  MarkCells();
+}
+
+void TQuarnCalendar::KeyDown(Word& Key, TShiftState Shift) {
+  TQuarnCustomPanel::KeyDown(Key, Shift);
+  switch (Key) {
+    case VK_LEFT: StepFocus(-1); break;
+    case VK_RIGHT: StepFocus(1); break;
+    case VK_UP: StepFocus(-7); break;
+    case VK_DOWN: StepFocus(7); break;
+    default: return;
+  }
+  Key = 0;
+}
+
 // ---- mouse ------------------------------------------------------------------
 
 void TQuarnCalendar::Dispatch(TMessage& Message) {
@@ -287,8 +319,11 @@ void TQuarnCalendar::Dispatch(TMessage& Message) {
       }
       return;
     }
+    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
     case WM_LBUTTONDOWN:
       TQuarnCustomPanel::Dispatch(Message);
+      // The keys that follow move on from the day pressed.
+      FocusIfAble(this);
       // A hot cell kept while the pointer is over a disabled day is not
       // the day pressed.
       if (FHotCell && !FHotCell->Disabled &&

@@ -148,9 +148,15 @@ class TQuarnCalendar : public TQuarnCustomPanel {
 
  protected:
   void DrawBody(TBitmap32* Buffer) override;
+  // The arrows move the focus day by a day (Left, Right) or a week (Up,
+  // Down), into the neighbouring months too.
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
  private:
   void MarkCells();
+  // Moves the focus day by Days from the focused date; a day outside the
+  // range or the calendar's years is refused.
+  void StepFocus(Integer Days);
   // Whether the whole day D lies outside the range.
   bool OutOfRange(Int64 D) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ComStrs.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/user/CommonDialogs.h"
 
@@ -240,6 +241,25 @@ void TQuarnDatetimePicker::OpenForm() {
   if (TQnEditItem* item = Item0()) item->SetTag(1);
   f->QnLikeMenuDlg1->SetOnMouseClickOutside(TNotifyEvent(this, &TQuarnDatetimePicker::DoMouseClickOutside));
   f->QnLikeMenuDlg1->Capture(f);
+}
+
+bool TQuarnDatetimePicker::DroppedDown() const { return FForm && FForm->HandleAllocated() && FForm->Visible(); }
+
+void TQuarnDatetimePicker::Dispatch(TMessage& Message) {
+  if (Message.Msg == CM_WANTSPECIALKEY && Message.WParam == VK_ESCAPE && DroppedDown()) {
+    Message.Result = 1;
+    return;
+  }
+  TQuarnEdit::Dispatch(Message);
+}
+
+void TQuarnDatetimePicker::KeyDown(Word& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE && DroppedDown()) {
+    Key = 0;
+    FForm->QnLikeMenuDlg1->Stop();
+    return;
+  }
+  TQuarnEdit::KeyDown(Key, Shift);
 }
 
 void TQuarnDatetimePicker::DoMouseClickOutside(TObject*) {

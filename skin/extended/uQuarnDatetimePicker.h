@@ -82,6 +82,10 @@ class TQuarnDatetimePicker : public TQuarnEdit {
 
   // The drop-down form this edit has open, or nil.
   TQnDateTimePickerForm* DropDownForm() const { return FForm; }
+  // The drop-down is up (not merely on its way out after a close).
+  bool DroppedDown() const;
+
+  void Dispatch(TMessage& Message) override;
   // Number of text rebuilds so far.
   Int64 ChangedCount() const { return FChangedCount; }
 
@@ -115,6 +119,9 @@ class TQuarnDatetimePicker : public TQuarnEdit {
  protected:
   void Change() override;
   void DoExit() override;
+  // While the drop-down is open Esc is this edit's: it closes the drop-down
+  // and nothing else.
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

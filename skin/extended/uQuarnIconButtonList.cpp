@@ -626,7 +626,7 @@ void TQuarnCustomIconButtonList::MouseLeave() {
 void TQuarnCustomIconButtonList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TQuarnCustomPanel::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft && Button != mbRight) return;
-  if (CanFocus()) SetFocus();
+  FocusIfAble(this);
   GetHitTest(X, Y);
   if (FHotItemIndex < 0) return;
   bool allow = true;

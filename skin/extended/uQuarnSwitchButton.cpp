@@ -48,7 +48,7 @@ void TQuarnSwitchButton::DrawBody(TBitmap32* Buffer) {
   TDynQuarnImage Frames;
   SpliteImg(Image, Pictures->Count(), Frames);
   if (Frames.empty()) return;
-  const Integer Index = FMouseDown ? Pictures->Pressed() : FMouseIn ? Pictures->Hot() : Pictures->Normal();
+  const Integer Index = FMouseDown ? Pictures->Pressed() : FMouseIn && Enabled() ? Pictures->Hot() : Pictures->Normal();
   try {
     if (Index >= 0 && Index < static_cast<Integer>(Frames.size())) {
       Frames[static_cast<size_t>(Index)]->SetDrawMode(TDrawMode::dmBlend);

@@ -227,7 +227,7 @@ void TQuarnCustomTabset::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
       FMouseHooked = false;
       if (!FMousePressed) FOldMouseDownPt = TabMessagePoint(Message);
-      if (CanFocus()) SetFocus();
+      FocusIfAble(this);
       if (FCloseButtonVisible && FCBHotIndex >= 0 && FCBHotIndex < FItems->Count()) {
         const Integer count = FItems->Count();
         DoOnCloseButtonClick(FCBHotIndex);

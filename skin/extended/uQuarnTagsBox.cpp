@@ -388,7 +388,7 @@ void TQuarnCustomTagsBox::HitTest(Integer X, Integer Y) {
 void TQuarnCustomTagsBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TQuarnCustomPanel::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft && Button != mbRight) return;
-  if (CanFocus()) SetFocus();
+  FocusIfAble(this);
   HitTest(X, Y);
   if (FHotItemIndex < 0) return;
   bool allow = true;

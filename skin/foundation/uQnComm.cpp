@@ -578,6 +578,16 @@ String GetQuarnInstallPath() {
   return path.empty() ? String() : IncludeTrailingPathDelimiter(path);
 }
 
+bool FocusIfAble(TWinControl* Control) {
+  if (!Control || !Control->CanFocus()) return false;
+  if (Control->Focused()) return true;
+  TWinControl* root = GetRootControl(Control);
+  if (TCustomForm* form = root ? root->AsCustomForm() : nullptr)
+    if (form != Control && !(form->Visible() && form->Enabled())) return false;
+  Control->SetFocus();
+  return Control->Focused();
+}
+
 void HandleWindowProcException(TObject* Sender) {
   if (!Application) throw;
   Application->HandleException(Sender);

@@ -135,6 +135,13 @@ void DrawParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect);
 // The same; at design time always the painted parent.
 void GetParentImage(TControl* Control, TBitmap32* Buffer, const TRect& Rect);
 
+// Moves the focus to Control for a person's press or key when it can take
+// it; otherwise leaves the focus where it is. Taking it needs the control
+// and its parents shown and enabled, and the form on top of them too: a
+// hidden or disabled form refuses its controls the focus. Returns whether
+// Control has the focus afterwards.
+bool FocusIfAble(TWinControl* Control);
+
 // The work of a window procedure of the library's own windows (timers,
 // tray callbacks, subclassed native parts): an exception out of a handler
 // goes to the application's HandleException, as out of the host's windows,

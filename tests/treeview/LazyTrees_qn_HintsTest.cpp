@@ -349,6 +349,35 @@ TEST_F(LazyTrees_qn_Hints, CutCellTooltipAppearsAtOnceOverTheText) {
   EXPECT_GE(WindowRect(w).Top, T->ClientToScreen(T->GetDisplayRect(Nth(5), NoColumn, false).BottomRight()).Y);
 }
 
+// A person's glide: the pointer comes along the cut row from outside the
+// tree in twelve moves 60 ms apart and rests on the cut text. Wherever the
+// moves happen to fall as the pointer enters the row, the tooltip comes once
+// it rests; property over the start's offset, from the left, above and below.
+TEST_F(LazyTrees_qn_Hints, TooltipComesAfterAGlideWhereverItsMovesFall) {
+  T->SetHintMode(hmTooltip);
+  T->TreeOptions()->SetPaintOptions(T->TreeOptions()->PaintOptions() + TVTPaintOptions{toHotTrack});
+  const TRect text = T->GetDisplayRect(Nth(1), 0, true, true, true);
+  const TPoint rest = T->ClientToScreen(TPoint(text.Left + 30, (text.Top + text.Bottom) / 2));
+  struct TFrom {
+    Integer DX, DY, OffsetStep;
+  };
+  for (const TFrom& from : {TFrom{-202, 0, 2}, TFrom{-120, -90, 5}, TFrom{-60, 120, 5}})
+    for (Integer offset = 0; offset < 17; offset += from.OffsetStep) {
+      Application->CancelHint();
+      InputMouseMove(1, 1);
+      Run(20);
+      const TPoint start(rest.X + from.DX - offset, rest.Y + from.DY);
+      for (int step = 1; step <= 12; ++step) {
+        InputMouseMove(start.X + (rest.X - start.X) * step / 12, start.Y + (rest.Y - start.Y) * step / 12);
+        Run(60);
+      }
+      Run(100);
+      auto* w = dynamic_cast<TLazyTreeHintWindow*>(Application->ActiveHintWindow());
+      EXPECT_TRUE(w && w->HandleAllocated() && IsWindowVisible(w->Handle()) && w->HintData().Node == Nth(1))
+          << from.DX << "," << from.DY << " offset " << offset;
+    }
+}
+
 TEST_F(LazyTrees_qn_Hints, MultiLineNodeTooltipSitsOnTheLabel) {
   T->SetHintMode(hmTooltip);
   PLazyNode n = Nth(1);

@@ -24,6 +24,7 @@
 #include "skin/controls/uQuarnEditTips.h"
 #include "skin/controls/uQuarnExpandBox.h"
 #include "skin/controls/uQuarnLabel.h"
+#include "skin/controls/uQuarnRadioBox.h"
 #include "skin/extended/uQuarnDatetimePicker.h"
 #include "skin/extended/uQuarnDragFile.h"
 #include "skin/controls/uQuarnSearchEdit.h"
@@ -667,6 +668,10 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
     PersonP->MoveTo(s.Left + 6, (s.Top + s.Bottom) / 2);
   };
   qn::TQuarnButton* disabled = nullptr;
+  qn::TQuarnRadioBox* offRadio = nullptr;
+  qn::TQuarnDatetimePicker* picker = nullptr;
+  TPoint glideFrom, glideTo;
+  bool glideSeen = false, glideLost = false;
   TScreenImage face;
   const auto press = [&](const std::vector<uint32_t>& keys) {
     PersonP->Focus(Info.Window);
@@ -750,6 +755,21 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          // (a page that closed meanwhile has freed it).
          if (!PageWaiting() || !disabled->MouseIn() || GetUpdateRect(disabled->Handle(), nullptr, false)) return false;
          return !disabled->IsHot() && CaptureWindow(disabled->Handle()).Pixels == face.Pixels;
+       },
+       40},
+      {{"buttons"}, "a disabled radio box under the pointer keeps its face, never the hot ring",
+       [&] {
+         offRadio = static_cast<qn::TQuarnRadioBox*>(FindHeldControl([](TControl* c) {
+           auto* r = dynamic_cast<qn::TQuarnRadioBox*>(c);
+           return r && !r->Enabled() && !r->Checked();
+         }));
+         face = CaptureWindow(offRadio->Handle());
+         pointAt(offRadio, offRadio->ClientRect());
+       },
+       [&] {
+         if (!PageWaiting() || !offRadio->MouseInControl() || GetUpdateRect(offRadio->Handle(), nullptr, false))
+           return false;
+         return CaptureWindow(offRadio->Handle()).Pixels == face.Pixels;
        },
        40},
       {{"treeedit"}, "Return keeps what was typed in the editor; Esc drops an edit and leaves the page open",
@@ -859,6 +879,53 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          }
        },
        60},
+      {{"treehints"}, "the tooltip comes after a glide from the left: twelve moves 60 ms apart onto the cut row",
+       [&] {
+         stage = 0;
+         glideSeen = glideLost = false;
+         tree = treeWith(qn::hmTooltip);
+         row = tree->GetFirst()->FirstChild->NextSibling;
+         const TRect text = ScreenRectOf(tree, tree->GetDisplayRect(row, 0, true, true, true));
+         glideTo = TPoint(text.Left + 60, (text.Top + text.Bottom) / 2);
+         glideFrom = TPoint(ScreenRectOf(tree, tree->ClientRect()).Left - 202 + 60, glideTo.Y);
+         PersonP->MoveTo(glideFrom.X, glideFrom.Y);
+         startedAt = std::chrono::steady_clock::now();
+       },
+       [&] {
+         if (stage < 12) {
+           if (secondsSince() < 0.06 * (stage + 1)) return false;
+           // Once up over the cut text it stays while the pointer moves on
+           // inside it: whether it shows must not hang on which move is last.
+           if (visibleHint()) glideSeen = true;
+           else glideLost = glideLost || glideSeen;
+           ++stage;
+           PersonP->MoveTo(glideFrom.X + (glideTo.X - glideFrom.X) * stage / 12, glideTo.Y);
+           return false;
+         }
+         qn::TLazyTreeHintWindow* w = visibleHint();
+         return !glideLost && w && w->HintData().Tree == tree && w->HintData().Node == row;
+       },
+       60},
+      {{"datetimepicker"}, "with the drop-down open one Esc closes the drop-down alone; the page stays",
+       [&] {
+         stage = 0;
+         picker = static_cast<qn::TQuarnDatetimePicker*>(
+             FindHeldControl([](TControl* c) { return dynamic_cast<qn::TQuarnDatetimePicker*>(c) != nullptr; }));
+         const TRect icon = ScreenRectOf(picker, picker->EdItems()->Items(0)->GetRect());
+         PersonP->MoveTo((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
+         PersonP->Button(1, true);
+         PersonP->Button(1, false);
+       },
+       [&] {
+         if (stage == 0) {
+           if (!picker->DroppedDown()) return false;
+           escape();
+           stage = 1;
+           return false;
+         }
+         return !picker->DroppedDown() && PageOpen();
+       },
+       40},
       {{"hints"}, "closing the order asks whether to save it first",
        [&] { escape(); },
        [&] {

@@ -3,6 +3,8 @@
 // placement, a missing image, form files.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/classes/FormText.h"
 #include "platform/vcl/ControlMessages.h"
 #include "skin/controls/uQuarnRadioBox.h"
@@ -159,6 +161,36 @@ TEST_F(uQuarnRadioBox, FrameTableGroupsAndEvents) {
   EXPECT_TRUE(r[2]->Checked());
   EXPECT_FALSE(r[0]->Checked());
   EXPECT_EQ(n[2].Clicks, 0);
+}
+
+// A disabled box never shows its hot frame, whatever the pointer did: moved
+// onto it while disabled, disabled while hot, shown disabled under the
+// pointer (a page opening beneath it). Enabled under the pointer, it is hot.
+TEST_F(uQuarnRadioBox, DisabledBoxesAreNeverHot) {
+  auto rows = [&](auto* Box, Integer ColdOff, Integer HotOff, Integer ColdOn, Integer HotOn) {
+    Box->SetPictures(u"Strip4");
+    const String name = Box->ClassName();
+    for (bool on : {false, true}) {
+      Box->SetChecked(on);
+      const Integer cold = on ? ColdOn : ColdOff, hot = on ? HotOn : HotOff;
+      MoveTo(FSheet, 390, 290);
+      Box->SetEnabled(false);
+      MoveTo(Box, 5, 8);
+      const Integer onto = ShownFrame(Box);
+      Box->SetEnabled(true);
+      const Integer enabled = ShownFrame(Box);
+      Box->SetEnabled(false);
+      const Integer disabledHot = ShownFrame(Box);
+      Box->SetVisible(false);
+      Box->SetVisible(true);
+      EXPECT_EQ((std::vector<Integer>{onto, enabled, disabledHot, ShownFrame(Box)}),
+                (std::vector<Integer>{cold, hot, cold, cold}))
+          << ToUtf8(name) << on;
+      Box->SetEnabled(true);
+    }
+  };
+  rows(Make<TQuarnRadioBox>(10, 10, 113, 17, u"Radio"), 0, 3, 1, 2);
+  rows(Make<TQuarnCheckBox>(10, 40, 113, 17, u"Check"), 0, 1, 2, 3);
 }
 
 TEST_F(uQuarnRadioBox, RightToLeftAndMissingImage) {

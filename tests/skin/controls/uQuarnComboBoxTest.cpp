@@ -263,6 +263,30 @@ TEST_F(uQuarnBoxCtrls_ComboBox, APressOnAnotherControlCancels) {
   EXPECT_TRUE(c->IsPopupVisible());
   c->Perform(CM_CANCELMODE, 0, ControlParam(other));
   EXPECT_FALSE(c->IsPopupVisible());
+  // A list dropped without the focus (by code, while an editor combo has
+  // it) closes as soon as another control takes the focus: here a press on
+  // a third combo. The editor taking it back from its own list keeps that.
+  auto* colours = Make<TQuarnColorComboBox>(20, 120, 160, 26);
+  colours->SetExStyle(TQnColorBoxStyles{qncbStandardColors});
+  TQuarnComboBox* typed = Combo(6, csDropDown, 200, 120);
+  TQuarnComboBox* listed = Combo(6, csDropDownList, 380, 240, 100);
+  typed->DropDown();
+  colours->DropDown();
+  usertest::Pump();
+  ASSERT_TRUE(typed->IsPopupVisible());
+  ASSERT_TRUE(colours->IsPopupVisible());
+  ASSERT_FALSE(colours->Focused());
+  MoveTo(listed, 10, 10);
+  Press();
+  Release();
+  EXPECT_TRUE(listed->Focused());
+  EXPECT_FALSE(colours->IsPopupVisible());
+  EXPECT_FALSE(typed->IsPopupVisible());
+  typed->DropDown();
+  usertest::Pump();
+  ASSERT_TRUE(typed->IsPopupVisible());
+  typed->Perform(CM_FOCUSCHANGED, 0, ControlParam(typed->Edit()));
+  EXPECT_TRUE(typed->IsPopupVisible());
 }
 
 TEST_F(uQuarnBoxCtrls_ComboBox, DraggingPastTheListAutoScrollsEvery25Ms) {

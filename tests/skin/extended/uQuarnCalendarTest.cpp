@@ -1,10 +1,11 @@
 // The calendar's grid against a plain reference (every month of three
 // decades, two worked months cell by cell), its geometry, the colours of
 // cells and texts by probes, the range, the setters' refusals and month
-// steps, and the mouse.
+// steps, the mouse and the arrow keys.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "platform/classes/FormText.h"
 #include "platform/rtl/DateUtils.h"
@@ -232,6 +233,40 @@ TEST_F(uQuarnCalendar, RangeAndClicks) {
   EXPECT_EQ(c->FocusDay(), 15);
   c->SetYear(2016);
   EXPECT_EQ(c->Year(), 2015);
+}
+
+// A click focuses the calendar on the day pressed, and the arrows go on
+// from there: random arrows against plain day arithmetic, refused past the
+// range's ends; the grid follows the focus into other months.
+TEST_F(uQuarnCalendar, ArrowsMoveTheFocusOnFromTheDayClicked) {
+  auto* c = Calendar(2015, 5, 13);
+  const auto& g = c->DayCells();
+  Over(c, 3, 3);  // Wednesday 20 May
+  Press();
+  Release();
+  ASSERT_EQ(c->Date(), EncodeDate(2015, 5, 20));
+  EXPECT_TRUE(c->Focused());
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  EXPECT_EQ(c->Date(), EncodeDate(2015, 5, 22));
+  const Int64 low = Trunc(EncodeDate(2015, 4, 10)), high = Trunc(EncodeDate(2015, 7, 5));
+  c->SetRange(EncodeDate(2015, 4, 10), EncodeDate(2015, 7, 5));
+  std::mt19937 rng(183);
+  const int keys[4] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+  const Int64 steps[4] = {-1, 1, -7, 7};
+  Int64 expect = Trunc(c->Date());
+  for (int i = 0; i < 120; ++i) {
+    const size_t k = rng() % 4;
+    Key(keys[k]);
+    if (expect + steps[k] >= low && expect + steps[k] <= high) expect += steps[k];
+    ASSERT_EQ(Trunc(c->Date()), expect) << i;
+    if (i % 10 != 0) continue;
+    Picture(c);
+    bool shown = false;
+    for (const auto& column : g)
+      for (const TDayCell& cell : column) shown = shown || (cell.IsValidDayOfMonth && Trunc(cell.Date) == expect);
+    EXPECT_TRUE(shown) << i;
+  }
 }
 
 TEST_F(uQuarnCalendar, RangeContradictionsAndSetRange) {

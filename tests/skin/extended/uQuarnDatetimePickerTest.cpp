@@ -9,6 +9,8 @@
 
 #include "platform/classes/FormText.h"
 #include "platform/rtl/ComStrs.h"
+#include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace t_u_quarn_datetime_picker_test {
 
@@ -126,6 +128,42 @@ TEST_F(uQuarnDatetimePicker, PressesElsewhereCloseTheForm) {
   InputKeyUp(VK_ESCAPE);
   PumpKeys();
   EXPECT_EQ(p->DropDownForm(), nullptr);
+}
+
+// With the drop-down open, Esc closes the drop-down and nothing else, the
+// keys in the drop-down or still in the edit; with it closed, Esc is the
+// form's again (its Cancel button).
+TEST_F(uQuarnDatetimePicker, EscClosesTheDropDownAlone) {
+  auto* p = MakePicker();
+  auto* cancel = Make<TButton>(300, 20, 75, 25);
+  cancel->SetCancel(true);
+  TCounter cancels;
+  cancel->SetOnClick(TNotifyEvent(&cancels, &TCounter::Hit));
+  auto esc = [] {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+    Application->ProcessMessages();
+  };
+  TQnDateTimePickerForm* f = Open(p);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 1);
+  EXPECT_EQ(p->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 1);
+  esc();
+  Settle();
+  EXPECT_EQ(p->DropDownForm(), nullptr);
+  EXPECT_EQ(p->EdItems()->Items(0)->Tag(), 0);
+  EXPECT_EQ(cancels.Count, 0);
+  EXPECT_TRUE(FRoot->Visible());
+  EXPECT_EQ(p->Perform(CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
+  Wait(600);
+  ASSERT_NE(Open(p), nullptr);
+  p->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+  Settle();
+  EXPECT_EQ(p->DropDownForm(), nullptr);
+  EXPECT_EQ(cancels.Count, 0);
+  p->SetFocus();
+  esc();
+  EXPECT_EQ(cancels.Count, 1);
 }
 
 TEST_F(uQuarnDatetimePicker, NeighbouringMonthDayPicksAtOnce) {

@@ -9,6 +9,12 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/SysUtils.h"
+#include "skin/controls/uQuarnBoxCtrls.h"
+#include "skin/controls/uQuarnEdit.h"
+#include "skin/controls/uQuarnRadioBox.h"
+#include "skin/extended/uQuarnCalendar.h"
+#include "skin/extended/uQuarnIconButtonList.h"
+#include "skin/extended/uQuarnTabset.h"
 #include "skin/extended/uQuarnTagsBox.h"
 #include "tests/common/Golden.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
@@ -146,6 +152,45 @@ TEST_F(uQuarnTagsBox, TheDeleteButtonAsksAndDeletesWithoutAClick) {
   Press();
   Release();
   EXPECT_EQ(clicks, 1);
+}
+
+// Presses on controls that move the focus to themselves, where the focus
+// cannot go (their form hidden, or the control disabled): nothing raises
+// and the focus stays. Shown and enabled again, a right press focuses. The
+// edit's right press opens its menu instead: it gets the left one alone.
+TEST_F(uQuarnTagsBox, APressWhereTheFocusCannotGoIsIgnored) {
+  auto* tags = Box(200, 60, {u"one", u"two"});
+  auto* combo = Make<TQuarnComboBox>(220, 10, 120, 26);
+  combo->SetStyle(csDropDownList);
+  const std::vector<TWinControl*> pressed = {tags,
+                                             Make<TQuarnIconButtonList>(10, 80, 120, 40),
+                                             Make<TQuarnRadioBox>(140, 80, 80, 17),
+                                             Make<TQuarnCheckBox>(140, 100, 80, 17),
+                                             Make<TQuarnEdit>(230, 80, 100, 24),
+                                             combo,
+                                             Make<TQuarnTabset>(10, 130, 200, 30),
+                                             Make<TQuarnCalendar>(250, 120, 232, 157)};
+  const LPARAM at = MAKELPARAM(6, 6);
+  auto pressAll = [&](const char* How) {
+    for (TWinControl* c : pressed)
+      for (UINT down : {UINT(WM_RBUTTONDOWN), UINT(WM_LBUTTONDOWN)}) {
+        if (down == WM_RBUTTONDOWN && dynamic_cast<TQuarnEdit*>(c)) continue;
+        EXPECT_NO_THROW(c->Perform(down, 0, at)) << ToUtf8(c->ClassName()) << " " << How;
+        c->Perform(down + 1, 0, at);
+        EXPECT_FALSE(c->Focused()) << ToUtf8(c->ClassName()) << " " << How;
+      }
+  };
+  FRoot->Hide();
+  usertest::Pump();
+  pressAll("on a hidden form");
+  FRoot->Show();
+  usertest::Pump();
+  for (TWinControl* c : pressed) c->SetEnabled(false);
+  pressAll("disabled");
+  tags->SetEnabled(true);
+  tags->Perform(WM_RBUTTONDOWN, 0, at);
+  tags->Perform(WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(tags->Focused());
 }
 
 TEST_F(uQuarnTagsBox, AGapKeepsTheHotChipAndLeavingClearsIt) {
