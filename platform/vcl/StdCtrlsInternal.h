@@ -15,4 +15,8 @@ namespace vcl::stdctrls_detail {
 void OwnerDrawItem(TControlCanvas* Canvas, TFont* Font, TBrush* Brush, TMessage& Message,
                    const std::function<void(Integer Index, TRect Rect, TOwnerDrawState State)>& Draw);
 
+// The order a sorting list box or combo box window gives items: by
+// AnsiCompareText, items that compare equal in the order they arrived.
+Integer SortedWindowOrder(TStringList* List, Integer Index1, Integer Index2);
+
 }  // namespace vcl::stdctrls_detail

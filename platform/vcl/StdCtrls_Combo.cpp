@@ -56,8 +56,13 @@ Integer TComboBoxStrings::Add(const String& S) {
   if (!ComboBox->HandleAllocated()) {
     if (ComboBox->FSorted) {
       // Kept in the order the window will give them.
-      Integer at = 0;
-      while (at < ComboBox->FSaveItems->Count() && AnsiCompareText(ComboBox->FSaveItems->Strings(at), S) <= 0) ++at;
+      Integer lo = 0, hi = ComboBox->FSaveItems->Count();
+      while (lo < hi) {
+        const Integer mid = lo + (hi - lo) / 2;
+        if (AnsiCompareText(ComboBox->FSaveItems->Strings(mid), S) <= 0) lo = mid + 1;
+        else hi = mid;
+      }
+      const Integer at = lo;
       ComboBox->FSaveItems->Insert(at, S);
       return at;
     }
@@ -160,6 +165,9 @@ void TCustomComboBox::CreateWnd() {
     TStringList saved;
     saved.Assign(FSaveItems.get());
     FSaveItems->Clear();
+    // A sorting window places each item after all that sort with it: sorted
+    // once here, stably by the same comparison, they arrive in that order.
+    if (FSorted) saved.CustomSort(stdctrls_detail::SortedWindowOrder);
     for (Integer i = 0; i < saved.Count(); ++i) FItems->AddObject(saved.Strings(i), saved.Objects(i));
   }
   FSaveItems->Clear();
