@@ -1,6 +1,8 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Menus.h"
 
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrlsInternal.h"
@@ -541,7 +543,9 @@ void TMemoStrings::Flush() {
     if (i + 1 < FPending.size() || FTrailingBreak) t += kCRLF;
   }
   FPending.clear();
-  Memo->SetText(t);
+  // The text is compared only when it may be the same.
+  if (Integer(t.size()) == Memo->GetTextLen() && Memo->Text() == t) return;
+  Memo->SetTextBuf(t.c_str());
 }
 
 String TMemoStrings::Get(Integer Index) {
@@ -605,6 +609,8 @@ void TMemoStrings::Delete(Integer Index) {
 }
 
 void TMemoStrings::Clear() {
+  // Nothing of the text is needed to clear it: not read to be kept aside.
+  if (!FDeferred && UpdateCount() > 0 && !Memo->HandleAllocated()) FDeferred = true;
   if (Defer()) {
     FPending.clear();
     FTrailingBreak = false;
@@ -871,13 +877,9 @@ void TCustomListBox::CreateWnd() {
     SendMessageW(h, LB_SETCOUNT, WPARAM(FSaveCount), 0);
   } else if (FSaveItems->Count() > 0) {
     // The saved items go in as messages too, so a WindowProc sees them.
-    TStringList saved;
-    saved.Assign(FSaveItems.get());
+    auto saved = stdctrls_detail::WindowOrder(FSaveItems.get(), FSorted);
     FSaveItems->Clear();
-    // A sorting window places each item after all that sort with it: sorted
-    // once here, stably by the same comparison, they arrive in that order.
-    if (FSorted) saved.CustomSort(stdctrls_detail::SortedWindowOrder);
-    for (Integer i = 0; i < saved.Count(); ++i) FItems->AddObject(saved.Strings(i), saved.Objects(i));
+    for (const auto& [s, o] : saved) FItems->AddObject(s, o);
   }
   FSaveItems->Clear();
   if (FSaveIndex >= 0) SetItemIndex(FSaveIndex);
@@ -1159,8 +1161,13 @@ void OwnerDrawItem(TControlCanvas* Canvas, TFont* Font, TBrush* Brush, TMessage&
   Message.Result = 1;
 }
 
-Integer SortedWindowOrder(TStringList* List, Integer Index1, Integer Index2) {
-  return AnsiCompareText(List->Strings(Index1), List->Strings(Index2));
+std::vector<std::pair<String, TObject*>> WindowOrder(TStringList* Items, bool Sorted) {
+  std::vector<std::pair<String, TObject*>> v;
+  v.reserve(size_t(Items->Count()));
+  for (Integer i = 0; i < Items->Count(); ++i) v.emplace_back(Items->Strings(i), Items->Objects(i));
+  if (Sorted)
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return AnsiCompareText(a.first, b.first) < 0; });
+  return v;
 }
 
 }  // namespace stdctrls_detail

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/user/ComboBox.h"  // ODS_COMBOBOXEDIT
 #include "platform/vcl/StdCtrls.h"
@@ -15,8 +17,9 @@ namespace vcl::stdctrls_detail {
 void OwnerDrawItem(TControlCanvas* Canvas, TFont* Font, TBrush* Brush, TMessage& Message,
                    const std::function<void(Integer Index, TRect Rect, TOwnerDrawState State)>& Draw);
 
-// The order a sorting list box or combo box window gives items: by
-// AnsiCompareText, items that compare equal in the order they arrived.
-Integer SortedWindowOrder(TStringList* List, Integer Index1, Integer Index2);
+// The saved items of a list box or combo box in the order its new window
+// gives them: with Sorted, by AnsiCompareText, items that compare equal in
+// the order they arrived (sorted once, so that they arrive in order).
+std::vector<std::pair<String, TObject*>> WindowOrder(TStringList* Items, bool Sorted);
 
 }  // namespace vcl::stdctrls_detail

@@ -162,13 +162,9 @@ void TCustomComboBox::CreateWnd() {
   if (FMaxLength > 0) SendMessageW(h, CB_LIMITTEXT, WPARAM(FMaxLength), 0);
   if (!FTextHint.empty()) SendMessageW(h, CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(FTextHint.c_str()));
   if (FSaveItems->Count() > 0) {
-    TStringList saved;
-    saved.Assign(FSaveItems.get());
+    auto saved = stdctrls_detail::WindowOrder(FSaveItems.get(), FSorted);
     FSaveItems->Clear();
-    // A sorting window places each item after all that sort with it: sorted
-    // once here, stably by the same comparison, they arrive in that order.
-    if (FSorted) saved.CustomSort(stdctrls_detail::SortedWindowOrder);
-    for (Integer i = 0; i < saved.Count(); ++i) FItems->AddObject(saved.Strings(i), saved.Objects(i));
+    for (const auto& [s, o] : saved) FItems->AddObject(s, o);
   }
   FSaveItems->Clear();
   if (FSaveIndex >= 0) {
