@@ -232,32 +232,27 @@ TEST(Pix32_Backends_VCL_qn, RenderTextClampsItsLevel) {
   EXPECT_NE(render(2), std::vector<TColor32>(90 * 30, 0xFF102030u));
 }
 
-// Only the glyphs that reach the target are drawn, where the whole text
-// would put them: a small target at any offset shows exactly its window of
-// the text drawn whole on a large one, also left of and above the text's
-// start; a text that starts past the target leaves it alone.
+// A small target at any offset shows exactly its window of the text drawn
+// whole on a large one (left of and above the text's start too); a text
+// starting past the target leaves it alone.
 TEST(Pix32_Backends_VCL_qn, RenderTextDrawsTheWindowTheTargetShows) {
   String text;
   while (text.size() < 150) text += u"Quick brown fox, jumps \U0001F600 over lazy dogs. ";
+  auto render = [&](TBitmap32& b, Integer W, Integer H, TPoint At, Integer Level) {
+    b.SetSize(W, H);
+    b.Clear(0xFF102030u);
+    b.Font()->SetHeight(-14);
+    b.RenderText(At.X, At.Y, text, Level, 0xC0FFE0A0u);
+  };
   for (Integer level : {-1, 0, 1, 3}) {
-    TBitmap32 whole;
-    whole.SetSize(1600, 30);
-    whole.Clear(0xFF102030u);
-    whole.Font()->SetHeight(-14);
-    whole.RenderText(0, 0, text, level, 0xC0FFE0A0u);
+    TBitmap32 whole, part;
+    render(whole, 1600, 30, TPoint(0, 0), level);
     for (TPoint at : {TPoint(40, 2), TPoint(-300, -3), TPoint(-1201, 0), TPoint(90, 0), TPoint(3, 20)}) {
-      TBitmap32 part;
-      part.SetSize(90, 20);
-      part.Clear(0xFF102030u);
-      part.Font()->SetHeight(-14);
-      part.RenderText(at.X, at.Y, text, level, 0xC0FFE0A0u);
+      render(part, 90, 20, at, level);
       for (Integer y = 0; y < 20; ++y)
-        for (Integer x = 0; x < 90; ++x) {
-          const Integer wx = x - at.X, wy = y - at.Y;
-          const bool shown = wx >= 0 && wx < 1600 && wy >= 0 && wy < 30;
-          ASSERT_EQ(part.GetPixel(x, y), shown ? whole.GetPixel(wx, wy) : 0xFF102030u)
+        for (Integer x = 0; x < 90; ++x)
+          ASSERT_EQ(part.GetPixel(x, y), x >= at.X && y >= at.Y ? whole.GetPixel(x - at.X, y - at.Y) : 0xFF102030u)
               << level << " at " << at.X << "," << at.Y << ": " << x << "," << y;
-        }
     }
   }
 }

@@ -328,11 +328,8 @@ TEST(Pix32_Resamplers_qn, BoxAverageEqualsBlockMeans) {
 // resampler: the part inside the target shows the flat source, nothing else
 // changes, and nothing stops the process.
 TEST(Pix32_Resamplers_qn, DestinationsWiderThanTheIntegerRangeAreClipped) {
-  const TRect rows[] = {{-2147483647, 0, 55, 40},
-                        {-2147483647, 0, 821, 40},
-                        {0, -2147483647, 40, 55},
-                        {-2147483647, -2147483647, 821, 821},
-                        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
+  const TRect rows[] = {{-2147483647, 0, 55, 40}, {-2147483647, 0, 821, 40}, {0, -2147483647, 40, 55},
+                        {-2147483647, -2147483647, 821, 821}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
   for (const char16_t* name : {u"TNearestResampler", u"TLinearResampler", u"TDraftResampler", u"TKernelResampler"})
     for (const TRect& r : rows)
       for (int way = 0; way < 2; ++way) {
@@ -344,10 +341,9 @@ TEST(Pix32_Resamplers_qn, DestinationsWiderThanTheIntegerRangeAreClipped) {
         dst.Clear(0);
         if (way == 0) src.DrawTo(&dst, r);
         else dst.Draw(r, src.BoundsRect(), &src);
-        const TRect in(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, 64), std::min(r.Bottom, 48));
         for (int y = 0; y < 48; ++y)
           for (int x = 0; x < 64; ++x) {
-            const bool inside = x >= in.Left && x < in.Right && y >= in.Top && y < in.Bottom;
+            const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
             const TColor32 want = inside ? 0xFF336699u : 0u, got = dst.GetPixel(x, y);
             for (int ch = 0; ch < 4; ++ch)
               ASSERT_NEAR(int((got >> (8 * ch)) & 0xFF), int((want >> (8 * ch)) & 0xFF), 1)

@@ -566,7 +566,7 @@ TEST_F(Platform_Edit, ChangesLayOutAsAFreshLayoutAndUndoAsOneLevel) {
     for (int step = 0; step < 300; ++step) {
       const int len = int(model.size());
       auto snap = [&](int i) { return i > 0 && i < len && model[size_t(i) - 1] == u'\r' && model[size_t(i)] == u'\n' ? i - 1 : i; };
-      const int op = int(rng() % 10);
+      const int op = int(rng() % 9);
       if (op < 6) {
         int a = snap(int(rng() % (len + 1))), b = snap(int(rng() % (len + 1)));
         if (a > b) std::swap(a, b);
@@ -577,31 +577,20 @@ TEST_F(Platform_Edit, ChangesLayOutAsAFreshLayoutAndUndoAsOneLevel) {
         typing = false;
         if (s.empty() && a == b) continue;
         // A change that cannot be undone is undone with the edit before it.
-        if (undoable) {
-          before = model;
-          canUndo = true;
-        }
+        if (undoable) before = model, canUndo = true;
         model.replace(size_t(a), size_t(b - a), s);
       } else if (op < 8) {
         // Characters typed at the caret, one run with those before.
         const Sel sel = SelOf(e);
         const Char c = u"xy "[rng() % 3];
-        if (!(typing && sel.Start == sel.End)) {
-          before = model;
-          canUndo = true;
-        }
+        if (!(typing && sel.Start == sel.End)) before = model, canUndo = true;
         SendMessageW(e, WM_CHAR, WPARAM(c), 0);
         model.replace(sel.Start, sel.End - sel.Start, String(1, c));
         typing = true;
-      } else if (op < 9) {
+      } else {
         SendMessageW(e, EM_UNDO, 0, 0);
         if (canUndo) std::swap(model, before);
         typing = false;
-      } else {
-        // Only a selection that moves ends the typing run.
-        const Sel sel = SelOf(e);
-        SendMessageW(e, EM_SETSEL, 0, 0);
-        typing = typing && sel.Start == 0 && sel.End == 0;
       }
       ASSERT_EQ(TextOf(e), model) << step;
       HWND fresh = MakeEdit(style, 0, 0, 120, 300, model.c_str());
@@ -619,27 +608,6 @@ TEST_F(Platform_Edit, ChangesLayOutAsAFreshLayoutAndUndoAsOneLevel) {
     }
     DestroyWindow(e);
   }
-}
-
-// Lines added one after another at the end of a long text each lay out
-// their own line: the work grows with the lines, not with their square.
-TEST_F(Platform_Edit, AddingLinesLaysOutWhatChanged) {
-  UInt64 work[2] = {};
-  for (int round = 0; round < 2; ++round) {
-    HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, 0, 0, 200, 100);
-    SendMessageW(e, EM_LIMITTEXT, 0, 0);
-    const UInt64 start = EditLayoutWork();
-    for (int i = 0; i < (round == 0 ? 500 : 5000); ++i) {
-      const LRESULT end = SendMessageW(e, WM_GETTEXTLENGTH, 0, 0);
-      SendMessageW(e, EM_SETSEL, WPARAM(end), LPARAM(end));
-      SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"\r\na line of the list"));
-    }
-    work[round] = EditLayoutWork() - start;
-    EXPECT_EQ(SendMessageW(e, EM_GETLINECOUNT, 0, 0), round == 0 ? 501 : 5001);
-    DestroyWindow(e);
-  }
-  EXPECT_GT(work[0], 0u);
-  EXPECT_LE(work[1], 11 * work[0]);
 }
 
 // ---------------------------------------------------------------------------

@@ -94,10 +94,8 @@ TEST_F(Platform_VclListBox, SortingManyItemsComparesNLogNTimes) {
   std::mt19937 rng(7);
   for (int kind = 0; kind < 2; ++kind)
     for (int n : {300, 3000}) {
-      TCustomListBox* list = nullptr;
-      TCustomComboBox* combo = nullptr;
-      if (kind == 0) list = new TListBox(Form.get());
-      else combo = new TComboBox(Form.get());
+      TListBox* list = kind == 0 ? new TListBox(Form.get()) : nullptr;
+      TComboBox* combo = kind == 1 ? new TComboBox(Form.get()) : nullptr;
       TWinControl* c = list ? static_cast<TWinControl*>(list) : combo;
       TStrings* items = list ? list->Items() : combo->Items();
       c->SetParent(Form.get());
@@ -115,8 +113,7 @@ TEST_F(Platform_VclListBox, SortingManyItemsComparesNLogNTimes) {
       const UInt64 before = AnsiCompareCount();
       if (list) list->SetSorted(true);
       else combo->SetSorted(true);
-      const double compares = double(AnsiCompareCount() - before);
-      EXPECT_LE(compares, 4 * n * std::log2(n)) << kind << " " << n;
+      EXPECT_LE(double(AnsiCompareCount() - before), 4 * n * std::log2(n)) << kind << " " << n;
       ASSERT_EQ(items->Count(), n);
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(items->Strings(i), expect[size_t(i)].first) << kind << " " << i;

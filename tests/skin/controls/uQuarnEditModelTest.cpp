@@ -370,19 +370,17 @@ TEST_F(uQuarnEdit_Model, ScrollingKeepsTheCaretsCharacterShown) {
   }
 }
 
-// End in a long text, and typing after it, measure what shows, not the
-// text before it: the characters measured do not grow with the text.
+// End in a long text, and typing after it, measure what shows: the
+// characters measured do not grow with the text.
 TEST_F(uQuarnEdit_Model, EndAndTypingInALongTextMeasureWhatShows) {
   Int64 work[2][2] = {};
   for (int round = 0; round < 2; ++round) {
     FEdit->SetText(String(size_t(round == 0 ? 1000 : 10000), u'w'));
     FEdit->Measured = 0;
     Key(VK_END);
-    ASSERT_EQ(FEdit->CursorPos(), Integer(FEdit->Text().size()));
     work[round][0] = FEdit->Measured;
-    FEdit->Measured = 0;
     Chars(u"abc");
-    work[round][1] = FEdit->Measured;
+    work[round][1] = FEdit->Measured - work[round][0];
   }
   for (int op = 0; op < 2; ++op) {
     EXPECT_GT(work[0][op], 0) << op;

@@ -398,9 +398,10 @@ TEST_F(uQuarnMemo, SeventyThousandLinesReachTheLastLine) {
 }
 
 // Lines added one by one, inside an update, and as comma text, to the
-// platform's memo, the skinned memo and the memo host's memo: each lays out
-// the lines it adds, so the work grows with the lines, not their square.
+// platform's memo, the skinned memo and the memo host's: each lays out the
+// lines it adds, so the work grows with the lines, not their square.
 TEST_F(uQuarnMemo, LinesAreAddedInLinearWork) {
+  auto line = [](Integer i) { return u"Line" + IntToStr(10000 + i); };  // one length
   for (int kind = 0; kind < 3; ++kind)
     for (int way = 0; way < 3; ++way) {
       UInt64 work[2] = {};
@@ -411,17 +412,12 @@ TEST_F(uQuarnMemo, LinesAreAddedInLinearWork) {
         m->HandleNeeded();
         const Integer n = round == 0 ? 200 : 2000;
         String comma;
-        // Lines of one length: the work follows the characters.
-        auto line = [](Integer i) { return u"Line" + IntToStr(10000 + i); };
         for (Integer i = 0; i < n; ++i) comma += (i ? u"," : u"") + line(i);
         const UInt64 start = EditLayoutWork();
-        if (way == 2) {
-          m->Lines()->SetCommaText(comma);
-        } else {
-          if (way == 1) m->Lines()->BeginUpdate();
-          for (Integer i = 0; i < n; ++i) m->Lines()->Add(line(i));
-          if (way == 1) m->Lines()->EndUpdate();
-        }
+        if (way == 1) m->Lines()->BeginUpdate();
+        if (way == 2) m->Lines()->SetCommaText(comma);
+        else for (Integer i = 0; i < n; ++i) m->Lines()->Add(line(i));
+        if (way == 1) m->Lines()->EndUpdate();
         work[round] = EditLayoutWork() - start;
         ASSERT_EQ(m->Lines()->Count(), n) << kind << " " << way;
         ASSERT_EQ(m->Lines()->Strings(n - 1), line(n - 1)) << kind << " " << way;
