@@ -315,7 +315,8 @@ void TLinearResampler::Resample(TCustomBitmap32* Dst, const TRect& DstRect, cons
                                 TCustomBitmap32* Src, const TRect& SrcRect, TDrawMode CombineOp,
                                 const TPixelCombineEvent& CombineCallBack) {
   const Integer srcW = SrcRect.Right - SrcRect.Left, srcH = SrcRect.Bottom - SrcRect.Top;
-  const Integer dstW = DstRect.Right - DstRect.Left, dstH = DstRect.Bottom - DstRect.Top;
+  // Wide: a destination past the integer range is an enlargement.
+  const Int64 dstW = Int64(DstRect.Right) - DstRect.Left, dstH = Int64(DstRect.Bottom) - DstRect.Top;
   if (dstW > srcW && dstH > srcH && srcW > 1 && srcH > 1)
     LinearStretch(Dst, DstRect, DstClip, Src, SrcRect, CombineOp, CombineCallBack);
   else

@@ -313,7 +313,11 @@ void StretchTransfer(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustom
 
 TMappingTable BuildKernelMapping(Integer DstLo, Integer DstHi, Integer ClipLo, Integer ClipHi, Integer SrcLo,
                                  Integer SrcHi, TCustomKernel* Kernel) {
-  const Integer SrcW = SrcHi - SrcLo, DstW = DstHi - DstLo, ClipW = ClipHi - ClipLo;
+  // A destination may be wider than the integer range (a left edge near its
+  // start and a right one past zero): its width and offsets are worked out
+  // wide.
+  const Integer SrcW = SrcHi - SrcLo, ClipW = ClipHi - ClipLo;
+  const Int64 DstW = Int64(DstHi) - DstLo;
   TMappingTable result;
   if (SrcW <= 0 || ClipW <= 0) return result;
   if (SrcW == 1) {
@@ -332,7 +336,7 @@ TMappingTable BuildKernelMapping(Integer DstLo, Integer DstHi, Integer ClipLo, I
   const bool enlarge = scale >= 1;
   const Single reach = enlarge ? FW : FW / scale;
   for (Integer i = 0; i < ClipW; ++i) {
-    const Integer d = i - DstLo + ClipLo;
+    const Int64 d = Int64(i) - DstLo + ClipLo;
     const Single c = FullEdge ? (static_cast<Single>(SrcLo) - 0.5f) + (static_cast<Single>(d) + 0.5f) / scale
                               : static_cast<Single>(SrcLo) + static_cast<Single>(d) / scale;
     TCluster& cl = result[static_cast<size_t>(i)];
@@ -361,7 +365,7 @@ void LinearStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
   if (IsEmpty(DstClip)) return;
   TTransferEMMSGuard emms;
   // One axis: the left (upper) source index and its weight per clip index.
-  auto buildMap = [](Integer ClipLo, Integer ClipHi, Integer DstLo, Integer DstW, Integer SrcLo, Integer SrcHi,
+  auto buildMap = [](Integer ClipLo, Integer ClipHi, Integer DstLo, Int64 DstW, Integer SrcLo, Integer SrcHi,
                      Integer SrcSize) {
     const Integer SrcW = SrcHi - SrcLo, n = ClipHi - ClipLo;
     std::vector<TPointRec> map(static_cast<size_t>(n));
@@ -369,10 +373,10 @@ void LinearStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
       Single x;
       if (FullEdge) {
         const Single f = static_cast<Single>(SrcW) / DstW;
-        x = (static_cast<Single>(SrcLo) - 0.5f) + (static_cast<Single>(i + ClipLo - DstLo) + 0.5f) * f;
+        x = (static_cast<Single>(SrcLo) - 0.5f) + (static_cast<Single>(Int64(i) + ClipLo - DstLo) + 0.5f) * f;
       } else {
         const Single f = DstW > 1 ? static_cast<Single>(SrcW - 1) / (DstW - 1) : 0;
-        x = static_cast<Single>(SrcLo) + static_cast<Single>(i + ClipLo - DstLo) * f;
+        x = static_cast<Single>(SrcLo) + static_cast<Single>(Int64(i) + ClipLo - DstLo) * f;
       }
       if (x < 0) x = 0;
       if (x > static_cast<Single>(SrcSize - 1)) x = static_cast<Single>(SrcSize - 1);
@@ -388,9 +392,9 @@ void LinearStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
     }
     return map;
   };
-  const auto mapX = buildMap(DstClip.Left, DstClip.Right, DstRect.Left, DstRect.Right - DstRect.Left, SrcRect.Left,
+  const auto mapX = buildMap(DstClip.Left, DstClip.Right, DstRect.Left, Int64(DstRect.Right) - DstRect.Left, SrcRect.Left,
                              SrcRect.Right, Src->Width());
-  const auto mapY = buildMap(DstClip.Top, DstClip.Bottom, DstRect.Top, DstRect.Bottom - DstRect.Top, SrcRect.Top,
+  const auto mapY = buildMap(DstClip.Top, DstClip.Bottom, DstRect.Top, Int64(DstRect.Bottom) - DstRect.Top, SrcRect.Top,
                              SrcRect.Bottom, Src->Height());
   const TPixelWriter write(Src, CombineOp, CombineCallBack);
   TInterpolatorProc* interp = Interpolator;
@@ -485,7 +489,9 @@ void KernelStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
 void BoxAverageStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBitmap32* Src, TRect SrcRect,
                        TCustomKernel* Kernel, TDrawMode CombineOp, const TPixelCombineEvent& CombineCallBack) {
   const Integer SrcW = SrcRect.Right - SrcRect.Left, SrcH = SrcRect.Bottom - SrcRect.Top;
-  const Integer DstW = DstRect.Right - DstRect.Left, DstH = DstRect.Bottom - DstRect.Top;
+  // Wide: a destination wider than the integer range is an enlargement, not
+  // a negative width.
+  const Int64 DstW = Int64(DstRect.Right) - DstRect.Left, DstH = Int64(DstRect.Bottom) - DstRect.Top;
   if (SrcW < DstW || SrcH < DstH) {
     if (SrcW < 2 || SrcH < 2) KernelStretch(Dst, DstRect, DstClip, Src, SrcRect, Kernel, CombineOp, CombineCallBack);
     else LinearStretch(Dst, DstRect, DstClip, Src, SrcRect, CombineOp, CombineCallBack);

@@ -1,6 +1,8 @@
 // Pix32_qn: TBitmap32 over the device-context backends, GDI text and
 // anti-aliased text by supersampling.
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "graphics/raster/Pix32_Backends_VCL_qn.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
@@ -195,9 +197,73 @@ void TBitmap32::RenderTextW(Integer X, Integer Y, const WideString& Text, Intege
   RenderTextAt(X, Y, Text, AALevel, Color, true);
 }
 
+namespace {
+
+// The end of each UTF-16 unit's advance along Text in Font, measured as the
+// backend measures text without a surface of its own.
+std::vector<int> UnitEnds(TFont* Font, const String& Text) {
+  std::vector<int> ends(Text.size());
+  if (Text.empty()) return ends;
+  TCanvas* c = StockBitmap->Canvas();
+  c->Lock();
+  try {
+    const HDC dc = c->Handle();
+    const HGDIOBJ old = SelectObject(dc, Font->Handle());
+    SIZE size;
+    GetTextExtentExPointW(dc, Text.data(), Integer(Text.size()), 0, nullptr, ends.data(), &size);
+    SelectObject(dc, old);
+  } catch (...) {
+    c->Unlock();
+    throw;
+  }
+  c->Unlock();
+  return ends;
+}
+
+bool Bare(const TRect& R) { return R.Right <= R.Left || R.Bottom <= R.Top; }
+
+// The part of a text picture of Size (in target pixels, at Origin on the
+// target) that lands inside Clip; empty when none does.
+TRect SeenPart(const TSize& Size, Integer X, Integer Y, const TRect& Clip) {
+  auto span = [](Integer Lo, Integer Hi, Integer Origin, Integer Extent, Integer& A, Integer& B) {
+    A = Integer(std::clamp<Int64>(Int64(Lo) - Origin, 0, std::max(0, Extent)));
+    B = Integer(std::clamp<Int64>(Int64(Hi) - Origin, 0, std::max(0, Extent)));
+  };
+  TRect r;
+  span(Clip.Left, Clip.Right, X, Size.cx, r.Left, r.Right);
+  span(Clip.Top, Clip.Bottom, Y, Size.cy, r.Top, r.Bottom);
+  return r;
+}
+
+// The units [First, Last) of Text whose glyphs may reach [Lo, Hi) along the
+// line (Ends from UnitEnds; Reach the farthest a glyph strays from its
+// advance), never splitting a pair; Pen is where unit First starts.
+void SeenUnits(const String& Text, const std::vector<int>& Ends, Int64 Lo, Int64 Hi, Int64 Reach,
+               size_t& First, size_t& Last, int& Pen) {
+  const size_t n = Text.size();
+  First = 0;
+  while (First < n && Ends[First] + Reach <= Lo) ++First;
+  while (First > 0 && First < n && Text[First] >= 0xDC00 && Text[First] <= 0xDFFF) --First;
+  Last = First;
+  while (Last < n && (Last == 0 ? 0 : Ends[Last - 1]) - Reach < Hi) ++Last;
+  while (Last < n && Text[Last] >= 0xDC00 && Text[Last] <= 0xDFFF) ++Last;
+  Pen = First == 0 ? 0 : Ends[First - 1];
+}
+
+}  // namespace
+
 void TBitmap32::RenderTextAt(Integer X, Integer Y, const String& Text, Integer AALevel, TColor32 Color,
                              bool StockMeasure) {
   if (Empty()) return;
+  // Only what can reach the clip rectangle is drawn: a text that starts
+  // past it costs nothing, and of a long text the glyphs around the clip
+  // are drawn, placed where the whole text would put them.
+  const TRect c = ClipRect();
+  const TRect clip(std::max(c.Left, 0), std::max(c.Top, 0), std::min(c.Right, Width()), std::min(c.Bottom, Height()));
+  if (Bare(clip) || X >= clip.Right || Y >= clip.Bottom) {
+    SetFontAntialiasing(GetFont(), DEFAULT_QUALITY);
+    return;
+  }
   const Cardinal alpha = Color >> 24;
   Color &= 0x00FFFFFFu;
   AALevel = std::clamp(AALevel, -1, 4);
@@ -233,10 +299,19 @@ void TBitmap32::RenderTextAt(Integer X, Integer Y, const String& Text, Integer A
         size.cx += scale;
         size.cy += scale;
       }
-      scratch.SetSize(size.cx, size.cy);
+      const TRect seen = SeenPart(TSize(size.cx >> AALevel, size.cy >> AALevel), X, Y, clip);
+      if (Bare(seen)) {
+        SetFontAntialiasing(font, DEFAULT_QUALITY);
+        return;
+      }
+      size_t first, last;
+      int pen;
+      SeenUnits(Text, UnitEnds(scratch.Font(), Text), Int64(seen.Left) * scale, Int64(seen.Right) * scale,
+                2 * Int64(std::abs(scratch.Font()->Height())), first, last, pen);
+      scratch.SetSize(seen.Width() * scale, seen.Height() * scale);
       scratch.Clear(0);
-      scratch.Textout(0, 0, Text);
-      text.SetSize(size.cx >> AALevel, size.cy >> AALevel);
+      scratch.Textout(pen - seen.Left * scale, -seen.Top * scale, Text.substr(first, last - first));
+      text.SetSize(seen.Width(), seen.Height());
       const Integer shift = 2 * AALevel;
       for (Integer y = 0; y < text.Height(); ++y)
         for (Integer x = 0; x < text.Width(); ++x) {
@@ -247,18 +322,25 @@ void TBitmap32::RenderTextAt(Integer X, Integer Y, const String& Text, Integer A
           }
           text.SetPixel(x, y, (sum >> shift) << 24 | Color);
         }
+      BlendText(text, this, X + seen.Left, Y + seen.Top, alpha);
     } else {
-      TSize size = TextExtent(padded);
-      size.cx = std::min(size.cx, FWidth);
-      size.cy = std::min(size.cy, FHeight);
-      text.SetSize(size.cx, size.cy);
+      const TRect seen = SeenPart(TextExtent(padded), X, Y, clip);
+      if (Bare(seen)) {
+        SetFontAntialiasing(font, DEFAULT_QUALITY);
+        return;
+      }
+      size_t first, last;
+      int pen;
+      SeenUnits(Text, UnitEnds(font, Text), seen.Left, seen.Right, 2 * Int64(std::abs(font->Height())), first,
+                last, pen);
+      text.SetSize(seen.Width(), seen.Height());
       text.SetFont(font);
       text.Clear(0);
       text.Font()->SetColor(clWhite);
-      text.Textout(0, 0, Text);
+      text.Textout(pen - seen.Left, -seen.Top, Text.substr(first, last - first));
       CoverageToColour(text, Color);
+      BlendText(text, this, X + seen.Left, Y + seen.Top, alpha);
     }
-    BlendText(text, this, X, Y, alpha);
   } catch (...) {
     SetFontAntialiasing(font, DEFAULT_QUALITY);
     throw;

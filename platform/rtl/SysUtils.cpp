@@ -1,4 +1,5 @@
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/CompareCount.h"
 
 #include <algorithm>
 
@@ -114,9 +115,12 @@ bool SameStr(const String& a, const String& b) { return a == b; }
 bool SameText(const String& a, const String& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 namespace {
+thread_local UInt64 tLinguisticCompares = 0;
+
 // Three levels: base letters (case and accent folded), then accents, then
 // case with lower case first. Non-letters compare by code unit at level one.
 Integer LinguisticCompare(const String& a, const String& b, bool ignoreCase) {
+  ++tLinguisticCompares;
   auto sign = [](Integer v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -141,6 +145,7 @@ Integer LinguisticCompare(const String& a, const String& b, bool ignoreCase) {
 
 Integer AnsiCompareStr(const String& a, const String& b) { return LinguisticCompare(a, b, false); }
 Integer AnsiCompareText(const String& a, const String& b) { return LinguisticCompare(a, b, true); }
+UInt64 AnsiCompareCount() { return tLinguisticCompares; }
 bool AnsiSameStr(const String& a, const String& b) { return a == b; }
 bool AnsiSameText(const String& a, const String& b) {
   if (a.size() != b.size()) return false;

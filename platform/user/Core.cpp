@@ -233,7 +233,13 @@ using namespace server;
 
 // Weak, so that the thread unit's identities (when linked) are the ones
 // every layer sees; the server only needs them to be stable per thread.
-__attribute__((weak)) DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+// A thread's id never changes, and per-row and per-message paths ask for it:
+// the system is asked once per thread.
+__attribute__((weak)) DWORD GetCurrentThreadId() {
+  static thread_local DWORD tId = 0;
+  if (!tId) tId = static_cast<DWORD>(syscall(SYS_gettid));
+  return tId;
+}
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 DWORD GetTickCount() { return static_cast<DWORD>(ClockMs()); }

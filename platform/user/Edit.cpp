@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,6 +27,9 @@ namespace vcl {
 namespace {
 
 constexpr UINT_PTR kDragTimer = 1;
+
+// Characters laid out by every edit (and one per line), for EditLayoutWork.
+std::atomic<UInt64> LaidOutChars{0};
 constexpr UINT kDragTimerMs = 50;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -36,6 +40,7 @@ struct Line {
   int Len = 0;        // without the CR LF that may follow
   bool Hard = false;  // a CR LF follows
   int Width = 0;      // pixels
+  int Span = 0;       // what the line gives the horizontal range
 };
 
 class Edit {
@@ -71,11 +76,15 @@ class Edit {
   char16_t PassChar = 0;
   bool Redraw = true, Focused = false, Dragging = false, FmtLines = false;
   int WantX = -1;  // the column up and down keep, in pixels from the line start
-  // One level of undo: the whole text and selection before the last edit;
-  // undoing swaps it with the present, so a second undo redoes.
+  // One level of undo: the run [Start, Start + Len) of the text replaced
+  // Removed, and the selection before that edit.
+  struct UndoRun {
+    int Start = 0, Len = 0;
+    String Removed;
+    int Anchor = 0, Caret = 0;
+  };
   bool CanUndo = false, TypingRun = false;
-  String UndoText;
-  int UndoAnchor = 0, UndoCaret = 0;
+  UndoRun Undo;
   String Cue;
   bool CueWhenFocused = false;
 
@@ -108,6 +117,8 @@ class Edit {
 
   // Layout and positions
   void Layout();
+  void LayoutParagraphs(int p, int until, std::vector<Line>& out);
+  void Relayout(int from, int oldTo, int newTo);
   void FormatRect();
   int LineOf(int index) const;
   int AlignOff(const Line& l) const;
@@ -226,20 +237,28 @@ void Edit::Layout() {
   int n = Len();
   if (!Multi) {
     Line l{0, n, false, WidthOf(0, n)};
+    l.Span = l.Width;
     Widest = l.Width;
+    LaidOutChars.fetch_add(UInt64(n) + 1, std::memory_order_relaxed);
     Lines.push_back(l);
     return;
   }
+  LayoutParagraphs(0, n, Lines);
+  for (const Line& l : Lines) Widest = std::max(Widest, l.Span);
+}
+
+// Lays out the hard lines from P (a paragraph's start) on, until one ends
+// at or after Until, appending their display lines to Out.
+void Edit::LayoutParagraphs(int p, int until, std::vector<Line>& out) {
+  int n = Len();
   int width = FmtW();
-  int p = 0;
   while (true) {
     int e = p;
     while (e < n && !(Text[size_t(e)] == u'\r' && e + 1 < n && Text[size_t(e) + 1] == u'\n')) ++e;
     bool hard = e < n;
     if (!Wrap) {
-      Line l{p, e - p, hard, WidthOf(p, e)};
-      Widest = std::max(Widest, l.Width);
-      Lines.push_back(l);
+      int w = WidthOf(p, e);
+      out.push_back({p, e - p, hard, w, w});
     } else {
       int q = p;
       while (true) {
@@ -252,25 +271,57 @@ void Edit::Layout() {
           ++i;
         }
         if (i >= e) {
-          Lines.push_back({q, e - q, hard, x});
-          Widest = std::max(Widest, x);
+          out.push_back({q, e - q, hard, x, x});
           break;
         }
         int brk = lastBreak > q ? lastBreak : i;
         // Blanks after the break hang at the end of the line.
         while (brk < e && Text[size_t(brk)] == u' ') ++brk;
         if (brk >= e) {
-          Lines.push_back({q, e - q, hard, WidthOf(q, e)});
+          out.push_back({q, e - q, hard, WidthOf(q, e), 0});
           break;
         }
         int w = WidthOf(q, brk);
-        Lines.push_back({q, brk - q, false, w});
-        Widest = std::max(Widest, std::min(w, width));
+        out.push_back({q, brk - q, false, w, std::min(w, width)});
         q = brk;
       }
     }
-    if (!hard) break;
+    LaidOutChars.fetch_add(UInt64(e - p) + 1, std::memory_order_relaxed);
+    if (!hard || e >= until) break;
     p = e + 2;
+  }
+}
+
+// After [from, oldTo) of the text became [from, newTo): only the hard lines
+// the change touched are laid out again, the lines after it move. Adding a
+// line to a long text costs the line, not the text.
+void Edit::Relayout(int from, int oldTo, int newTo) {
+  if (!Multi || Lines.empty()) {
+    Layout();
+    return;
+  }
+  int first = LineOf(from);
+  while (first > 0 && !Lines[size_t(first) - 1].Hard) --first;
+  int last = LineOf(oldTo);
+  while (last + 1 < int(Lines.size()) && !Lines[size_t(last)].Hard) ++last;
+  const int delta = newTo - oldTo;
+  const Line& end = Lines[size_t(last)];
+  std::vector<Line> fresh;
+  LayoutParagraphs(Lines[size_t(first)].Start, end.Start + end.Len + delta, fresh);
+  bool lostWidest = false;
+  for (int i = first; i <= last; ++i) lostWidest = lostWidest || Lines[size_t(i)].Span >= Widest;
+  int freshWidest = 0;
+  for (const Line& l : fresh) freshWidest = std::max(freshWidest, l.Span);
+  const size_t keep = size_t(last) + 1;
+  if (delta != 0)
+    for (size_t i = keep; i < Lines.size(); ++i) Lines[i].Start += delta;
+  Lines.erase(Lines.begin() + first, Lines.begin() + int(keep));
+  Lines.insert(Lines.begin() + first, fresh.begin(), fresh.end());
+  if (lostWidest && freshWidest < Widest) {
+    Widest = 0;
+    for (const Line& l : Lines) Widest = std::max(Widest, l.Span);
+  } else {
+    Widest = std::max(Widest, freshWidest);
   }
 }
 
@@ -435,32 +486,49 @@ bool Edit::Replace(int from, int to, String s, bool user, bool undoable) {
     if (Dead) return false;
   }
   if (s.empty() && from == to) return false;
-  String oldText = Text;
+  // Only the replaced run is kept, for taking the change back and for undo:
+  // a change costs what it changes, not the whole text.
+  const int delta = int(s.size()) - (to - from);
+  String removed = Text.substr(size_t(from), size_t(to - from));
   int oldA = Anchor, oldC = Caret;
   int oldTop = Top, oldX = XOff;
+  // Characters typed one after another undo together, and a change that
+  // cannot be undone is undone with the edit before it: the run to undo
+  // then grows over this change. Worked out on the text before it.
+  const bool fresh = undoable && !(user && TypingRun);
+  const int runEnd = Undo.Start + Undo.Len;
+  const bool inside = from >= Undo.Start && to <= runEnd;
+  UndoRun grown;
+  if (!fresh && CanUndo && !inside) {
+    const int a = std::min(Undo.Start, from), b = std::max(runEnd, to);
+    grown = {a, b - a + delta,
+             Text.substr(size_t(a), size_t(Undo.Start - a)) + Undo.Removed +
+                 Text.substr(size_t(runEnd), size_t(b - runEnd)),
+             Undo.Anchor, Undo.Caret};
+  }
+  const int end = from + int(s.size());
   Text.replace(size_t(from), size_t(to - from), s);
-  Anchor = Caret = from + int(s.size());
-  Layout();
+  Anchor = Caret = end;
+  Relayout(from, to, end);
   if (user) {
     // An edit that does not scroll refuses text beyond its view.
     bool over = Multi ? !(Style() & ES_AUTOVSCROLL) && int(Lines.size()) > Visible() && Lines.size() > 1
                       : !(Style() & ES_AUTOHSCROLL) && Widest > FmtW();
     if (over) {
-      Text = oldText;
+      Text.replace(size_t(from), s.size(), removed);
       Anchor = oldA;
       Caret = oldC;
-      Layout();
+      Relayout(from, end, to);
       Notify(EN_MAXTEXT);
       return false;
     }
   }
-  if (undoable) {
-    if (!(user && TypingRun)) {
-      UndoText = std::move(oldText);
-      UndoAnchor = oldA;
-      UndoCaret = oldC;
-      CanUndo = true;
-    }
+  if (fresh) {
+    Undo = {from, int(s.size()), std::move(removed), oldA, oldC};
+    CanUndo = true;
+  } else if (CanUndo) {
+    if (inside) Undo.Len += delta;
+    else Undo = std::move(grown);
   }
   Modified = true;
   WantX = -1;
@@ -483,14 +551,14 @@ bool Edit::Replace(int from, int to, String s, bool user, bool undoable) {
 
 void Edit::DoUndo() {
   if (!CanUndo) return;
-  String t = UndoText;
-  int a = UndoAnchor, c = UndoCaret;
-  UndoText = Text;
-  UndoAnchor = Anchor;
-  UndoCaret = Caret;
+  // Undoing swaps the run with what it replaced, so a second undo redoes.
+  UndoRun back{Undo.Start, int(Undo.Removed.size()), Text.substr(size_t(Undo.Start), size_t(Undo.Len)), Anchor,
+               Caret};
+  int a = Undo.Anchor, c = Undo.Caret;
   TypingRun = false;
-  Text = t;
-  Layout();
+  Text.replace(size_t(Undo.Start), size_t(Undo.Len), Undo.Removed);
+  Relayout(Undo.Start, Undo.Start + Undo.Len, Undo.Start + int(Undo.Removed.size()));
+  Undo = std::move(back);
   Anchor = std::min(a, Len());
   Caret = std::min(c, Len());
   Modified = true;
@@ -1129,7 +1197,7 @@ LRESULT Edit::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case EM_EMPTYUNDOBUFFER:
       CanUndo = false;
       TypingRun = false;
-      UndoText.clear();
+      Undo = UndoRun();
       return 0;
     case EM_GETSEL: {
       if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(SelMin());
@@ -1343,6 +1411,8 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+UInt64 EditLayoutWork() { return LaidOutChars.load(std::memory_order_relaxed); }
 
 void RegisterSystemControlClasses() {
   static std::once_flag once;

@@ -56,6 +56,10 @@ constexpr UINT EditDefaultLimit = 32767, EditMaxLimit = 0x7FFFFFFE;
 constexpr UINT EditMenuUndo = WM_UNDO, EditMenuCut = WM_CUT, EditMenuCopy = WM_COPY, EditMenuPaste = WM_PASTE,
                EditMenuDelete = WM_CLEAR, EditMenuSelectAll = 0x00B1 + 0x1000;
 
+// Characters (and line ends) every edit of the process has laid out so far:
+// a change to a long text lays out what it touched, not the whole text.
+UInt64 EditLayoutWork();
+
 // Registers the system classes of the window server's native controls
 // (called by the unit initialisation; idempotent).
 void RegisterSystemControlClasses();

@@ -870,8 +870,16 @@ LRESULT ListBox::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       int at = msg == LB_ADDSTRING ? Count() : int(intptr_t(wp));
       if (msg == LB_INSERTSTRING && (at < -1 || at > Count())) return LB_ERR;
       if (msg == LB_ADDSTRING && (St & LBS_SORT) && HasStrings()) {
-        at = 0;
-        while (at < Count() && AnsiCompareText(Items[size_t(at)].Text, s) <= 0) ++at;
+        // After every item that sorts before it or with it; items that come
+        // in order (a window made for a sorted list) go last at one compare.
+        if (Items.empty() || AnsiCompareText(Items.back().Text, s) <= 0) {
+          at = Count();
+        } else {
+          auto pos = std::upper_bound(Items.begin(), Items.end(), s, [](const String& v, const Item& i) {
+            return AnsiCompareText(i.Text, v) > 0;
+          });
+          at = int(pos - Items.begin());
+        }
       }
       return Insert(at, s, data);
     }

@@ -1,6 +1,8 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Menus.h"
 
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrlsInternal.h"
@@ -455,22 +457,30 @@ std::vector<Integer> TextLineStarts(const String& t) {
 }
 }  // namespace
 
+void TMemoStrings::Cache() {
+  if (FCached) return;
+  FText = Memo->Text();
+  FStarts = TextLineStarts(FText);
+  FCached = true;
+}
+
 Integer TMemoStrings::LineCount() {
   if (Memo->HandleAllocated()) return Integer(SendMessageW(Memo->Handle(), EM_GETLINECOUNT, 0, 0));
-  return Integer(TextLineStarts(Memo->Text()).size());
+  Cache();
+  return Integer(FStarts.size());
 }
 
 Integer TMemoStrings::LineIndex(Integer Line) {
   if (Memo->HandleAllocated()) return Integer(SendMessageW(Memo->Handle(), EM_LINEINDEX, WPARAM(Line), 0));
-  auto v = TextLineStarts(Memo->Text());
-  return Line >= 0 && size_t(Line) < v.size() ? v[size_t(Line)] : -1;
+  Cache();
+  return Line >= 0 && size_t(Line) < FStarts.size() ? FStarts[size_t(Line)] : -1;
 }
 
 Integer TMemoStrings::LineLength(Integer Start) {
   if (Memo->HandleAllocated()) return Integer(SendMessageW(Memo->Handle(), EM_LINELENGTH, WPARAM(Start), 0));
-  String t = Memo->Text();
-  size_t e = t.find(kCRLF, size_t(Start));
-  return Integer((e == String::npos ? t.size() : e) - size_t(Start));
+  Cache();
+  size_t e = FText.find(kCRLF, size_t(Start));
+  return Integer((e == String::npos ? FText.size() : e) - size_t(Start));
 }
 
 void TMemoStrings::ReplaceRange(Integer From, Integer To, const String& S) {
@@ -491,6 +501,7 @@ void TMemoStrings::CheckIndex(Integer Index, Integer Count) {
 
 // The empty line after a final line break is not a line of the list.
 Integer TMemoStrings::GetCount() {
+  if (Defer()) return Integer(FPending.size());
   Integer n = LineCount();
   if (n > 0 && LineLength(LineIndex(n - 1)) == 0 && LineIndex(n - 1) == Memo->GetTextLen()) {
     Integer start = LineIndex(n - 1);
@@ -500,8 +511,46 @@ Integer TMemoStrings::GetCount() {
   return n;
 }
 
+bool TMemoStrings::Defer() {
+  if (FDeferred && Memo->HandleAllocated()) Flush();
+  if (FDeferred) return true;
+  if (UpdateCount() == 0 || Memo->HandleAllocated()) return false;
+  const String t = Memo->Text();
+  const std::vector<Integer> starts = TextLineStarts(t);
+  FPending.clear();
+  FPending.reserve(starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const size_t from = size_t(starts[i]);
+    const size_t to = i + 1 < starts.size() ? size_t(starts[i + 1]) - 2 : t.size();
+    FPending.push_back(t.substr(from, to - from));
+  }
+  // The empty line after a final line break is not a line of the list.
+  FTrailingBreak = FPending.size() > 1 && FPending.back().empty();
+  if (FPending.back().empty() && (FPending.size() > 1 || t.empty())) FPending.pop_back();
+  FDeferred = true;
+  return true;
+}
+
+void TMemoStrings::Flush() {
+  if (!FDeferred) return;
+  FDeferred = false;
+  String t;
+  size_t n = 0;
+  for (const String& l : FPending) n += l.size() + 2;
+  t.reserve(n);
+  for (size_t i = 0; i < FPending.size(); ++i) {
+    t += FPending[i];
+    if (i + 1 < FPending.size() || FTrailingBreak) t += kCRLF;
+  }
+  FPending.clear();
+  // The text is compared only when it may be the same.
+  if (Integer(t.size()) == Memo->GetTextLen() && Memo->Text() == t) return;
+  Memo->SetTextBuf(t.c_str());
+}
+
 String TMemoStrings::Get(Integer Index) {
   CheckIndex(Index, GetCount());
+  if (FDeferred) return FPending[size_t(Index)];
   if (Memo->HandleAllocated()) {
     Integer len = LineLength(LineIndex(Index));
     String s(size_t(std::max<Integer>(len, 1)) + 1, u'\0');
@@ -512,17 +561,28 @@ String TMemoStrings::Get(Integer Index) {
     return s;
   }
   Integer start = LineIndex(Index);
-  return Memo->Text().substr(size_t(start), size_t(LineLength(start)));
+  return FText.substr(size_t(start), size_t(LineLength(start)));
 }
 
 void TMemoStrings::Put(Integer Index, const String& S) {
   CheckIndex(Index, GetCount());
+  if (Defer()) {
+    FPending[size_t(Index)] = S;
+    return;
+  }
   Integer start = LineIndex(Index);
   ReplaceRange(start, start + LineLength(start), S);
 }
 
 void TMemoStrings::Insert(Integer Index, const String& S) {
   if (Index < 0 || Index > GetCount()) Error(u"List index out of bounds (%d)", Index);
+  if (Defer()) {
+    // A line added to an empty text ends in a break, as the text's own
+    // insert leaves it.
+    if (FPending.empty()) FTrailingBreak = true;
+    FPending.insert(FPending.begin() + Index, S);
+    return;
+  }
   Integer start = LineIndex(Index);
   if (start >= 0) {
     ReplaceRange(start, start, S + kCRLF);
@@ -536,18 +596,36 @@ void TMemoStrings::Insert(Integer Index, const String& S) {
 
 void TMemoStrings::Delete(Integer Index) {
   CheckIndex(Index, GetCount());
+  if (Defer()) {
+    // Without a break after it, the last line leaves the one before it
+    // ending in one.
+    if (Index + 1 == Integer(FPending.size()) && Index > 0) FTrailingBreak = true;
+    FPending.erase(FPending.begin() + Index);
+    return;
+  }
   Integer start = LineIndex(Index);
   Integer next = LineIndex(Index + 1);
   ReplaceRange(start, next >= 0 ? next : start + LineLength(start), String());
 }
 
-void TMemoStrings::Clear() { Memo->SetText(String()); }
+void TMemoStrings::Clear() {
+  // Nothing of the text is needed to clear it: not read to be kept aside.
+  if (!FDeferred && UpdateCount() > 0 && !Memo->HandleAllocated()) FDeferred = true;
+  if (Defer()) {
+    FPending.clear();
+    FTrailingBreak = false;
+    return;
+  }
+  Memo->SetText(String());
+}
 
 void TMemoStrings::SetTextStr(const String& Value) {
+  Drop();
   if (Value != Memo->Text()) Memo->SetText(Value);
 }
 
 void TMemoStrings::SetUpdateState(bool Updating) {
+  if (!Updating) Flush();
   if (!Memo->HandleAllocated()) return;
   SendMessageW(Memo->Handle(), WM_SETREDRAW, Updating ? 0 : 1, 0);
   if (!Updating) {
@@ -620,7 +698,21 @@ void TCustomMemo::KeyPress(Char& Key) {
   if (Key == Char(VK_RETURN) && !FWantReturns) Key = 0;
 }
 
+void TCustomMemo::CreateWnd() {
+  // The window starts from the text: lines kept for an update go in first.
+  FLines->Flush();
+  FLines->Forget();
+  inherited::CreateWnd();
+}
+
 void TCustomMemo::Dispatch(TMessage& Message) {
+  // The text asked for includes the lines an update keeps; a text set
+  // replaces them.
+  if (FLines->Deferred()) {
+    if (Message.Msg == WM_GETTEXT || Message.Msg == WM_GETTEXTLENGTH) FLines->Flush();
+    else if (Message.Msg == WM_SETTEXT) FLines->Drop();
+  }
+  if (Message.Msg == WM_SETTEXT) FLines->Forget();
   if (Message.Msg == WM_GETDLGCODE) {
     inherited::Dispatch(Message);
     if (FWantTabs) Message.Result |= DLGC_WANTTAB;
@@ -785,10 +877,9 @@ void TCustomListBox::CreateWnd() {
     SendMessageW(h, LB_SETCOUNT, WPARAM(FSaveCount), 0);
   } else if (FSaveItems->Count() > 0) {
     // The saved items go in as messages too, so a WindowProc sees them.
-    TStringList saved;
-    saved.Assign(FSaveItems.get());
+    auto saved = stdctrls_detail::WindowOrder(FSaveItems.get(), FSorted);
     FSaveItems->Clear();
-    for (Integer i = 0; i < saved.Count(); ++i) FItems->AddObject(saved.Strings(i), saved.Objects(i));
+    for (const auto& [s, o] : saved) FItems->AddObject(s, o);
   }
   FSaveItems->Clear();
   if (FSaveIndex >= 0) SetItemIndex(FSaveIndex);
@@ -1068,6 +1159,15 @@ void OwnerDrawItem(TControlCanvas* Canvas, TFont* Font, TBrush* Brush, TMessage&
   Canvas->SetHandle(nullptr);
   Canvas->Unlock();
   Message.Result = 1;
+}
+
+std::vector<std::pair<String, TObject*>> WindowOrder(TStringList* Items, bool Sorted) {
+  std::vector<std::pair<String, TObject*>> v;
+  v.reserve(size_t(Items->Count()));
+  for (Integer i = 0; i < Items->Count(); ++i) v.emplace_back(Items->Strings(i), Items->Objects(i));
+  if (Sorted)
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return AnsiCompareText(a.first, b.first) < 0; });
+  return v;
 }
 
 }  // namespace stdctrls_detail

@@ -9,6 +9,7 @@
 #include "platform/rtl/MacroShield.h"
 
 #include <memory>
+#include <vector>
 
 #include "platform/classes/Strings.h"
 #include "platform/user/Edit.h"
@@ -362,11 +363,35 @@ class TMemoStrings : public TStrings {
   String Get(Integer Index) override;
   void Put(Integer Index, const String& S) override;
   Integer GetCount() override;
+  // Inside an update of a memo without a window the lines are kept here and
+  // written into its text once: at EndUpdate, or when the text is asked for.
+  bool Deferred() const { return FDeferred; }
+  void Flush();
+  // The text was set past the lines: what they kept is dropped.
+  void Drop() { FDeferred = false; FPending.clear(); }
+  // The text changed or got a window: the copy read for windowless reads is
+  // out of date.
+  void Forget() {
+    FCached = false;
+    FText.clear();
+    FStarts.clear();
+  }
 
  protected:
   void SetUpdateState(bool Updating) override;
 
  private:
+  // Whether this change goes to the kept lines (taken from the text first).
+  bool Defer();
+  std::vector<String> FPending;
+  bool FTrailingBreak = false;  // the text ends in a line break
+  bool FDeferred = false;
+  // A windowless memo's text and its line starts, read once for all the
+  // reads until it changes: reading every line costs the text once.
+  void Cache();
+  String FText;
+  std::vector<Integer> FStarts;
+  bool FCached = false;
   // The line table of the window, or of the control's text.
   Integer LineCount();
   Integer LineIndex(Integer Line);  // -1 past the last line
@@ -403,6 +428,7 @@ class TCustomMemo : public TCustomEdit {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void KeyPress(Char& Key) override;
 
  private:

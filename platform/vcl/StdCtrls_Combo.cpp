@@ -56,8 +56,13 @@ Integer TComboBoxStrings::Add(const String& S) {
   if (!ComboBox->HandleAllocated()) {
     if (ComboBox->FSorted) {
       // Kept in the order the window will give them.
-      Integer at = 0;
-      while (at < ComboBox->FSaveItems->Count() && AnsiCompareText(ComboBox->FSaveItems->Strings(at), S) <= 0) ++at;
+      Integer lo = 0, hi = ComboBox->FSaveItems->Count();
+      while (lo < hi) {
+        const Integer mid = lo + (hi - lo) / 2;
+        if (AnsiCompareText(ComboBox->FSaveItems->Strings(mid), S) <= 0) lo = mid + 1;
+        else hi = mid;
+      }
+      const Integer at = lo;
       ComboBox->FSaveItems->Insert(at, S);
       return at;
     }
@@ -157,10 +162,9 @@ void TCustomComboBox::CreateWnd() {
   if (FMaxLength > 0) SendMessageW(h, CB_LIMITTEXT, WPARAM(FMaxLength), 0);
   if (!FTextHint.empty()) SendMessageW(h, CB_SETCUEBANNER, 0, reinterpret_cast<LPARAM>(FTextHint.c_str()));
   if (FSaveItems->Count() > 0) {
-    TStringList saved;
-    saved.Assign(FSaveItems.get());
+    auto saved = stdctrls_detail::WindowOrder(FSaveItems.get(), FSorted);
     FSaveItems->Clear();
-    for (Integer i = 0; i < saved.Count(); ++i) FItems->AddObject(saved.Strings(i), saved.Objects(i));
+    for (const auto& [s, o] : saved) FItems->AddObject(s, o);
   }
   FSaveItems->Clear();
   if (FSaveIndex >= 0) {

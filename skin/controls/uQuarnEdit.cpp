@@ -392,19 +392,30 @@ Integer TQuarnPngEdit::TextRight() const {
 void TQuarnPngEdit::CalcFirstDisplayChar() {
   const Integer len = Integer(FText.size());
   if (len == 0) return;
-  if (FCursorPos < FFirstDisplayChar) FFirstDisplayChar = std::max(FCursorPos, 1);
+  // Moving left past the first shown character shows the caret's own one
+  // first, a pair whole.
+  if (FCursorPos < FFirstDisplayChar) FFirstDisplayChar = StepLeft(FCursorPos) + 1;
   const Integer m = FSpace->Active() ? FSpace->Left() + FSpace->Right() + FLeftOffset + FRightOffset
                                      : FLeftOffset + FRightOffset + 12;
-  for (;;) {
-    const Integer w = GetTextWidth(FFirstDisplayChar, FCursorPos - FFirstDisplayChar + 1, FText);
-    if (w < Width() - m) break;
-    const Integer at = FFirstDisplayChar - 1;
-    const Integer step = (at + 1 < len && IsHigh(FText[size_t(at)]) && IsLow(FText[size_t(at + 1)])) ? 2 : 1;
-    // An edit no wider than its margins fits nothing: the caret's own
-    // character stays the first one shown.
-    if (FFirstDisplayChar + step > FCursorPos) break;
-    FFirstDisplayChar += step;
+  const Integer room = Width() - m;
+  // The first character shown is the earliest one from which the run to
+  // the caret fits. The run is as wide as its characters together, so it
+  // is gathered backwards from the caret one character at a time: the walk
+  // ends after the characters that fit, or at the first one shown already,
+  // never measuring the text before them.
+  // Without a parent nothing is measured: every run is as wide as nothing.
+  Integer from = std::clamp(FCursorPos, 0, len), width = 0;
+  const Integer stop = !Parent() && room > 0 ? from : FFirstDisplayChar - 1;
+  while (from > stop) {
+    const Integer at = StepLeft(from);
+    const Integer w = width + GetTextWidth(at + 1, from - at, FText);
+    if (w >= room) break;
+    width = w;
+    from = at;
   }
+  // An edit no wider than its margins fits nothing: the caret's own
+  // character stays the first one shown.
+  if (from > stop) FFirstDisplayChar = from == FCursorPos ? StepLeft(from) + 1 : from + 1;
   FFirstDisplayChar = std::clamp(FFirstDisplayChar, 1, len);
 }
 

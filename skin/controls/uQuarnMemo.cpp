@@ -177,6 +177,9 @@ void TQuarnCustomMemo::RedrawOn() {
 void TQuarnCustomMemo::Change() {
   TFlagScope scroll(FIsCanScroll, true);
   inherited::Change();
+  // Lines changed inside an update show once, at its end (which reports a
+  // change again).
+  if (Lines()->UpdateCount() > 0) return;
   RedrawOn();
   DoPaint();
   UpDateScrollRange();

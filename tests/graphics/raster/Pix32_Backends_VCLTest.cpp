@@ -232,6 +232,31 @@ TEST(Pix32_Backends_VCL_qn, RenderTextClampsItsLevel) {
   EXPECT_NE(render(2), std::vector<TColor32>(90 * 30, 0xFF102030u));
 }
 
+// A small target at any offset shows exactly its window of the text drawn
+// whole on a large one (left of and above the text's start too); a text
+// starting past the target leaves it alone.
+TEST(Pix32_Backends_VCL_qn, RenderTextDrawsTheWindowTheTargetShows) {
+  String text;
+  while (text.size() < 150) text += u"Quick brown fox, jumps \U0001F600 over lazy dogs. ";
+  auto render = [&](TBitmap32& b, Integer W, Integer H, TPoint At, Integer Level) {
+    b.SetSize(W, H);
+    b.Clear(0xFF102030u);
+    b.Font()->SetHeight(-14);
+    b.RenderText(At.X, At.Y, text, Level, 0xC0FFE0A0u);
+  };
+  for (Integer level : {-1, 0, 1, 3}) {
+    TBitmap32 whole, part;
+    render(whole, 1600, 30, TPoint(0, 0), level);
+    for (TPoint at : {TPoint(40, 2), TPoint(-300, -3), TPoint(-1201, 0), TPoint(90, 0), TPoint(3, 20)}) {
+      render(part, 90, 20, at, level);
+      for (Integer y = 0; y < 20; ++y)
+        for (Integer x = 0; x < 90; ++x)
+          ASSERT_EQ(part.GetPixel(x, y), x >= at.X && y >= at.Y ? whole.GetPixel(x - at.X, y - at.Y) : 0xFF102030u)
+              << level << " at " << at.X << "," << at.Y << ": " << x << "," << y;
+    }
+  }
+}
+
 TEST(Pix32_Backends_VCL_qn, SupersampledAlphaIsTheAverageOfTheBlueSamples) {
   const String text = u"Ag";
   // Merged onto a transparent target, the text bitmap arrives unchanged.

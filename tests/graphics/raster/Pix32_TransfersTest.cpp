@@ -323,6 +323,36 @@ TEST(Pix32_Resamplers_qn, BoxAverageEqualsBlockMeans) {
   EXPECT_TRUE(dst2.Equal(&dst));
 }
 
+// A destination whose width or height overflows an int (a side near the
+// integer range's start, the other past zero) is clipped by every
+// resampler: the part inside the target shows the flat source, nothing else
+// changes, and nothing stops the process.
+TEST(Pix32_Resamplers_qn, DestinationsWiderThanTheIntegerRangeAreClipped) {
+  const TRect rows[] = {{-2147483647, 0, 55, 40}, {-2147483647, 0, 821, 40}, {0, -2147483647, 40, 55},
+                        {-2147483647, -2147483647, 821, 821}, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
+  for (const char16_t* name : {u"TNearestResampler", u"TLinearResampler", u"TDraftResampler", u"TKernelResampler"})
+    for (const TRect& r : rows)
+      for (int way = 0; way < 2; ++way) {
+        TCustomBitmap32 src, dst;
+        src.SetSize(64, 48);
+        src.Clear(0xFF336699u);
+        src.SetResamplerClassName(name);
+        dst.SetSize(64, 48);
+        dst.Clear(0);
+        if (way == 0) src.DrawTo(&dst, r);
+        else dst.Draw(r, src.BoundsRect(), &src);
+        for (int y = 0; y < 48; ++y)
+          for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+            const TColor32 want = inside ? 0xFF336699u : 0u, got = dst.GetPixel(x, y);
+            for (int ch = 0; ch < 4; ++ch)
+              ASSERT_NEAR(int((got >> (8 * ch)) & 0xFF), int((want >> (8 * ch)) & 0xFF), 1)
+                  << int(name[1]) << " " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << " " << way
+                  << " at " << x << "," << y;
+          }
+      }
+}
+
 TEST(Pix32_Resamplers_qn, StretchesKeepFlatColoursAndReachBothEdges) {
   TCustomBitmap32 src;
   src.SetSize(16, 12);

@@ -551,6 +551,65 @@ TEST_F(Platform_Edit, WrappedLayoutMatchesAReferenceOverRandomTexts) {
   }
 }
 
+// Random replacements (with and without undo), typing and undo: the line
+// table and the scroll ranges are always those a fresh layout of the same
+// text gives, and undo gives back the text before the last undoable edit
+// (a later change that cannot be undone goes with it).
+TEST_F(Platform_Edit, ChangesLayOutAsAFreshLayoutAndUndoAsOneLevel) {
+  std::mt19937 rng(71);
+  const String pieces[] = {u"a", u"edit ", u"Quarn", u"  ", u"\r\n", u"WWWWWWWWWWWW", u"\tx", u"mm m", u""};
+  for (DWORD style : {DWORD(ES_MULTILINE | ES_AUTOVSCROLL), DWORD(ES_MULTILINE | ES_AUTOVSCROLL | WS_HSCROLL | WS_VSCROLL)}) {
+    HWND e = MakeEdit(style, 0, 0, 120, 300);
+    SetFocus(e);
+    String model, before;
+    bool canUndo = false, typing = false;
+    for (int step = 0; step < 300; ++step) {
+      const int len = int(model.size());
+      auto snap = [&](int i) { return i > 0 && i < len && model[size_t(i) - 1] == u'\r' && model[size_t(i)] == u'\n' ? i - 1 : i; };
+      const int op = int(rng() % 9);
+      if (op < 6) {
+        int a = snap(int(rng() % (len + 1))), b = snap(int(rng() % (len + 1)));
+        if (a > b) std::swap(a, b);
+        String s = pieces[rng() % 9] + pieces[rng() % 9];
+        const bool undoable = rng() % 3 != 0;
+        SendMessageW(e, EM_SETSEL, WPARAM(a), LPARAM(b));
+        SendMessageW(e, EM_REPLACESEL, undoable, reinterpret_cast<LPARAM>(s.c_str()));
+        typing = false;
+        if (s.empty() && a == b) continue;
+        // A change that cannot be undone is undone with the edit before it.
+        if (undoable) before = model, canUndo = true;
+        model.replace(size_t(a), size_t(b - a), s);
+      } else if (op < 8) {
+        // Characters typed at the caret, one run with those before.
+        const Sel sel = SelOf(e);
+        const Char c = u"xy "[rng() % 3];
+        if (!(typing && sel.Start == sel.End)) before = model, canUndo = true;
+        SendMessageW(e, WM_CHAR, WPARAM(c), 0);
+        model.replace(sel.Start, sel.End - sel.Start, String(1, c));
+        typing = true;
+      } else {
+        SendMessageW(e, EM_UNDO, 0, 0);
+        if (canUndo) std::swap(model, before);
+        typing = false;
+      }
+      ASSERT_EQ(TextOf(e), model) << step;
+      HWND fresh = MakeEdit(style, 0, 0, 120, 300, model.c_str());
+      const LRESULT lines = SendMessageW(e, EM_GETLINECOUNT, 0, 0);
+      ASSERT_EQ(lines, SendMessageW(fresh, EM_GETLINECOUNT, 0, 0)) << step;
+      for (LRESULT i = 0; i < lines; ++i) {
+        const LRESULT at = SendMessageW(e, EM_LINEINDEX, WPARAM(i), 0);
+        ASSERT_EQ(at, SendMessageW(fresh, EM_LINEINDEX, WPARAM(i), 0)) << step << " line " << i;
+        ASSERT_EQ(SendMessageW(e, EM_LINELENGTH, WPARAM(at), 0), SendMessageW(fresh, EM_LINELENGTH, WPARAM(at), 0))
+            << step << " line " << i;
+      }
+      if (style & WS_HSCROLL)
+        for (int bar : {SB_VERT, SB_HORZ}) ASSERT_EQ(VInfo(e, bar).nMax, VInfo(fresh, bar).nMax) << step << " " << bar;
+      DestroyWindow(fresh);
+    }
+    DestroyWindow(e);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Painting
 

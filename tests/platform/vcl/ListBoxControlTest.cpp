@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "platform/rtl/CompareCount.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/FormsTestSupport.h"
@@ -81,6 +85,42 @@ TEST_F(Platform_VclListBox, ItemsGoThroughTheWindowProcedureAndSurviveNewWindows
   List->Items()->Add(u"banana");
   EXPECT_EQ(List->Items()->Strings(1), u"banana");
   List->SetWindowProc(log.Old);
+}
+
+// Sorted := true on a list box and a combo box with a window: the items end
+// in the order one insert after another would give (a stable sort by the
+// same comparison), with N log N comparisons, not N squared.
+TEST_F(Platform_VclListBox, SortingManyItemsComparesNLogNTimes) {
+  std::mt19937 rng(7);
+  for (int kind = 0; kind < 2; ++kind)
+    for (int n : {300, 3000}) {
+      TListBox* list = kind == 0 ? new TListBox(Form.get()) : nullptr;
+      TComboBox* combo = kind == 1 ? new TComboBox(Form.get()) : nullptr;
+      TWinControl* c = list ? static_cast<TWinControl*>(list) : combo;
+      TStrings* items = list ? list->Items() : combo->Items();
+      c->SetParent(Form.get());
+      c->HandleNeeded();
+      // Few distinct words in two cases: most compare equal to others.
+      std::vector<std::pair<String, Integer>> expect;
+      for (int i = 0; i < n; ++i) {
+        String s = u"w" + IntToStr(Integer(rng() % 50));
+        if (rng() % 2) s = AnsiUpperCase(s);
+        items->AddObject(s, reinterpret_cast<TObject*>(intptr_t(i + 1)));
+        expect.emplace_back(s, i + 1);
+      }
+      std::stable_sort(expect.begin(), expect.end(),
+                       [](const auto& a, const auto& b) { return AnsiCompareText(a.first, b.first) < 0; });
+      const UInt64 before = AnsiCompareCount();
+      if (list) list->SetSorted(true);
+      else combo->SetSorted(true);
+      EXPECT_LE(double(AnsiCompareCount() - before), 4 * n * std::log2(n)) << kind << " " << n;
+      ASSERT_EQ(items->Count(), n);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(items->Strings(i), expect[size_t(i)].first) << kind << " " << i;
+        ASSERT_EQ(items->Objects(i), reinterpret_cast<TObject*>(intptr_t(expect[size_t(i)].second))) << kind << " " << i;
+      }
+      delete c;
+    }
 }
 
 TEST_F(Platform_VclListBox, SelectionClicksAndAutoComplete) {

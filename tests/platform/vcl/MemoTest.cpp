@@ -57,52 +57,62 @@ std::vector<String> Contents(TStrings* s) {
   return v;
 }
 
-// The lines of a memo behave as a string list, with a window and without.
+// The lines of a memo behave as a string list, with a window and without,
+// and without one inside an update (the lines kept aside and written once,
+// or whenever the text is asked for: the text is always that of the same
+// changes made one by one).
 TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
   std::mt19937 rng(34);
   const String words[] = {u"one", u"two words", u"x", u"last line here"};
-  for (int windowed = 0; windowed < 2; ++windowed) {
+  for (int mode = 0; mode < 3; ++mode) {
+    const bool windowed = mode == 1, updating = mode == 2;
     auto* memo = Make<TMemo>(10, 10, 360, 200);
     memo->SetWordWrap(false);
     if (windowed) memo->HandleNeeded();
+    // The same changes one by one, for the text the update must give.
+    auto* twin = updating ? Make<TMemo>(10, 10, 360, 200) : nullptr;
+    TStrings* lines[] = {memo->Lines(), twin ? twin->Lines() : nullptr};
+    if (updating) memo->Lines()->BeginUpdate();
     TStringList ref;
     for (int step = 0; step < 200; ++step) {
       Integer n = ref.Count();
       String w = words[rng() % 4];
+      const Integer i = Integer(rng() % uint32_t(n + 1));
       switch (rng() % 6) {
         case 0:
         case 1:
           ref.Add(w);
-          memo->Lines()->Add(w);
+          for (TStrings* l : lines) if (l) l->Add(w);
           break;
-        case 2: {
-          Integer i = Integer(rng() % uint32_t(n + 1));
+        case 2:
           ref.Insert(i, w);
-          memo->Lines()->Insert(i, w);
+          for (TStrings* l : lines) if (l) l->Insert(i, w);
           break;
-        }
         case 3:
-          if (n > 0) {
-            Integer i = Integer(rng() % uint32_t(n));
+          if (i < n) {
             ref.Delete(i);
-            memo->Lines()->Delete(i);
+            for (TStrings* l : lines) if (l) l->Delete(i);
           }
           break;
         case 4:
-          if (n > 0) {
-            Integer i = Integer(rng() % uint32_t(n));
+          if (i < n) {
             ref.SetStrings(i, w);
-            memo->Lines()->SetStrings(i, w);
+            for (TStrings* l : lines) if (l) l->SetStrings(i, w);
           }
           break;
         default:
           if (rng() % 8 == 0) {
             ref.Clear();
-            memo->Lines()->Clear();
+            for (TStrings* l : lines) if (l) l->Clear();
           }
           break;
       }
-      ASSERT_EQ(Contents(memo->Lines()), Contents(&ref)) << "step " << step << " windowed " << windowed;
+      ASSERT_EQ(Contents(memo->Lines()), Contents(&ref)) << "step " << step << " mode " << mode;
+      if (twin && rng() % 10 == 0) ASSERT_EQ(memo->Text(), twin->Text()) << "step " << step;
+    }
+    if (updating) {
+      memo->Lines()->EndUpdate();
+      EXPECT_EQ(memo->Text(), twin->Text());
     }
     EXPECT_EQ(memo->Lines()->Text(), ref.Text());
     EXPECT_THROW(memo->Lines()->Delete(ref.Count()), EStringListError);

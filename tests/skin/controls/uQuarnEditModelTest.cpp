@@ -28,9 +28,16 @@ class TCountingEdit : public TQuarnEdit {
  public:
   explicit TCountingEdit(TComponent* AOwner) : TQuarnEdit(AOwner) {}
   Integer Repaints = 0;
+  // Characters measured for scrolling and the caret.
+  Int64 Measured = 0;
   void Invalidate() override {
     ++Repaints;
     TQuarnEdit::Invalidate();
+  }
+  using TQuarnEdit::GetTextWidth;
+  Integer GetTextWidth(Integer Start, Integer Count, const String& Text) override {
+    Measured += std::max(0, Count);
+    return TQuarnEdit::GetTextWidth(Start, Count, Text);
   }
 };
 
@@ -353,7 +360,31 @@ TEST_F(uQuarnEdit_Model, ScrollingKeepsTheCaretsCharacterShown) {
       // Either the shown part fits, or the caret's character is the first.
       ASSERT_TRUE(w < FEdit->Width() - m || first == own)
           << "width " << FEdit->Width() << " caret " << caret << " first " << first;
+      // And it is the earliest such character.
+      if (first > 1) {
+        const Integer before = first >= 3 && IsLow(s[first - 2]) && IsHigh(s[first - 3]) ? first - 2 : first - 1;
+        ASSERT_GE(FEdit->GetTextWidth(before, caret - before + 1, s), FEdit->Width() - m)
+            << "width " << FEdit->Width() << " caret " << caret << " first " << first;
+      }
     }
+  }
+}
+
+// End in a long text, and typing after it, measure what shows: the
+// characters measured do not grow with the text.
+TEST_F(uQuarnEdit_Model, EndAndTypingInALongTextMeasureWhatShows) {
+  Int64 work[2][2] = {};
+  for (int round = 0; round < 2; ++round) {
+    FEdit->SetText(String(size_t(round == 0 ? 1000 : 10000), u'w'));
+    FEdit->Measured = 0;
+    Key(VK_END);
+    work[round][0] = FEdit->Measured;
+    Chars(u"abc");
+    work[round][1] = FEdit->Measured - work[round][0];
+  }
+  for (int op = 0; op < 2; ++op) {
+    EXPECT_GT(work[0][op], 0) << op;
+    EXPECT_LE(work[1][op], 2 * work[0][op]) << op;
   }
 }
 

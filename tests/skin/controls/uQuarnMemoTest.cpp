@@ -397,6 +397,36 @@ TEST_F(uQuarnMemo, SeventyThousandLinesReachTheLastLine) {
   EXPECT_EQ(FirstLine(m), 12);
 }
 
+// Lines added one by one, inside an update, and as comma text, to the
+// platform's memo, the skinned memo and the memo host's: each lays out the
+// lines it adds, so the work grows with the lines, not their square.
+TEST_F(uQuarnMemo, LinesAreAddedInLinearWork) {
+  auto line = [](Integer i) { return u"Line" + IntToStr(10000 + i); };  // one length
+  for (int kind = 0; kind < 3; ++kind)
+    for (int way = 0; way < 3; ++way) {
+      UInt64 work[2] = {};
+      for (int round = 0; round < 2; ++round) {
+        TCustomMemo* m = kind == 0   ? static_cast<TCustomMemo*>(Make<TMemo>(20, 20, 200, 90))
+                         : kind == 1 ? Make<TQuarnMemo>(20, 20, 200, 90)
+                                     : MemoEx(20, 20, 200, 90)->Memo();
+        m->HandleNeeded();
+        const Integer n = round == 0 ? 200 : 2000;
+        String comma;
+        for (Integer i = 0; i < n; ++i) comma += (i ? u"," : u"") + line(i);
+        const UInt64 start = EditLayoutWork();
+        if (way == 1) m->Lines()->BeginUpdate();
+        if (way == 2) m->Lines()->SetCommaText(comma);
+        else for (Integer i = 0; i < n; ++i) m->Lines()->Add(line(i));
+        if (way == 1) m->Lines()->EndUpdate();
+        work[round] = EditLayoutWork() - start;
+        ASSERT_EQ(m->Lines()->Count(), n) << kind << " " << way;
+        ASSERT_EQ(m->Lines()->Strings(n - 1), line(n - 1)) << kind << " " << way;
+      }
+      EXPECT_GT(work[0], 0u) << kind << " " << way;
+      EXPECT_LE(work[1], 11 * work[0]) << kind << " " << way;
+    }
+}
+
 TEST_F(uQuarnMemo, FrameFollowsFocusAndHover) {
   auto* ex = MemoEx(20, 20, 200, 90);
   auto* other = MemoEx(20, 150, 200, 60);
