@@ -906,26 +906,6 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          return !glideLost && w && w->HintData().Tree == tree && w->HintData().Node == row;
        },
        60},
-      {{"datetimepicker"}, "with the drop-down open one Esc closes the drop-down alone; the page stays",
-       [&] {
-         stage = 0;
-         picker = static_cast<qn::TQuarnDatetimePicker*>(
-             FindHeldControl([](TControl* c) { return dynamic_cast<qn::TQuarnDatetimePicker*>(c) != nullptr; }));
-         const TRect icon = ScreenRectOf(picker, picker->EdItems()->Items(0)->GetRect());
-         PersonP->MoveTo((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
-         PersonP->Button(1, true);
-         PersonP->Button(1, false);
-       },
-       [&] {
-         if (stage == 0) {
-           if (!picker->DroppedDown()) return false;
-           escape();
-           stage = 1;
-           return false;
-         }
-         return !picker->DroppedDown() && PageOpen();
-       },
-       40},
       {{"hints"}, "closing the order asks whether to save it first",
        [&] { escape(); },
        [&] {
@@ -975,7 +955,6 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   TControl* card = nullptr;
   HWND notes = nullptr;
   TPoint corner;
-  qn::TQuarnDatetimePicker* picker = nullptr;
   qn::TQuarnExpandBox* expand = nullptr;
   TBitmap cardBefore;
   const auto click = [&](TControl* c, const TPoint& at) {
@@ -1272,6 +1251,27 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          const TRect edit = FrameOf(picker->Handle()), under = FrameOf(drop->Handle());
          return under.Top >= edit.Bottom && under.Top <= edit.Bottom + 4 && std::abs(under.Left - edit.Left) <= 4;
        }},
+      {{"datetimepicker"}, "with the drop-down open one Esc closes the drop-down alone; the page stays",
+       [&] {
+         stage = 0;
+         picker = static_cast<qn::TQuarnDatetimePicker*>(
+             FindHeldControl([](TControl* c) { return dynamic_cast<qn::TQuarnDatetimePicker*>(c) != nullptr; }));
+         if (picker->DroppedDown()) return;
+         const TRect icon = ScreenRectOf(picker, picker->EdItems()->Items(0)->GetRect());
+         PersonP->MoveTo((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
+         PersonP->Button(1, true);
+         PersonP->Button(1, false);
+       },
+       [&] {
+         if (stage == 0) {
+           if (!picker->DroppedDown()) return false;
+           escape();
+           stage = 1;
+           return false;
+         }
+         return !picker->DroppedDown() && PageOpen();
+       },
+       40},
       {{"progress"}, "unfolding the folded box puts it under no other control",
        [&] {
          expand = static_cast<qn::TQuarnExpandBox*>(FindHeldControl([](TControl* c) {
