@@ -92,6 +92,33 @@ class Platform_X11Display : public ServerTest {
   int quit_ = -1;
 };
 
+// A dialog of 316x239 centred on the screen, read visible.
+class TCentredForm : public TForm {
+  QN_CLASS_CREATE(TCentredForm, TForm, TComponent)
+ public:
+  explicit TCentredForm(TComponent* AOwner) : TForm(AOwner) {}
+  TButton* OkButton() { return dynamic_cast<TButton*>(FindComponent(u"Ok")); }
+  QN_PUBLISHED(TCentredForm) {}
+};
+
+const char* const kCentredForm = R"(object CentredForm: TCentredForm
+  BorderStyle = bsDialog
+  Caption = 'Log in'
+  Width = 316
+  Height = 239
+  Position = poScreenCenter
+  Visible = True
+  object Ok: TButton
+    Left = 100
+    Top = 60
+    Width = 80
+    Height = 30
+    Caption = 'OK'
+    ModalResult = 1
+  end
+end
+)";
+
 void Fill(HWND h, COLORREF c) {
   SetHandler(h, [c](HWND w, UINT msg, WPARAM, LPARAM, bool& handled) -> LRESULT {
     handled = false;
@@ -433,6 +460,76 @@ TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsB
   SetMessageBoxResponder(nullptr);
   EXPECT_EQ(gaveUp, 0);
   EXPECT_EQ(ActiveDialogWindow(), nullptr);
+
+  // A display smaller than the screen a program starts with (1920x1080):
+  // a centred form shown before Run, by each route, is centred on the
+  // display's work area, whole, and a click there reaches it.
+  person_.reset();
+  StopDisplay();
+  server_.Kill();
+  std::string why;
+  ASSERT_TRUE(server_.Start(why, "800x600x24")) << why;
+  person_ = std::make_unique<Person>(server_.Name());
+  ASSERT_TRUE(person_->Ok());
+  RegisterClasses({TCentredForm::StaticClass(), TButton::StaticClass()});
+  RegisterFormResource(u"TCentredForm", kCentredForm);
+  auto centred = [](TCustomForm* f, const char* how) {
+    EXPECT_EQ(CurrentDisplay(), TDisplayKind::X11) << how;
+    const TRect work = Screen->WorkAreaRect();
+    EXPECT_EQ(work, TRect(0, 0, 800, 560)) << how;
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    EXPECT_EQ(TRect(wr), TRect(242, 160, 242 + 316, 160 + 239)) << how;
+  };
+  auto inCode = [] {
+    auto* f = new TCentredForm(nullptr);
+    f->SetBorderStyle(bsDialog);
+    f->SetPosition(poScreenCenter);
+    f->SetBounds(0, 0, 316, 239);
+    auto* ok = new TButton(f);
+    ok->SetName(u"Ok");
+    ok->SetParent(f);
+    ok->SetBounds(100, 60, 80, 30);
+    ok->SetModalResult(mrOk);
+    return f;
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TCentredForm*&)> Show;
+  } routes[] = {
+      {"Show",
+       [&](TCentredForm*& f) {
+         f = inCode();
+         f->Show();
+         centred(f, "Show");
+       }},
+      {"ShowModal",
+       [&](TCentredForm*& f) {
+         f = inCode();
+         TButton* ok = f->OkButton();
+         SetModalScript([&](TCustomForm* shown) {
+           centred(shown, "ShowModal");
+           clickOnScreen("the centred modal form", ok->ClientToScreen(TPoint(40, 15)));
+         });
+         EXPECT_EQ(f->ShowModal(), mrOk);
+       }},
+      {"CreateForm of a form read visible",
+       [&](TCentredForm*& f) {
+         Application->CreateForm(f);
+         Application->RemoveComponent(f);
+         EXPECT_TRUE(IsWindowVisible(f->Handle()));
+         centred(f, "CreateForm");
+       }},
+  };
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.Name);
+    unchosen();
+    ResetScreenConfiguration();
+    TCentredForm* raw = nullptr;
+    r.Show(raw);
+    std::unique_ptr<TCentredForm> f(raw);
+  }
+  EXPECT_EQ(gaveUp, 0);
 }
 
 #endif
