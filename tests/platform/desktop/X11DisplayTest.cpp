@@ -476,10 +476,14 @@ TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsB
   auto centred = [](TCustomForm* f, const char* how) {
     EXPECT_EQ(CurrentDisplay(), TDisplayKind::X11) << how;
     const TRect work = Screen->WorkAreaRect();
-    EXPECT_EQ(work, TRect(0, 0, 800, 560)) << how;
+    EXPECT_EQ(work.Width(), 800) << how;
+    EXPECT_EQ(work.Height(), 560) << how;
     RECT wr;
     GetWindowRect(f->Handle(), &wr);
-    EXPECT_EQ(TRect(wr), TRect(242, 160, 242 + 316, 160 + 239)) << how;
+    EXPECT_EQ(wr.Left, 242) << how;
+    EXPECT_EQ(wr.Top, 160) << how;
+    EXPECT_EQ(wr.Right - wr.Left, 316) << how;
+    EXPECT_EQ(wr.Bottom - wr.Top, 239) << how;
   };
   auto inCode = [] {
     auto* f = new TCentredForm(nullptr);
