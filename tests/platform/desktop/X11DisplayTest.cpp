@@ -92,28 +92,24 @@ class Platform_X11Display : public ServerTest {
   int quit_ = -1;
 };
 
-// A dialog of 316x239 centred on the screen, read visible.
+// A dialog of 316x239 centred on the screen.
 class TCentredForm : public TForm {
   QN_CLASS_CREATE(TCentredForm, TForm, TComponent)
  public:
   explicit TCentredForm(TComponent* AOwner) : TForm(AOwner) {}
-  TButton* OkButton() { return dynamic_cast<TButton*>(FindComponent(u"Ok")); }
   QN_PUBLISHED(TCentredForm) {}
 };
 
-const char* const kCentredForm = R"(object CentredForm: TCentredForm
+const std::string kCentredForm = R"(object CentredForm: TCentredForm
   BorderStyle = bsDialog
-  Caption = 'Log in'
   Width = 316
   Height = 239
   Position = poScreenCenter
-  Visible = True
   object Ok: TButton
     Left = 100
     Top = 60
     Width = 80
     Height = 30
-    Caption = 'OK'
     ModalResult = 1
   end
 end
@@ -472,30 +468,12 @@ TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsB
   person_ = std::make_unique<Person>(server_.Name());
   ASSERT_TRUE(person_->Ok());
   RegisterClasses({TCentredForm::StaticClass(), TButton::StaticClass()});
-  RegisterFormResource(u"TCentredForm", kCentredForm);
-  auto centred = [](TCustomForm* f, const char* how) {
-    EXPECT_EQ(CurrentDisplay(), TDisplayKind::X11) << how;
-    const TRect work = Screen->WorkAreaRect();
-    EXPECT_EQ(work.Width(), 800) << how;
-    EXPECT_EQ(work.Height(), 560) << how;
-    RECT wr;
-    GetWindowRect(f->Handle(), &wr);
-    EXPECT_EQ(wr.Left, 242) << how;
-    EXPECT_EQ(wr.Top, 160) << how;
-    EXPECT_EQ(wr.Right - wr.Left, 316) << how;
-    EXPECT_EQ(wr.Bottom - wr.Top, 239) << how;
-  };
-  auto inCode = [] {
-    auto* f = new TCentredForm(nullptr);
-    f->SetBorderStyle(bsDialog);
-    f->SetPosition(poScreenCenter);
-    f->SetBounds(0, 0, 316, 239);
-    auto* ok = new TButton(f);
-    ok->SetName(u"Ok");
-    ok->SetParent(f);
-    ok->SetBounds(100, 60, 80, 30);
-    ok->SetModalResult(mrOk);
-    return f;
+  static const std::string hidden = kCentredForm, shown = "object CentredForm: TCentredForm\n  Visible = True\n" +
+                                                          kCentredForm.substr(kCentredForm.find('\n') + 1);
+  auto centred = [](TCustomForm* f) {
+    EXPECT_EQ(CurrentDisplay(), TDisplayKind::X11);
+    EXPECT_EQ(Screen->WorkAreaRect(), TRect(0, 0, 800, 560));
+    EXPECT_EQ(f->BoundsRect(), TRect(242, 160, 242 + 316, 160 + 239));
   };
   const struct {
     const char* Name;
@@ -503,28 +481,30 @@ TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsB
   } routes[] = {
       {"Show",
        [&](TCentredForm*& f) {
-         f = inCode();
+         f = TCustomForm::Create<TCentredForm>(nullptr);
          f->Show();
-         centred(f, "Show");
+         centred(f);
        }},
       {"ShowModal",
        [&](TCentredForm*& f) {
-         f = inCode();
-         TButton* ok = f->OkButton();
-         SetModalScript([&](TCustomForm* shown) {
-           centred(shown, "ShowModal");
+         f = TCustomForm::Create<TCentredForm>(nullptr);
+         SetModalScript([&](TCustomForm* modal) {
+           centred(modal);
+           auto* ok = dynamic_cast<TControl*>(modal->FindComponent(u"Ok"));
            clickOnScreen("the centred modal form", ok->ClientToScreen(TPoint(40, 15)));
          });
          EXPECT_EQ(f->ShowModal(), mrOk);
        }},
       {"CreateForm of a form read visible",
        [&](TCentredForm*& f) {
+         RegisterFormResource(u"TCentredForm", shown.c_str());
          Application->CreateForm(f);
          Application->RemoveComponent(f);
          EXPECT_TRUE(IsWindowVisible(f->Handle()));
-         centred(f, "CreateForm");
+         centred(f);
        }},
   };
+  RegisterFormResource(u"TCentredForm", hidden.c_str());
   for (const auto& r : routes) {
     SCOPED_TRACE(r.Name);
     unchosen();
