@@ -4,12 +4,16 @@
 // the input driver; the program must then end by itself, as it would on a
 // display. The program's own main is compiled as GuideMain. With
 // QN_GUIDE_CLICK naming a control of the form, that control is clicked
-// first; with QN_GUIDE_SNAPSHOT set, the form's picture is saved there
-// before the close button's click.
+// first, and then the keys of QN_GUIDE_KEYS are pressed (its text typed as
+// it stands, {F2}, {Enter} and {Escape} the keys they name); with
+// QN_GUIDE_SNAPSHOT set, the form's picture is saved there before the close
+// button's click.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "platform/classes/Threads.h"
@@ -33,6 +37,32 @@ void Click(Integer X, Integer Y) {
   InputMouseUp(VK_LBUTTON);
 }
 
+void Keys(const std::string& Keys) {
+  static const std::map<std::string, int> named{{"F2", VK_F2}, {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}};
+  std::string text;
+  auto typeText = [&text] {
+    if (!text.empty()) InputType(FromUtf8(text));
+    text.clear();
+  };
+  for (size_t i = 0; i < Keys.size(); ++i) {
+    if (Keys[i] != '{') {
+      text += Keys[i];
+      continue;
+    }
+    const size_t end = Keys.find('}', i);
+    const auto key = end == std::string::npos ? named.end() : named.find(Keys.substr(i + 1, end - i - 1));
+    if (key == named.end()) {
+      std::fprintf(stderr, "guide: QN_GUIDE_KEYS names no key at %s\n", Keys.c_str() + i);
+      std::_Exit(4);
+    }
+    typeText();
+    InputKeyDown(key->second);
+    InputKeyUp(key->second);
+    i = end;
+  }
+  typeText();
+}
+
 // On the main thread: clicks the control QN_GUIDE_CLICK names, once, then
 // the main form's close button; false until it has clicked that button.
 bool ClickClose() {
@@ -47,6 +77,7 @@ bool ClickClose() {
     }
     const TPoint at = c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2));
     Click(at.X, at.Y);
+    if (const char* keys = std::getenv("QN_GUIDE_KEYS"); keys && *keys) Keys(keys);
     named = true;
     std::printf("guide: clicked %s\n", name);
     return false;

@@ -1210,6 +1210,20 @@ void TReader::FixupReferences() {
   }
 }
 
+namespace {
+// The reads of this thread whose Loaded calls run, innermost last (a Loaded
+// may read a tree of its own), each with what waits for its end.
+std::vector<std::vector<std::function<void()>>*>& LoadingPasses() {
+  thread_local std::vector<std::vector<std::function<void()>>*> passes;
+  return passes;
+}
+}  // namespace
+
+void WhenLoadedWhole(std::function<void()> Proc) {
+  if (LoadingPasses().empty()) Proc();
+  else LoadingPasses().back()->push_back(std::move(Proc));
+}
+
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
   return GuardOutOfMemory([&]() -> TComponent* {
     Int64 streamStart = FStream->Position();
@@ -1280,10 +1294,19 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
       Root->ExcludeState(csReading);
       FixupReferences();
       // Loaded runs once the whole tree and its references are in place: the
-      // root first, then the others in the order they were read.
+      // root first, then the others in the order they were read. What a
+      // Loaded leaves for the whole tree runs after the last.
       std::vector<TComponent*> loaded;
       loaded.swap(FLoaded);
-      for (TComponent* c : loaded) c->Loaded();
+      std::vector<std::function<void()>> whole;
+      {
+        LoadingPasses().push_back(&whole);
+        struct TPassEnd {
+          ~TPassEnd() { LoadingPasses().pop_back(); }
+        } passEnd;
+        for (TComponent* c : loaded) c->Loaded();
+      }
+      for (auto& proc : whole) proc();
     } catch (...) {
       FFixups.clear();
       // Free what this read created (children before the owners they were

@@ -12,6 +12,7 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -296,6 +297,10 @@ using TFindGlobalComponent = TComponent* (*)(const String& Name);
 void RegisterFindGlobalComponentProc(TFindGlobalComponent Proc);
 void UnregisterFindGlobalComponentProc(TFindGlobalComponent Proc);
 TComponent* FindGlobalComponent(const String& Name);
+// For a component's Loaded: runs Proc once every component read with it is
+// loaded (a form read visible shows then, whole), or at once when no read's
+// Loaded calls are running. A read that fails drops what waits.
+void WhenLoadedWhole(std::function<void()> Proc);
 // Resolves pending cross-form references (the reader does after each form).
 void GlobalFixupReferences();
 // Number of references still waiting for a form that has not been read.

@@ -993,11 +993,18 @@ TDisplayKind ChooseDisplay() {
   if (w == "headless") return TDisplayKind::Headless;
   bool insist = w == "x11";
   const char* d = std::getenv("DISPLAY");
-  if (!insist && (!d || !*d || IsVirtualClock() || !X11DisplayBuilt())) return TDisplayKind::Headless;
+  if (!insist && (!d || !*d || IsVirtualClock())) return TDisplayKind::Headless;
   try {
     StartX11Display();
-  } catch (EDisplayError&) {
+  } catch (EDisplayError& e) {
     if (insist) throw;
+    // The person set DISPLAY to see the program: a program that then shows
+    // nothing and waits for ever must say why (once: the choice is made).
+    std::fprintf(stderr,
+                 "Quarn: DISPLAY=%s does not open (%s). The program runs headless: its windows show nowhere. "
+                 "Set QN_DISPLAY=headless to run so without this message, or QN_DISPLAY=x11 to stop when no "
+                 "display opens.\n",
+                 d, ToUtf8(e.Message()).c_str());
     return TDisplayKind::Headless;
   }
   return TDisplayKind::X11;

@@ -422,8 +422,15 @@ class TSet {
   // The low 64 elements as bits; sets that are streamed stay below that.
   constexpr UInt64 Bits() const { return FBits[0]; }
 
-  constexpr TSet& Include(E e) { FBits[idx(e) >> 6] |= (UInt64(1) << (idx(e) & 63)); return *this; }
-  constexpr TSet& Exclude(E e) { FBits[idx(e) >> 6] &= ~(UInt64(1) << (idx(e) & 63)); return *this; }
+  // The changes take a set that lives somewhere. A set a getter returns by
+  // value is a copy, and changing it would change nothing the getter's
+  // owner sees: that stops the build with the way to do it instead.
+  constexpr TSet& Include(E e) & { FBits[idx(e) >> 6] |= (UInt64(1) << (idx(e) & 63)); return *this; }
+  constexpr TSet& Exclude(E e) & { FBits[idx(e) >> 6] &= ~(UInt64(1) << (idx(e) & 63)); return *this; }
+  template <class Copy = TSet>
+  constexpr TSet& Include(E) && { return CopyChanged<Copy>(); }
+  template <class Copy = TSet>
+  constexpr TSet& Exclude(E) && { return CopyChanged<Copy>(); }
   constexpr bool Contains(E e) const { return (FBits[idx(e) >> 6] >> (idx(e) & 63)) & 1; }
   constexpr bool empty() const { return !(FBits[0] | FBits[1] | FBits[2] | FBits[3]); }
   constexpr bool Empty() const { return empty(); }
@@ -436,9 +443,15 @@ class TSet {
   friend constexpr TSet operator+(TSet a, const TSet& b) { for (int i = 0; i < 4; ++i) a.FBits[i] |= b.FBits[i]; return a; }
   friend constexpr TSet operator-(TSet a, const TSet& b) { for (int i = 0; i < 4; ++i) a.FBits[i] &= ~b.FBits[i]; return a; }
   friend constexpr TSet operator*(TSet a, const TSet& b) { for (int i = 0; i < 4; ++i) a.FBits[i] &= b.FBits[i]; return a; }
-  constexpr TSet& operator+=(const TSet& b) { return *this = *this + b; }
-  constexpr TSet& operator-=(const TSet& b) { return *this = *this - b; }
-  constexpr TSet& operator*=(const TSet& b) { return *this = *this * b; }
+  constexpr TSet& operator+=(const TSet& b) & { return *this = *this + b; }
+  constexpr TSet& operator-=(const TSet& b) & { return *this = *this - b; }
+  constexpr TSet& operator*=(const TSet& b) & { return *this = *this * b; }
+  template <class Copy = TSet>
+  constexpr TSet& operator+=(const TSet&) && { return CopyChanged<Copy>(); }
+  template <class Copy = TSet>
+  constexpr TSet& operator-=(const TSet&) && { return CopyChanged<Copy>(); }
+  template <class Copy = TSet>
+  constexpr TSet& operator*=(const TSet&) && { return CopyChanged<Copy>(); }
   friend constexpr bool operator==(const TSet& a, const TSet& b) = default;
   // a <= b: a is a subset of b.
   friend constexpr bool operator<=(const TSet& a, const TSet& b) { return (a - b).empty(); }
@@ -468,6 +481,14 @@ class TSet {
 
  private:
   static constexpr unsigned idx(E e) { return static_cast<unsigned>(static_cast<U>(e)) & 255u; }
+  template <class Copy>
+  constexpr TSet& CopyChanged() {
+    static_assert(sizeof(Copy) == 0,
+                  "this set is a copy (a getter returned it by value): changing it changes nothing. Read it into a "
+                  "variable, change that, and give it back to the setter: auto o = X.Options(); o.Include(v); "
+                  "X.SetOptions(o);");
+    return *this;
+  }
   std::array<UInt64, 4> FBits{};
 };
 

@@ -701,6 +701,8 @@ class TCustomForm : public TWinControl {
   void SetWindowFocus();
   void SetActive(bool Value);
   void ApplyPosition();
+  // A form that would come up wholly off its nearest work area moves onto it.
+  void KeepOnWorkArea();
   void UpdateLayered();
   TCreateParams StyleParams();
   bool SendFocusMessage(HWND Handle, UINT Msg);

@@ -163,8 +163,11 @@ void TCustomForm::Loaded() {
     SetClientSize(size);
   }
   // Reading kept the window off screen; what the file says now decides, for
-  // a form read into an instance (one being made shows once OnCreate ran).
-  if (!FFormState.Contains(fsCreating) && !ComponentState().Contains(csDesigning)) UpdateControlState();
+  // a form read into an instance (one being made shows once OnCreate ran),
+  // once its controls are loaded too: a control shown before its own
+  // Loaded would draw what it was before it.
+  if (!FFormState.Contains(fsCreating) && !ComponentState().Contains(csDesigning))
+    WhenLoadedWhole([this] { UpdateControlState(); });
 }
 
 // The styles the window will be created with, without CreateParams' other
@@ -281,6 +284,9 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomForm::CreateWnd() {
+  // A window made to be shown takes its default place on the screen it
+  // will show on.
+  if (FVisible && !ComponentState().Contains(csDesigning)) TApplication::ChooseProgramDisplay();
   inherited::CreateWnd();
   UpdateLayered();
 }
@@ -348,8 +354,11 @@ void TCustomForm::ApplyPosition() {
   if (FPositioned) return;
   FPositioned = true;
   if (!Screen) return;
+  // A form larger than the area keeps its title bar on it, where it can be
+  // taken and moved.
   auto centerIn = [this](const TRect& r) {
-    SetBounds(r.Left + (r.Width() - Width()) / 2, r.Top + (r.Height() - Height()) / 2, Width(), Height());
+    SetBounds(std::max(r.Left, r.Left + (r.Width() - Width()) / 2),
+              std::max(r.Top, r.Top + (r.Height() - Height()) / 2), Width(), Height());
   };
   auto monitorArea = [this]() -> TRect {
     TMonitor* m = nullptr;
@@ -381,6 +390,23 @@ void TCustomForm::ApplyPosition() {
   }
 }
 
+void TCustomForm::KeepOnWorkArea() {
+  if (!Screen || Parent() || ParentWindow()) return;
+  const TRect bounds = BoundsRect();
+  TMonitor* m = Screen->MonitorFromRect(bounds, mdNearest);
+  const TRect work = m ? m->WorkareaRect() : Screen->WorkAreaRect();
+  TRect common;
+  if (IntersectRect(common, bounds, work) || work.IsEmpty()) return;
+  // Wholly off the screen (placed for another screen, or designed on a
+  // larger one) nobody could reach it: it comes in whole where it fits,
+  // its top-left corner on the area where it does not.
+  auto into = [](Integer At, Integer Size, Integer Low, Integer High) {
+    return std::max(Low, std::min(At, High - Size));
+  };
+  SetBounds(into(bounds.Left, bounds.Width(), work.Left, work.Right),
+            into(bounds.Top, bounds.Height(), work.Top, work.Bottom), bounds.Width(), bounds.Height());
+}
+
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (FFormState.Contains(fsShowing)) throw EInvalidOperation(u"Cannot change Visible in OnShow or OnHide");
   FFormState.Include(fsShowing);
@@ -389,6 +415,8 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     ~Guard() { S.Exclude(fsShowing); }
   } guard{FFormState};
   if (Showing()) {
+    // The screen the form is placed on is the one it shows on.
+    TApplication::ChooseProgramDisplay();
     try {
       DoShow();
     } catch (...) {
@@ -396,7 +424,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       Application->HandleException(this);
     }
     ApplyPosition();
-    TApplication::ChooseProgramDisplay();
+    KeepOnWorkArea();
     static constexpr int kShow[] = {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
     ShowWindow(Handle(), kShow[static_cast<int>(FWindowState)]);
     FFormState.Include(fsVisible);

@@ -194,32 +194,45 @@ TEST_F(Gallery_Controls, FormWrittenBackReadsIntoTheSamePicture) {
     text = ComponentToText(form.get());
   }
   TControlsDriver::Pump();
-  const std::string file = qntest::TempFile("controls-roundtrip.dfm");
-  {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+  // The same file with the form saved on the screen: read, it shows itself,
+  // and only once every control is loaded, so it draws as the form shown
+  // after reading.
+  ASSERT_EQ(text.find("\n  Visible = True\n"), std::string::npos);
+  const size_t body = text.find('\n') + 1;
+  const std::string shown = text.substr(0, body) + "  Visible = True\n" + text.substr(body);
+  for (const std::string* read : {static_cast<const std::string*>(&text), &shown}) {
+    const bool visible = read == &shown;
+    SCOPED_TRACE(visible ? "read visible" : "read hidden, then shown");
+    const std::string file = qntest::TempFile("controls-roundtrip.dfm");
+    {
+      std::FILE* f = std::fopen(file.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(read->data(), 1, read->size(), f);
+      std::fclose(f);
+    }
+    auto again = std::make_unique<TControlsForm>(nullptr);
+    LoadFormFile(FromUtf8(file), again.get());
+    EXPECT_EQ(again->HandleAllocated() && IsWindowVisible(again->Handle()), visible);
+    if (!visible) {
+      again->SetPosition(poDesigned);
+      again->Show();
+    }
+    TControlsDriver d(again.get());
+    d.Wait(200);
+    const TScreenImage second = CaptureWindow(again->Handle());
+    ASSERT_EQ(first.Width, second.Width);
+    ASSERT_EQ(first.Height, second.Height);
+    size_t differ = 0;
+    for (size_t i = 0; i < first.Pixels.size(); ++i) differ += first.Pixels[i] != second.Pixels[i];
+    EXPECT_EQ(differ, 0u);
+    if (differ) {
+      SavePng(first, qntest::FailureFile("controls-written.png"));
+      SavePng(second, qntest::FailureFile(visible ? "controls-read-visible.png" : "controls-read-back.png"));
+    }
+    // Nothing is lost on the way: the text read back writes the same text.
+    again->Hide();
+    EXPECT_EQ(ComponentToText(again.get()), text);
   }
-  auto again = std::make_unique<TControlsForm>(nullptr);
-  LoadFormFile(FromUtf8(file), again.get());
-  again->SetPosition(poDesigned);
-  again->Show();
-  TControlsDriver d(again.get());
-  d.Wait(200);
-  const TScreenImage second = CaptureWindow(again->Handle());
-  ASSERT_EQ(first.Width, second.Width);
-  ASSERT_EQ(first.Height, second.Height);
-  size_t differ = 0;
-  for (size_t i = 0; i < first.Pixels.size(); ++i) differ += first.Pixels[i] != second.Pixels[i];
-  EXPECT_EQ(differ, 0u);
-  if (differ) {
-    SavePng(first, qntest::FailureFile("controls-written.png"));
-    SavePng(second, qntest::FailureFile("controls-read-back.png"));
-  }
-  // Nothing is lost on the way: the text read back writes the same text.
-  again->Hide();
-  EXPECT_EQ(ComponentToText(again.get()), text);
 }
 
 // The paint caches (stretched frames, character advances) change no pixel:

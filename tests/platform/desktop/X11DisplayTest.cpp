@@ -92,6 +92,29 @@ class Platform_X11Display : public ServerTest {
   int quit_ = -1;
 };
 
+// A dialog of 316x239 centred on the screen.
+class TCentredForm : public TForm {
+  QN_CLASS_CREATE(TCentredForm, TForm, TComponent)
+ public:
+  explicit TCentredForm(TComponent* AOwner) : TForm(AOwner) {}
+  QN_PUBLISHED(TCentredForm) {}
+};
+
+const std::string kCentredForm = R"(object CentredForm: TCentredForm
+  BorderStyle = bsDialog
+  Width = 316
+  Height = 239
+  Position = poScreenCenter
+  object Ok: TButton
+    Left = 100
+    Top = 60
+    Width = 80
+    Height = 30
+    ModalResult = 1
+  end
+end
+)";
+
 void Fill(HWND h, COLORREF c) {
   SetHandler(h, [c](HWND w, UINT msg, WPARAM, LPARAM, bool& handled) -> LRESULT {
     handled = false;
@@ -433,6 +456,64 @@ TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsB
   SetMessageBoxResponder(nullptr);
   EXPECT_EQ(gaveUp, 0);
   EXPECT_EQ(ActiveDialogWindow(), nullptr);
+
+  // A display smaller than the screen a program starts with (1920x1080):
+  // a centred form shown before Run, by each route, is centred on the
+  // display's work area, whole, and a click there reaches it.
+  person_.reset();
+  StopDisplay();
+  server_.Kill();
+  std::string why;
+  ASSERT_TRUE(server_.Start(why, "800x600x24")) << why;
+  person_ = std::make_unique<Person>(server_.Name());
+  ASSERT_TRUE(person_->Ok());
+  RegisterClasses({TCentredForm::StaticClass(), TButton::StaticClass()});
+  static const std::string hidden = kCentredForm, shown = "object CentredForm: TCentredForm\n  Visible = True\n" +
+                                                          kCentredForm.substr(kCentredForm.find('\n') + 1);
+  auto centred = [](TCustomForm* f) {
+    EXPECT_EQ(CurrentDisplay(), TDisplayKind::X11);
+    EXPECT_EQ(Screen->WorkAreaRect(), TRect(0, 0, 800, 560));
+    EXPECT_EQ(f->BoundsRect(), TRect(242, 160, 242 + 316, 160 + 239));
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TCentredForm*&)> Show;
+  } routes[] = {
+      {"Show",
+       [&](TCentredForm*& f) {
+         f = TCustomForm::Create<TCentredForm>(nullptr);
+         f->Show();
+         centred(f);
+       }},
+      {"ShowModal",
+       [&](TCentredForm*& f) {
+         f = TCustomForm::Create<TCentredForm>(nullptr);
+         SetModalScript([&](TCustomForm* modal) {
+           centred(modal);
+           auto* ok = dynamic_cast<TControl*>(modal->FindComponent(u"Ok"));
+           clickOnScreen("the centred modal form", ok->ClientToScreen(TPoint(40, 15)));
+         });
+         EXPECT_EQ(f->ShowModal(), mrOk);
+       }},
+      {"CreateForm of a form read visible",
+       [&](TCentredForm*& f) {
+         RegisterFormResource(u"TCentredForm", shown.c_str());
+         Application->CreateForm(f);
+         Application->RemoveComponent(f);
+         EXPECT_TRUE(IsWindowVisible(f->Handle()));
+         centred(f);
+       }},
+  };
+  RegisterFormResource(u"TCentredForm", hidden.c_str());
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.Name);
+    unchosen();
+    ResetScreenConfiguration();
+    TCentredForm* raw = nullptr;
+    r.Show(raw);
+    std::unique_ptr<TCentredForm> f(raw);
+  }
+  EXPECT_EQ(gaveUp, 0);
 }
 
 #endif

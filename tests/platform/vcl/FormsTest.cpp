@@ -590,6 +590,26 @@ TEST_F(Platform_Form, StylesFollowTheBorderPropertiesAndPositionCentres) {
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_TRUE(f->Visible());
   EXPECT_TRUE(IsWindowVisible(f->Handle()));
+
+  // Where a form comes up on the work area (0, 0)-(1000, 760): never wholly
+  // outside it, and a centred one larger than it with its title bar on it.
+  const struct {
+    TPosition Position;
+    TRect Placed, Shown;
+  } places[] = {
+      {poScreenCenter, TRect(0, 0, 600, 790), TRect(200, 0, 800, 790)},
+      {poDesigned, TRect(1500, 900, 1800, 1100), TRect(700, 560, 1000, 760)},
+      {poDesigned, TRect(-400, 100, -100, 300), TRect(0, 100, 300, 300)},
+      {poDesigned, TRect(900, -300, 1200, -100), TRect(700, 0, 1000, 200)},
+      {poDesigned, TRect(900, 700, 1200, 900), TRect(900, 700, 1200, 900)},  // partly on it: stays
+  };
+  for (const auto& p : places) {
+    std::unique_ptr<TForm> g(new TForm(nullptr));
+    g->SetPosition(p.Position);
+    g->SetBoundsRect(p.Placed);
+    g->Show();
+    EXPECT_EQ(g->BoundsRect(), p.Shown) << p.Placed.Left << ", " << p.Placed.Top;
+  }
 }
 
 TEST_F(Platform_Form, OnPaintDrawsOnTheFormAndGetFormImageMatchesTheWindow) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/FormText.h"
@@ -284,8 +285,10 @@ TEST_F(uQuarnMessageBox, Placement) {
         EXPECT_EQ(r.Top, work.Top + (work.Height() - (r.Bottom - r.Top)) / 2);
         Key(VK_RETURN);
       }});
-  // From -9999 on, (X, Y) as given, however far off.
-  for (TPoint at : {TPoint(-9999, 40), TPoint(120, 200)}) {
+  // From -9999 on, (X, Y) as given; a place wholly off the work area is
+  // brought onto it, where the box can be answered.
+  for (const auto& place : {std::pair(TPoint(-9999, 40), TPoint(0, 40)), std::pair(TPoint(120, 200), TPoint(120, 200))}) {
+    const TPoint at = place.first, shown = place.second;
     Run([&] {
           bool c = false;
           return QnMessageBox(u"T", u"Placed", biNone, {mbOK}, false, c, at.X, at.Y);
@@ -293,7 +296,7 @@ TEST_F(uQuarnMessageBox, Placement) {
         {[&](Box* b) {
           RECT r;
           GetWindowRect(b->Handle(), &r);
-          EXPECT_EQ(TPoint(r.Left, r.Top), at);
+          EXPECT_EQ(TPoint(r.Left, r.Top), shown);
           // Stays on top, and under its skin's frame: client below the title.
           EXPECT_TRUE(GetWindowLongW(b->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
           EXPECT_EQ(b->ClientToScreen(TPoint(0, 0)), TPoint(r.Left + 2, r.Top + 27));
