@@ -44,7 +44,10 @@ void TCustomPaintBox32_qn::ForceFullInvalidate() {
   Invalidate();
 }
 
+// Bounds read from a form file come while the window sends no size
+// notification: the buffer takes them here, before anything paints.
 void TCustomPaintBox32_qn::Loaded() {
+  ResizeBuffer();
   FBufferValid = false;
   inherited::Loaded();
 }
@@ -57,7 +60,10 @@ void TCustomPaintBox32_qn::Resize() {
 
 void TCustomPaintBox32_qn::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (ComponentState().Contains(csDesigning)) ResizeBuffer();
+  // A window's size notification is not the only way to new bounds (none
+  // comes while a form is read): the buffer is never left smaller than the
+  // control that draws into it.
+  ResizeBuffer();
   FBufferValid = false;
 }
 
