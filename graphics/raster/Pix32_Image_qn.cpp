@@ -44,8 +44,7 @@ void TCustomPaintBox32_qn::ForceFullInvalidate() {
   Invalidate();
 }
 
-// Bounds read from a form file come while the window sends no size
-// notification: the buffer takes them here, before anything paints.
+// A size the window reported while the form was read went by unresized.
 void TCustomPaintBox32_qn::Loaded() {
   ResizeBuffer();
   FBufferValid = false;
@@ -60,10 +59,10 @@ void TCustomPaintBox32_qn::Resize() {
 
 void TCustomPaintBox32_qn::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
-  // A window's size notification is not the only way to new bounds (none
-  // comes while a form is read): the buffer is never left smaller than the
-  // control that draws into it.
-  ResizeBuffer();
+  // At run time the resize that follows takes the buffer along, but none
+  // comes while a form is read: the buffer must not stay smaller than the
+  // bounds read.
+  if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading)) ResizeBuffer();
   FBufferValid = false;
 }
 

@@ -104,14 +104,19 @@ class TVarier {
     if (Depth == 0) {
       FTop = Obj;
       FKept.clear();
+      FSnap.clear();
     }
     for (const TPropInfo* p : GetPropInfos(Obj)) {
       const TPropType& t = p->PropType();
       const std::string path = Path + ToUtf8(p->Name());
       if (!Settable(*p) || FKept.count(path)) continue;
-      // Declared and moved values undo what each setter did to the others.
-      std::map<std::string, TPlace> before;
-      if (How == TVariant::Declared || How == TVariant::Moved) Places(FTop, "", before);
+      // Declared and moved values undo what each plain value's setter (or a
+      // list's) did to the others; the values after one step are the next
+      // step's before.
+      const bool watch = (How == TVariant::Declared || How == TVariant::Moved) &&
+                         (p->Kind() != tkClass || t.ClassType->InheritsFrom(TStrings::StaticClass()));
+      if (!watch) FSnap.clear();
+      else if (FSnap.empty()) Places(FTop, "", FSnap);
       bool linked = false;
       try {
         TPropValue v = p->GetValue(Obj);
@@ -140,10 +145,13 @@ class TVarier {
       } catch (const Exception&) {
         // Refused: the value stays what it was, and is compared as that.
       }
-      if (before.empty() || linked) continue;
+      if (!watch || linked) {
+        FSnap.clear();
+        continue;
+      }
       std::map<std::string, TPlace> after;
       Places(FTop, "", after);
-      for (auto& [at, was] : before) {
+      for (auto& [at, was] : FSnap) {
         auto it = after.find(at);
         // Bounds follow alignment and sizing rules, not a sibling's value.
         if (at == path || at.starts_with(path + ".") || at.starts_with(path + "[") || it == after.end() ||
@@ -153,9 +161,13 @@ class TVarier {
           was.Info->SetValue(was.Obj, was.Value);
           FKept.insert(at);
         } catch (const Exception&) {
+          continue;
         }
+        it->second.Value = was.Value;
       }
+      FSnap = std::move(after);
     }
+    FSnap.clear();
   }
 
   static bool Settable(const TPropInfo& p) {
@@ -201,6 +213,7 @@ class TVarier {
   TPersistent* FTop = nullptr;
   // Values set back after a setter moved them: what the user left there.
   std::set<std::string> FKept;
+  std::map<std::string, TPlace> FSnap;
 };
 
 // The values of Obj by property path: those a form file keeps (Stored), or all.
