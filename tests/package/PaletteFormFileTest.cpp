@@ -317,11 +317,13 @@ void FocusDeepest(TControl* Probe) {
 TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
   const std::vector<TComponentClass> classes = NamedClasses();
   EXPECT_GE(classes.size(), 72u + qn::QnFormFileClasses().size());
+  // Shown forms whose focus went to a part inside the component.
+  int focusedParts = 0;
   for (TComponentClass c : classes) {
     // A root that makes its own components is read by its constructor.
     if (IsRoot(c) && NewRoot(c)->ComponentCount() > 0) continue;
     for (auto [how, shown] : {std::pair{TVariant::Other, false}, {TVariant::Declared, false},
-                              {TVariant::Cleared, false}, {TVariant::Moved, false}, {TVariant::Moved, true}}) {
+                              {TVariant::Cleared, false}, {TVariant::Moved, false}, {TVariant::Declared, true}}) {
       const char* variant = how == TVariant::Other      ? "other"
                             : how == TVariant::Declared ? "declared default"
                             : how == TVariant::Cleared  ? "cleared"
@@ -343,9 +345,13 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
       if (auto* composite = dynamic_cast<TWinControl*>(probe)) composite->Realign();
       if (auto* shownForm = dynamic_cast<TCustomForm*>(form.get()); shown && shownForm) {
         try {
+          // A designed form keeps its place; one the system places anew for
+          // each window holds no place of the user's.
+          shownForm->SetPosition(poDesigned);
           shownForm->Show();
           FocusDeepest(dynamic_cast<TControl*>(probe));
           Application->ProcessMessages();
+          if (TWinControl* active = shownForm->ActiveControl(); active && active != probe) ++focusedParts;
         } catch (const Exception&) {
           // A form set up so that it cannot be shown is no file's concern.
           continue;
@@ -385,6 +391,7 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
       }
     }
   }
+  EXPECT_GT(focusedParts, 0);
 }
 
 // The hand-written stored rules of Obj and its sub-objects that keep a new
