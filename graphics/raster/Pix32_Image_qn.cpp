@@ -44,7 +44,9 @@ void TCustomPaintBox32_qn::ForceFullInvalidate() {
   Invalidate();
 }
 
+// A size the window reported while the form was read went by unresized.
 void TCustomPaintBox32_qn::Loaded() {
+  ResizeBuffer();
   FBufferValid = false;
   inherited::Loaded();
 }
@@ -57,7 +59,10 @@ void TCustomPaintBox32_qn::Resize() {
 
 void TCustomPaintBox32_qn::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (ComponentState().Contains(csDesigning)) ResizeBuffer();
+  // At run time the resize that follows takes the buffer along, but none
+  // comes while a form is read: the buffer must not stay smaller than the
+  // bounds read.
+  if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading)) ResizeBuffer();
   FBufferValid = false;
 }
 

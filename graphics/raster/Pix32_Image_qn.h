@@ -143,7 +143,7 @@ class TPaintBox32 : public TCustomPaintBox32_qn {
 
   QN_PUBLISHED_DECL(TPaintBox32) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     P.Property(u"Options", &TCustomPaintBox32_qn::Options, &TCustomPaintBox32_qn::SetOptions)
@@ -151,7 +151,7 @@ class TPaintBox32 : public TCustomPaintBox32_qn {
     P.Property(u"ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
     P.Property(u"RepaintMode", &TCustomPaintBox32_qn::RepaintMode, &TCustomPaintBox32_qn::SetRepaintMode)
         .Default(rmFull);
-    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
+    P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored).Default(false);
     P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
     P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
@@ -407,7 +407,7 @@ class TCustomImage32_qn : public TCustomPaintBox32_qn {
 // Publishes the properties the image and its view share.
 #define QN_IMAGE32_PUBLISHED                                                                                        \
   P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                      \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});               \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});               \
   P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);                              \
   P.Property(u"Bitmap", &TCustomImage32_qn::Bitmap, &TCustomImage32_qn::SetBitmap);                                 \
   P.Property(u"BitmapAlign", &TCustomImage32_qn::BitmapAlign, &TCustomImage32_qn::SetBitmapAlign)                   \
@@ -425,7 +425,7 @@ class TCustomImage32_qn : public TCustomPaintBox32_qn {
   P.Property(u"Scale", &TCustomImage32_qn::Scale, &TCustomImage32_qn::SetScale)       \
       .Stored(&TCustomImage32_qn::IsScaleStored);                                 \
   P.Property(u"ScaleMode", &TCustomImage32_qn::ScaleMode, &TCustomImage32_qn::SetScaleMode).Default(smNormal);      \
-  P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint);                                             \
+  P.Property(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored).Default(false);                                             \
   P.Property(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);                           \
   P.Property(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);                           \
   P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);                                  \

@@ -201,7 +201,7 @@ class TCustomRangeBar : public TArrowBar {
   QN_PROP(OnChange).TypeName(u"TNotifyEvent");                                                                \
   QN_PROP(OnUserChange).TypeName(u"TNotifyEvent");                                                            \
   P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});         \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});         \
   P.Property(u"Color", &TControl::Color, &TControl::SetColor).TypeName(u"TColor").Default(clScrollBar);       \
   P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);                            \
   P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);                            \

@@ -168,6 +168,8 @@ class TPropInfo {
   bool IsWritable() const { return FAccess->CanWrite(); }
   // The stored clause for this instance (constant or predicate).
   bool IsStored(TObject* Instance) const;
+  // Whether the stored clause is a predicate rather than a constant.
+  bool HasStoredRule() const { return FStored != nullptr; }
   // Equal to what a fresh instance would not write (the default rules above).
   bool IsDefaultValue(TObject* Instance) const;
 

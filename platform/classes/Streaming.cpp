@@ -62,6 +62,16 @@ bool SameValue(const TPropInfo& Info, const TPropValue& a, const TPropValue& b) 
   return false;
 }
 
+// Whether a sub-component is written in place as a part of Holder, the
+// object whose property holds it (within Writing, the component written):
+// anywhere else (a form's focused control inside a composite) it is a
+// reference like any other component.
+bool IsPartOf(TComponent* Part, TComponent* Writing, TPersistent* Holder) {
+  if (!Part->ComponentStyle().Contains(csSubComponent)) return false;
+  TComponent* owner = Part->Owner();
+  return !owner || owner == Writing || owner == dynamic_cast<TComponent*>(Holder);
+}
+
 // ---- 80-bit extended values (sign, 15-bit exponent, 64-bit mantissa with
 // an explicit integer bit), converted through long double arithmetic so any
 // host's long double works.
@@ -893,6 +903,12 @@ void TReader::ReadProperty(TPersistent* AInstance) {
       PropertyError(AInstance, path, u"Property " + last + u" does not exist");
       return;
     }
+    // A part read with its owner is being read as much as the owner: its
+    // setters see csLoading until the tree is in place.
+    if (auto* c = dynamic_cast<TComponent*>(sub); c && !c->ComponentState().Contains(csLoading)) {
+      c->IncludeState(csLoading);
+      FParts.push_back(c);
+    }
     instance = sub;
     from = dot + 1;
   }
@@ -1175,6 +1191,11 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   return result;
 }
 
+void TReader::EndParts() {
+  for (TComponent* c : FParts) c->ExcludeState(csLoading);
+  FParts.clear();
+}
+
 void TReader::FixupReferences() {
   std::vector<std::unique_ptr<TFixup>> fixups;
   fixups.swap(FFixups);
@@ -1278,6 +1299,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     FLoaded.clear();
     FCreated.clear();
     FFixups.clear();
+    FParts.clear();
     try {
       if (!SameIdent(Root->Name(), name) || Root->Name() != name) {
         try {
@@ -1293,6 +1315,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
       Root->ReadState(this);
       Root->ExcludeState(csReading);
       FixupReferences();
+      EndParts();
       // Loaded runs once the whole tree and its references are in place: the
       // root first, then the others in the order they were read. What a
       // Loaded leaves for the whole tree runs after the last.
@@ -1309,6 +1332,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
       for (auto& proc : whole) proc();
     } catch (...) {
       FFixups.clear();
+      EndParts();
       // Free what this read created (children before the owners they were
       // created after), then restore what it changed.
       for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it) {
@@ -1587,8 +1611,9 @@ void TWriter::WriteCollection(TCollection* Value) { WriteItems(Value, nullptr); 
 void TWriter::WriteItems(TCollection* Value, TCollection* Start) {
   WriteValue(vaCollection);
   if (Value) {
-    TKeep<String> path(FPropPath);
+    TKeep<String> path(FPropPath), items(FItemPath);
     TKeep<TPersistent*> ancestor(FAncestor), start(FStart);
+    const String itemsAt = FItemPath;
     FPropPath.clear();
     FAncestor = nullptr;
     // The reader empties the collection and adds the items one by one; the
@@ -1616,6 +1641,7 @@ void TWriter::WriteItems(TCollection* Value, TCollection* Start) {
         } catch (const Exception&) {
         }
       }
+      FItemPath = itemsAt + u"[" + IntStr(i) + u"].";
       WriteListBegin();
       WriteProperties(Value->Items(i));
       WriteListEnd();
@@ -1679,7 +1705,10 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
   switch (t.Kind) {
     case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet:
     case tkFloat: case tkString: case tkLString: case tkWString: case tkUString: {
-      if (hasAnc ? SameValue(Info, v, anc) : Info.IsDefaultValue(Instance) && IsStartValue(Info, v)) return;
+      if (hasAnc ? SameValue(Info, v, anc)
+                 : Info.IsDefaultValue(Instance) && IsStartValue(Info, v) &&
+                       !(FForced && FForced->count(FItemPath + FPropPath + Info.Name())))
+        return;
       WritePropName(Info.Name());
       switch (t.Kind) {
         case tkInteger: case tkInt64: {
@@ -1734,7 +1763,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
     case tkClass: {
       TObject* obj = v.Object;
       auto* comp = dynamic_cast<TComponent*>(obj);
-      bool reference = comp && !comp->ComponentStyle().Contains(csSubComponent);
+      bool reference = comp && !IsPartOf(comp, FWriting, Instance);
       // What the start holds there: nil for a reference written as nil, the
       // counterpart of a sub-object or collection.
       TObject* start = nullptr;
@@ -1774,6 +1803,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo& Info) {
           return;
         }
         WritePropName(Info.Name());
+        TKeep<String> items(FItemPath);
+        FItemPath += FPropPath + Info.Name();
         WriteItems(coll, startColl != coll ? startColl : nullptr);
         return;
       }
@@ -1829,6 +1860,121 @@ void TWriter::WriteProperties(TPersistent* Instance) {
   Instance->DefineProperties(this);
 }
 
+void TWriter::WriteReadableProperties(TComponent* Instance) {
+  TKeep<const std::set<String>*> keepForced(FForced);
+  TKeep<TComponent*> writing(FWriting);
+  TKeep<String> items(FItemPath);
+  FWriting = Instance;
+  FItemPath.clear();
+  // Forced: written though left out by the rule. Hopeless: forced once and
+  // still read otherwise (a value read later replaces it), so left out again.
+  std::set<String> forced, hopeless;
+  FForced = &forced;
+  const size_t from = FBuffer.size();
+  // Each round writes what the last one found lost; a value forced in may
+  // move others in turn, so a few rounds are allowed.
+  for (int round = 0;; ++round) {
+    {
+      TKeep<TPersistent*> start(FStart);
+      TKeep<TClass> current(FStarts->Current);
+      FStart = FAncestor ? nullptr : StartOf(Instance);
+      FStarts->Current = Instance->ClassType();
+      FStarts->Spoiled = false;
+      // A start whose items the write replaced is made again for the next one.
+      struct TForgetSpoiled {
+        TStarts* Starts;
+        ~TForgetSpoiled() {
+          if (Starts->Spoiled) Starts->Made.erase(Starts->Current);
+          Starts->Spoiled = false;
+        }
+      } forget{FStarts.get()};
+      WriteProperties(Instance);
+    }
+    if (FAncestor || round == 8) return;
+    bool changed = false;
+    for (const String& p : ReadBackDifferences(Instance, from)) {
+      if (forced.erase(p)) hopeless.insert(p);
+      else if (hopeless.count(p)) continue;
+      else forced.insert(p);
+      changed = true;
+    }
+    if (!changed) return;
+    FBuffer.resize(from);
+  }
+}
+
+namespace {
+
+// The stored values of Obj that are their declared defaults and differ from
+// Read's, by the paths the writer names them with.
+void DefaultsReadOtherwise(TComponent* Writing, TPersistent* Obj, TPersistent* Read, const String& Path,
+                           std::set<String>& Out, int Depth) {
+  if (!Obj || !Read || Depth > 8) return;
+  for (const TPropInfo* p : GetPropInfos(Obj)) {
+    if (p->Kind() == tkMethod || p->Kind() == tkInterface || !p->IsStored(Obj)) continue;
+    const TPropInfo* r = Read->InheritsFrom(p->DeclaringClass()) ? p : GetPropInfo(Read, p->Name());
+    if (!r || r->Kind() != p->Kind()) continue;
+    try {
+      const TPropValue v = p->GetValue(Obj);
+      if (p->Kind() != tkClass) {
+        if (p->IsDefaultValue(Obj) && !SameValue(*p, v, r->GetValue(Read))) Out.insert(Path + p->Name());
+        continue;
+      }
+      if (auto* comp = dynamic_cast<TComponent*>(v.Object); comp && !IsPartOf(comp, Writing, Obj)) continue;
+      TObject* other = r->GetValue(Read).Object;
+      if (auto* coll = dynamic_cast<TCollection*>(v.Object)) {
+        auto* otherColl = dynamic_cast<TCollection*>(other);
+        if (!otherColl || otherColl->Count() != coll->Count()) continue;
+        for (Integer i = 0; i < coll->Count(); ++i)
+          DefaultsReadOtherwise(Writing, coll->Items(i), otherColl->Items(i), Path + p->Name() + u"[" + IntStr(i) + u"].",
+                                Out, Depth + 1);
+      } else {
+        DefaultsReadOtherwise(Writing, dynamic_cast<TPersistent*>(v.Object), dynamic_cast<TPersistent*>(other),
+                              Path + p->Name() + u".", Out, Depth + 1);
+      }
+    } catch (const Exception&) {
+      // A value that cannot be had is not compared.
+    }
+  }
+}
+
+}  // namespace
+
+// The properties written from From on are read into a new component of
+// Instance's class, as the reader will read them (before Loaded settles
+// anything); what comes back otherwise is returned.
+std::set<String> TWriter::ReadBackDifferences(TComponent* Instance, size_t From) {
+  std::set<String> out;
+  std::unique_ptr<TComponent> read;
+  try {
+    if (!Instance->ClassType()->CanCreate()) return out;
+    read.reset(CreateComponent(Instance->ClassType(), nullptr));
+  } catch (const Exception&) {
+    return out;
+  }
+  TMemoryStream bytes;
+  bytes.WriteBuffer(FBuffer.data() + From, static_cast<Integer>(FBuffer.size() - From));
+  const Byte ends[2] = {static_cast<Byte>(vaNull), static_cast<Byte>(vaNull)};
+  bytes.WriteBuffer(ends, 2);
+  bytes.SetPosition(0);
+  try {
+    TReader reader(&bytes);
+    // Events and references name the form's methods and components: the
+    // copy takes none of them.
+    reader.SetRoot(read.get());
+    reader.OnError = [](TReader*, const String&, bool& Handled) { Handled = true; };
+    read->IncludeState(csLoading);
+    read->IncludeState(csReading);
+    read->ReadState(&reader);
+    read->ExcludeState(csReading);
+    read->ExcludeState(csLoading);
+  } catch (const Exception&) {
+    return out;
+  }
+  DefaultsReadOtherwise(Instance, Instance, read.get(), String(), out, 0);
+  return out;
+}
+
 bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool Optional) {
   size_t headerAt = FBuffer.size();
   // A length byte of F0 or more would read as a prefix.
@@ -1838,22 +1984,7 @@ bool TWriter::WriteComponentBody(TComponent* Instance, TFilerFlags Flags, bool O
   WriteStr(Instance->Name());
   size_t propsAt = FBuffer.size();
   if (!FStarts) FStarts = std::make_unique<TStarts>();
-  {
-    TKeep<TPersistent*> start(FStart);
-    TKeep<TClass> current(FStarts->Current);
-    FStart = FAncestor ? nullptr : StartOf(Instance);
-    FStarts->Current = Instance->ClassType();
-    FStarts->Spoiled = false;
-    // A start whose items the write replaced is made again for the next one.
-    struct TForgetSpoiled {
-      TStarts* Starts;
-      ~TForgetSpoiled() {
-        if (Starts->Spoiled) Starts->Made.erase(Starts->Current);
-        Starts->Spoiled = false;
-      }
-    } forget{FStarts.get()};
-    WriteProperties(Instance);
-  }
+  WriteReadableProperties(Instance);
   bool wrote = FBuffer.size() != propsAt;
   WriteListEnd();
   if (!FIgnoreChildren) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/classes/Collection.h"
@@ -174,6 +175,8 @@ class TReader : public TFiler {
   void ValidateValue(int depth);
   void ValidateCollection(int depth);
   void FixupReferences();
+  // Parts of components read through a property path, loading meanwhile.
+  void EndParts();
   void Enter();
   void Leave() { --FDepth; }
   Byte PeekByte();
@@ -192,6 +195,7 @@ class TReader : public TFiler {
   bool FPropDone = false;
   std::vector<TComponent*> FLoaded;
   std::vector<TComponent*> FCreated;
+  std::vector<TComponent*> FParts;
   std::vector<std::unique_ptr<TFixup>> FFixups;
 };
 
@@ -270,7 +274,17 @@ class TWriter : public TFiler {
   TPersistent* StartOf(TComponent* Instance);
   bool IsStartValue(const TPropInfo& Info, const TPropValue& Value) const;
   void WriteItems(TCollection* Value, TCollection* Start);
+  // A value read earlier may move a later one off the start (a kind sets
+  // its range, an alignment its anchors): the properties are read back into
+  // a new component and every default left out that reads back otherwise is
+  // written too (FForced, by the path WriteProperty names it with).
+  void WriteReadableProperties(TComponent* Instance);
+  std::set<String> ReadBackDifferences(TComponent* Instance, size_t From);
   std::unique_ptr<TStarts> FStarts;
+  const std::set<String>* FForced = nullptr;
+  TComponent* FWriting = nullptr;  // whose properties are being written
+  // Where the collection items being written lie ("Items[2]."), for FForced.
+  String FItemPath;
   TPersistent* FStart = nullptr;
   // Defined properties with data against the start (see WriteProperties).
   std::vector<String>* FStartData = nullptr;

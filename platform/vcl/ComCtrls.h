@@ -152,7 +152,7 @@ class TCustomTabControl : public TWinControl {
 
 #define QN_TAB_CONTROL_PROPS(C)                                                                              \
   P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                        \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});                 \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});                 \
   P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored);           \
   P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                      \
   QN_KEPT(TComponent*, CustomHint);                                                                                   \
@@ -866,7 +866,7 @@ class TCustomListView : public TWinControl {
   P.Property(u"Action", &TControl::Action, &TControl::SetAction);                                                                     \
   P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                                        \
   P.Property(u"AllocBy", &TCustomListView::AllocBy, &TCustomListView::SetAllocBy).Default(0);                                         \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});                                 \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});                                 \
   P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)                                                    \
       .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});                                                                        \
   P.Property(u"BevelInner", &TWinControl::BevelInner, &TWinControl::SetBevelInner).Default(bvRaised);                                 \

@@ -449,6 +449,8 @@ class TControl : public TComponent {
   TMargins* Margins() const { return FMargins.get(); }
   void SetMargins(TMargins* Value) { FMargins->Assign(Value); }
   TAnchors Anchors() const { return FAnchors; }
+  // Reading Align gives its own anchors; only other ones are stored.
+  bool IsAnchorsStored() const { return FAnchors != AnchorAlign(FAlign); }
   void SetAnchors(TAnchors Value);
   TSizeConstraints* Constraints() const { return FConstraints.get(); }
   void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }

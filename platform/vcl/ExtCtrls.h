@@ -107,7 +107,7 @@ class TPanel : public TCustomPanel {
   QN_PUBLISHED_DECL(TPanel) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     QN_PROP(Alignment).Default(taCenter);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
     P.Property(u"BevelEdges", &TWinControl::BevelEdges, &TWinControl::SetBevelEdges)
         .Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
@@ -213,7 +213,7 @@ class TImage : public TGraphicControl {
 
   QN_PUBLISHED_DECL(TImage) {
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"AutoSize", &TControl::AutoSize, &TControl::SetAutoSize).Default(false);
     QN_PROP(Center).Default(false);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);

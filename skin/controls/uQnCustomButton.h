@@ -231,7 +231,7 @@ class TQuarnCustomButton : public TQuarnCustomControl {
   QN_PROP(About).Default(aiQuarnComponent);                                                                     \
   P.Property(u"Action", &TControl::Action, &TControl::SetAction);                                               \
   P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                                  \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});          \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});          \
   P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored).Default(bdLeftToRight);                  \
   P.Property(u"Caption", &TControl::Caption, &TControl::SetCaption).TypeName(u"TCaption");                      \
   P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);                                \

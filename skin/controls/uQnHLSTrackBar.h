@@ -64,7 +64,7 @@ class TQnHLSTrackBar : public TQuarnCustomControl {
     QN_PROP(Value).Default(0);
     QN_PROP(Transparent).Default(true);
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     QN_PROP(Color).TypeName(u"TColor").Default(clWhite);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

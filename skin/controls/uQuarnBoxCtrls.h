@@ -139,7 +139,7 @@ class TQuarnGroupBox : public TQuarnCustomGroupBox {
     QN_PROP(LineStopColor).TypeName(u"TColor").Default(static_cast<TColor>(0x00FEFBF6));
     QN_PROP(Light).Default(false);
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);

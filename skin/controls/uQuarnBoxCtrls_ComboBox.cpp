@@ -106,11 +106,14 @@ Integer TQuarnCustomComboBox::ItemIndex() {
   return FItemIndex;
 }
 
+// A form file that holds the text holds it as the user left it (typed over
+// the item, or cleared): the selection read after it leaves it alone.
 void TQuarnCustomComboBox::SetItemIndex(Integer Value) {
   FItemIndex = Value;
   if (!Designing()) FListBox->SetItemIndex(Value);
   const Integer index = FListBox->ItemIndex();
-  SetText(index >= 0 && index < Items()->Count() ? Items()->Strings(index) : String());
+  if (!FTextRead || !ComponentState().Contains(csLoading))
+    SetText(index >= 0 && index < Items()->Count() ? Items()->Strings(index) : String());
   FOldItemIndex = FListBox->ItemIndex();
   if (!FEdit) Invalidate();
   if (!ComponentState().Contains(csLoading)) {
@@ -154,8 +157,9 @@ void TQuarnCustomComboBox::SetValue(const String& Value) {
   FInSetValue = false;
 }
 
+// The selection a form file holds is the user's, not one the values pick.
 void TQuarnCustomComboBox::ValuesChange(TObject*) {
-  if (FInSetValue) return;
+  if (FInSetValue || ComponentState().Contains(csLoading)) return;
   FForceSetValue = true;
   SetValue(Value());
   FForceSetValue = false;
@@ -266,7 +270,13 @@ void TQuarnCustomComboBox::SetStyle(TQuarnCustomComboBoxStyle Value) {
   Invalidate();
 }
 
+void TQuarnCustomComboBox::SetComboText(const String& Value) {
+  if (ComponentState().Contains(csLoading)) FTextRead = true;
+  SetText(Value);
+}
+
 void TQuarnCustomComboBox::Loaded() {
+  FTextRead = false;
   TQuarnBorderPanel::Loaded();
   const TQuarnCustomComboBoxStyle style = FStyle;
   FStyle = style == csDropDown ? csDropDownList : csDropDown;
@@ -799,6 +809,7 @@ void TQuarnCustomComboBox::CMFontChanged(TMessage& Message) {
 
 void TQuarnCustomComboBox::CMTextChanged(TMessage& Message) {
   TQuarnBorderPanel::Dispatch(Message);
+  if (ComponentState().Contains(csLoading)) FTextRead = true;
   if (FEdit && !FromEdit) FEdit->SetText(Text());
   if (FOnChange) FOnChange(this);
   if (FromEdit) Change();
@@ -914,9 +925,12 @@ void TQuarnColorComboBox::SetSelected(TColor Value) {
   FSelectedColor = Value;
 }
 
+// While a form file is read, Enabled is the file's: a style with no colours
+// disables the box only when set by a user.
 void TQuarnColorComboBox::SetExStyle(TQnColorBoxStyles Value) {
   FExStyle = Value;
-  SetEnabled(Value.Contains(qncbStandardColors) || Value.Contains(qncbExtendedColors) ||
+  if (!ComponentState().Contains(csLoading))
+    SetEnabled(Value.Contains(qncbStandardColors) || Value.Contains(qncbExtendedColors) ||
              Value.Contains(qncbSystemColors) || Value.Contains(qncbCustomColor));
   PopulateList();
   if (Items()->Count() > 0 && ItemIndex() == -1) SetItemIndex(0);

@@ -38,6 +38,8 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   void SetValues(TStrings* Value) { FValues->Assign(Value); }
   String Value();
   void SetValue(const String& Value);
+  // Text as a form file holds it (see SetItemIndex).
+  void SetComboText(const String& Value);
   void AddItemValue(const String& Item, const String& Value);
   void InsertItemValue(Integer Index, const String& Item, const String& Value);
   void DeleteItemValue(Integer Index);
@@ -198,6 +200,7 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   String FValue;
   bool FInSetValue = false;
   bool FForceSetValue = false;
+  bool FTextRead = false;
   TColor FOldFontColor = clBlack;
   TWndMethod FListBoxWindowProc;
   TWndMethod FEditWindowProc;
@@ -239,7 +242,7 @@ class TQuarnComboBox : public TQuarnCustomComboBox {
     QN_PROP(AutoComplete).Default(true);
     P.Property(u"TabStop", &TQuarnCustomComboBox::ComboTabStop, &TQuarnCustomComboBox::SetComboTabStop)
         .Default(true);
-    P.Property(u"Text", &TControl::Text, &TControl::SetText).TypeName(u"TCaption");
+    P.Property(u"Text", &TControl::Text, &TQuarnCustomComboBox::SetComboText).TypeName(u"TCaption");
     QN_PROP(Items);
     QN_PROP(ItemIndex).Default(-1);
     QN_PROP(ItemHeight).Default(20);

@@ -287,7 +287,7 @@ class TQuarnPngEdit : public TQuarnCustomControl {
 // edit of this family has them.
 #define QN_EDIT_CONTROL_PROPS(P)                                                                      \
   P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);                       \
-  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop}); \
+  P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop}); \
   P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);                   \
   P.Property(u"ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode).Default(imDontCare);       \
   P.Property(u"ImeName", &TWinControl::ImeName, &TWinControl::SetImeName).TypeName(u"TImeName");     \

@@ -21,6 +21,8 @@ class TQuarnCustomEditTips : public TQuarnCustomTips {
   HWND Show(const TPoint& P, const String& Text);
   // Frees every tip shown, newest first.
   void Hide() { CloseSubTipsWindow(); }
+  // Left out at this tip's own starting pause, not the plain tips'.
+  bool IsPauseTimeStored() const { return FPauseTime != 3000; }
 
  protected:
   TComponent* FOwner = nullptr;
@@ -35,7 +37,7 @@ class TQuarnEditTips : public TQuarnCustomEditTips {
     QN_PROP(FrameColor).TypeName(u"TColor").NoDefault().Stored(true);
     QN_PROP(TipsColor).TypeName(u"TColor").NoDefault().Stored(true);
     QN_PROP(TipsFont);
-    QN_PROP(PauseTime).NoDefault().Stored(&TQuarnCustomTips::IsPauseTimeStored);
+    QN_PROP(PauseTime).NoDefault().Stored(&TQuarnCustomEditTips::IsPauseTimeStored);
   }
 };
 

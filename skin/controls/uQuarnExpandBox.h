@@ -66,7 +66,7 @@ class TQuarnExpandBox : public TQuarnCustomControl {
     QN_PROP(BorderColor).TypeName(u"TColor").Default(static_cast<TColor>(0x007F6223));
     QN_PROP(Color).TypeName(u"TColor").Default(clWhite);
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);

@@ -124,7 +124,7 @@ class TQuarnPanel : public TQuarnCustomPanel {
     QN_PROP(DoubleBorder).Default(true);
     QN_PROP(OnCustomDraw).TypeName(u"TQnCustomDrawEvent");
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

@@ -109,7 +109,7 @@ class TQuarnProgressBar : public TQuarnCustomControl {
     QN_PROP(Value).Default(50);
     QN_PROP(OnChanged).TypeName(u"TNotifyEvent");
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

@@ -163,6 +163,8 @@ void TQuarnScrollBar::SetKind(TScrollBarKind Value) {
     FKind = Value;
     Invalidate();
   }
+  // A form file holds the bounds the bar had with its kind.
+  if (ComponentState().Contains(csLoading)) return;
   if ((Horizontal() && Height() > Width()) || (!Horizontal() && Width() > Height()))
     SetBounds(Left(), Top(), Height(), Width());
 }

@@ -24,8 +24,9 @@ class TQuarnSizeGrip : public TQuarnCustomControl {
   void WndProc(TMessage& Message) override;
 
   QN_PUBLISHED_DECL(TQuarnSizeGrip) {
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akRight, akBottom});
+    // Align first: reading it sets its own anchors.
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akRight, akBottom});
     P.Property(u"Cursor", &TControl::Cursor, &TControl::SetCursor).TypeName(u"TCursor").Default(crSizeNWSE);
     QN_PROP(Image).TypeName(u"TQnResID").Stored(&TQuarnSizeGrip::IsImageStored);
   }

@@ -53,7 +53,7 @@ class TQuarnSplitter : public TQuarnCustomControl {
     P.Property(u"Width", &TControl::Width, &TControl::SetWidth).Default(3);
     QN_PROP(DotColor).TypeName(u"TColor").Default(static_cast<TColor>(0x00E18C29));
     QN_PROP(Color).TypeName(u"TColor").Default(clWhite);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

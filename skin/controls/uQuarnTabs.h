@@ -151,7 +151,7 @@ class TQuarnPageControl : public TPageControl, public IQnBackgroundProvider {
   void SetOnQnDrawTab(const TQnDrawTabEvent& Value) { FOnQnDrawTab = Value; }
   TQnAboutInfo About() const { return aiQuarnComponent; }
   void SetAbout(TQnAboutInfo) {}
-  bool IsColorStored() const { return Color() != clWindow; }
+  bool IsColorStored() const { return Color() != clBtnFace; }
   bool IsTabNormalPictureStored() const { return FTabNormalPicture != u"QuarnTab_button_normal"; }
   bool IsTabHotPictureStored() const { return FTabHotPicture != u"QuarnTab_button_hot"; }
   bool IsTabDownPictureStored() const { return FTabDownPicture != u"QuarnTab_button_down"; }
@@ -193,7 +193,7 @@ class TQuarnPageControl : public TPageControl, public IQnBackgroundProvider {
   void CWMCheckParentBg(TMessage& Message);
 
   QN_PUBLISHED_DECL(TQuarnPageControl) {
-    P.Property(u"Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored)
+    P.Property(u"Color", &TControl::Color, &TControl::SetColor)
         .TypeName(u"TColor")
         .NoDefault()
         .Stored(&TQuarnPageControl::IsColorStored);

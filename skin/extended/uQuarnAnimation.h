@@ -83,7 +83,7 @@ class TQuarnAnimation : public TQuarnCustomAnimation {
     QN_PROP(OnProcess).TypeName(u"TNotifyEvent");
     QN_PROP(OnFinish).TypeName(u"TNotifyEvent");
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

@@ -136,7 +136,7 @@ class TQuarnCountBar : public TQuarnCustomCountBar {
     QN_PROP(OnHotChanged).TypeName(u"TItemHotIndexEvent");
     QN_PROP(OnFocusChanging).TypeName(u"TStateChangeIndexEvent");
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   }

@@ -71,7 +71,7 @@ void TQuarnLine::DrawBody(TBitmap32* Buffer) {
     const Integer W = Width(), H = Height();
     const TColor32 C = Color32(FColor);
     if (FStyle == psSolid) {
-      if (W > 0 && H > 0) Buffer->FillRect(0, 0, W, H, C);
+      Buffer->FillRectS(0, 0, W, H, C);
     } else {
       const bool Horizontal = FKind == lkHorizontal;
       const Integer Length = Horizontal ? W : H;

@@ -69,7 +69,7 @@ class TQuarnShape : public TQuarnCustomShape {
     QN_PROP(SvgPath);
     QN_PROP(Color).TypeName(u"TColor").Default(clWhite);
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

@@ -46,7 +46,7 @@ class TQuarnSwitchButton : public TQuarnCustomControl {
     QN_PROP(OnChanged).TypeName(u"TNotifyEvent");
     QN_PROP(Color).TypeName(u"TColor").Default(clWhite);
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored).Default(bdLeftToRight);
     P.Property(u"Constraints", &TControl::Constraints, &TControl::SetConstraints);
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);

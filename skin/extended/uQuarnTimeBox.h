@@ -75,7 +75,7 @@ class TQuarnTimeBox : public TQuarnCustomPanel {
     QN_PROP(FocusNum).Default(0);
     QN_PROP(OnCellClick).TypeName(u"TCellClickEvent");
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
   }

@@ -429,7 +429,7 @@ class TQuarnToolbar : public TQuarnCustomToolbar {
     QN_PROP(OnDrawItem).TypeName(u"TQnToolbarItemDrawEnvent");
     QN_PROP(OnButtonWidthChanged).TypeName(u"TToolbarButtonWidthEvent");
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alTop);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akLeft, akTop});
     P.Property(u"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     P.Property(u"Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
     P.Property(u"Hint", &TControl::Hint, &TControl::SetHint);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,50 @@ bool IsRoot(TClass c) {
   return c->InheritsFrom(TCustomForm::StaticClass()) || c->InheritsFrom(TDataModule::StaticClass());
 }
 
-enum class TVariant { Other, Declared, Cleared };
+// Moved: every value another, and whatever its setter moved elsewhere set
+// back after it, as a user who sets a kind and then the range it changed.
+enum class TVariant { Other, Declared, Cleared, Moved };
 
 bool IsReference(TObject* v, const TPropType& t) {
   if (!t.ClassType->InheritsFrom(TComponent::StaticClass())) return false;
   auto* c = dynamic_cast<TComponent*>(v);
   return !c || !c->ComponentStyle().Contains(csSubComponent);
+}
+
+// A writable plain value of the probe, by property path.
+struct TPlace {
+  TPersistent* Obj;
+  const TPropInfo* Info;
+  TPropValue Value;
+};
+
+void Places(TPersistent* Obj, const std::string& Path, std::map<std::string, TPlace>& Out, int Depth = 0) {
+  if (!Obj || Depth > 4) return;
+  for (const TPropInfo* p : GetPropInfos(Obj)) {
+    if (p->Kind() == tkMethod || p->Kind() == tkInterface) continue;
+    try {
+      TPropValue v = p->GetValue(Obj);
+      if (p->Kind() != tkClass) {
+        if (p->IsWritable()) Out.emplace(Path + ToUtf8(p->Name()), TPlace{Obj, p, v});
+      } else if (auto* coll = dynamic_cast<TCollection*>(v.Object)) {
+        for (Integer i = 0; i < coll->Count(); ++i)
+          Places(coll->Items(i), Path + ToUtf8(p->Name()) + "[" + std::to_string(i) + "].", Out, Depth + 1);
+      } else if (!IsReference(v.Object, p->PropType()) && !dynamic_cast<TStrings*>(v.Object)) {
+        Places(dynamic_cast<TPersistent*>(v.Object), Path + ToUtf8(p->Name()) + ".", Out, Depth + 1);
+      }
+    } catch (const Exception&) {
+    }
+  }
+}
+
+bool IsBound(const std::string& Path) {
+  const size_t dot = Path.rfind('.');
+  const std::string name = dot == std::string::npos ? Path : Path.substr(dot + 1);
+  return name == "Left" || name == "Top" || name == "Width" || name == "Height";
+}
+
+bool Same(const TPropValue& A, const TPropValue& B) {
+  return A.Kind == B.Kind && A.Ordinal == B.Ordinal && A.Str == B.Str && (A.Float == B.Float || A.Float != A.Float);
 }
 
 // Sets every published value of Obj, its sub-objects and collection items
@@ -58,36 +97,77 @@ class TVarier {
  public:
   TVarier(TComponent* Root, const std::vector<TComponentClass>& Classes) : FRoot(Root), FClasses(Classes) {}
 
-  // Only: the one property of Obj to set (with what it holds), or all of them.
   // Start: a new object of Obj's class, whose values "other" is measured from
   // (what one setter did to another property is no value of the user's).
-  void Vary(TPersistent* Obj, TPersistent* Start, TVariant How, int Depth = 0) {
+  void Vary(TPersistent* Obj, TPersistent* Start, TVariant How, int Depth = 0, const std::string& Path = "") {
     if (!Obj || Depth > 4) return;
+    if (Depth == 0) {
+      FTop = Obj;
+      FKept.clear();
+      FSnap.clear();
+    }
     for (const TPropInfo* p : GetPropInfos(Obj)) {
       const TPropType& t = p->PropType();
-      if (!Settable(*p)) continue;
+      const std::string path = Path + ToUtf8(p->Name());
+      if (!Settable(*p) || FKept.count(path)) continue;
+      // Declared and moved values undo what each plain value's setter (or a
+      // list's) did to the others; the values after one step are the next
+      // step's before.
+      const bool watch = (How == TVariant::Declared || How == TVariant::Moved) &&
+                         (p->Kind() != tkClass || t.ClassType->InheritsFrom(TStrings::StaticClass()));
+      if (!watch) FSnap.clear();
+      else if (FSnap.empty()) Places(FTop, "", FSnap);
+      bool linked = false;
       try {
         TPropValue v = p->GetValue(Obj);
         TPropValue s = Start && Start->ClassType() == Obj->ClassType() ? p->GetValue(Start) : v;
         if (p->Kind() == tkClass) {
           if (IsReference(v.Object, t)) {
-            if (p->IsWritable()) p->SetValue(Obj, TPropValue::FromObject(How == TVariant::Other ? Helper(t.ClassType) : nullptr));
+            linked = true;
+            // What a reference links (an action's caption and state) is the
+            // plain values' concern, not the moved ones'.
+            if (p->IsWritable())
+              p->SetValue(Obj, TPropValue::FromObject(How == TVariant::Other ? Helper(t.ClassType) : nullptr));
           } else if (auto* coll = dynamic_cast<TCollection*>(v.Object)) {
             if (coll->Count() == 0) coll->Add();
-            for (Integer i = 0; i < coll->Count(); ++i) Vary(coll->Items(i), nullptr, How, Depth + 1);
+            for (Integer i = 0; i < coll->Count(); ++i)
+              Vary(coll->Items(i), nullptr, How, Depth + 1, path + "[" + std::to_string(i) + "].");
           } else if (auto* list = dynamic_cast<TStrings*>(v.Object)) {
-            if (How == TVariant::Other) list->Add(u"x");
-            else list->Clear();
+            // Declared: one empty line (an empty item a selection could land on).
+            list->Clear();
+            if (How != TVariant::Cleared) list->Add(How == TVariant::Declared ? String() : How == TVariant::Moved ? p->Name() : u"x");
           } else {
-            Vary(dynamic_cast<TPersistent*>(v.Object), dynamic_cast<TPersistent*>(s.Object), How, Depth + 1);
+            Vary(dynamic_cast<TPersistent*>(v.Object), dynamic_cast<TPersistent*>(s.Object), How, Depth + 1, path + ".");
           }
-          continue;
+        } else if (p->IsWritable()) {
+          p->SetValue(Obj, Changed(*p, s.Kind == v.Kind ? s : v, How));
         }
-        if (p->IsWritable()) p->SetValue(Obj, Changed(*p, s.Kind == v.Kind ? s : v, How));
       } catch (const Exception&) {
         // Refused: the value stays what it was, and is compared as that.
       }
+      if (!watch || linked) {
+        FSnap.clear();
+        continue;
+      }
+      std::map<std::string, TPlace> after;
+      Places(FTop, "", after);
+      for (auto& [at, was] : FSnap) {
+        auto it = after.find(at);
+        // Bounds follow alignment and sizing rules, not a sibling's value.
+        if (at == path || at.starts_with(path + ".") || at.starts_with(path + "[") || it == after.end() ||
+            Same(it->second.Value, was.Value) || IsBound(at))
+          continue;
+        try {
+          was.Info->SetValue(was.Obj, was.Value);
+          FKept.insert(at);
+        } catch (const Exception&) {
+          continue;
+        }
+        it->second.Value = was.Value;
+      }
+      FSnap = std::move(after);
     }
+    FSnap.clear();
   }
 
   static bool Settable(const TPropInfo& p) {
@@ -98,10 +178,12 @@ class TVarier {
   static TPropValue Changed(const TPropInfo& p, const TPropValue& v, TVariant How) {
     const TPropType& t = p.PropType();
     switch (p.Kind()) {
-      case tkFloat: return TPropValue::FromFloat(How == TVariant::Other ? v.Float + 1.5 : 0);
+      case tkFloat: return TPropValue::FromFloat(How == TVariant::Other || How == TVariant::Moved ? v.Float + 1.5 : 0);
       case tkString: case tkLString: case tkWString: case tkUString:
+        if (How == TVariant::Moved) return TPropValue::FromString(v.Str + p.Name());
         return TPropValue::FromString(How == TVariant::Other ? v.Str + u"x" : String());
       case tkSet:
+        if (How == TVariant::Moved) return TPropValue::FromOrdinal(v.Ordinal ^ 2);
         return TPropValue::FromOrdinal(How == TVariant::Other ? v.Ordinal ^ 1 : How == TVariant::Declared ? p.Default() : 0);
       default:
         if (How == TVariant::Cleared) return TPropValue::FromOrdinal(0);
@@ -128,6 +210,10 @@ class TVarier {
 
   TComponent* FRoot;
   const std::vector<TComponentClass>& FClasses;
+  TPersistent* FTop = nullptr;
+  // Values set back after a setter moved them: what the user left there.
+  std::set<std::string> FKept;
+  std::map<std::string, TPlace> FSnap;
 };
 
 // The values of Obj by property path: those a form file keeps (Stored), or all.
@@ -207,19 +293,42 @@ std::string Differences(const std::map<std::string, std::string>& Set, const std
 
 std::string Bytes(TMemoryStream& S) { return std::string(static_cast<const char*>(S.Memory()), size_t(S.Size())); }
 
+// The deepest control of Probe that can take the focus (a composite's inner
+// editor), given it.
+void FocusDeepest(TControl* Probe) {
+  auto* w = dynamic_cast<TWinControl*>(Probe);
+  if (!w) return;
+  for (Integer i = 0; i < w->ControlCount(); ++i) {
+    auto* inner = dynamic_cast<TWinControl*>(w->Controls(i));
+    if (inner && inner->CanFocus()) {
+      FocusDeepest(inner);
+      return;
+    }
+  }
+  if (w->CanFocus()) w->SetFocus();
+}
+
 // A user sets every published value of a component a form file can name (to
-// another value, to the declared default, or cleared), saves the form as text
-// and as binary, and reads it into a fresh form: every value is back, and the
-// form read writes the same file again.
+// another value, to the declared default, cleared, or another value with what
+// each setter moved set back after it), saves the form as text and as binary,
+// and reads it into a fresh form: every value is back, and the form read
+// writes the same file again. A form that was shown, with the component's
+// innermost part focused, is saved and read the same way.
 TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
   const std::vector<TComponentClass> classes = NamedClasses();
   EXPECT_GE(classes.size(), 72u + qn::QnFormFileClasses().size());
+  // Shown forms whose focus went to a part inside the component.
+  int focusedParts = 0;
   for (TComponentClass c : classes) {
     // A root that makes its own components is read by its constructor.
     if (IsRoot(c) && NewRoot(c)->ComponentCount() > 0) continue;
-    for (TVariant how : {TVariant::Other, TVariant::Declared, TVariant::Cleared}) {
-      const char* variant = how == TVariant::Other ? "other" : how == TVariant::Declared ? "declared default" : "cleared";
-      SCOPED_TRACE(ToUtf8(c->ClassName()) + ", " + variant);
+    for (auto [how, shown] : {std::pair{TVariant::Other, false}, {TVariant::Declared, false},
+                              {TVariant::Cleared, false}, {TVariant::Moved, false}, {TVariant::Declared, true}}) {
+      const char* variant = how == TVariant::Other      ? "other"
+                            : how == TVariant::Declared ? "declared default"
+                            : how == TVariant::Cleared  ? "cleared"
+                                                        : "moved back";
+      SCOPED_TRACE(ToUtf8(c->ClassName()) + ", " + variant + (shown ? ", shown" : ""));
       std::unique_ptr<TComponent> form = NewRoot(c);
       TComponent* probe = Place(form.get(), c, u"Probe1");
       std::unique_ptr<TComponent> startForm = NewRoot(c);
@@ -233,6 +342,21 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
       // The parent lays its children out as it does when the form is read
       // (a page control gives each sheet its area).
       if (auto* control = dynamic_cast<TControl*>(probe); control && control->Parent()) control->Parent()->Realign();
+      if (auto* composite = dynamic_cast<TWinControl*>(probe)) composite->Realign();
+      if (auto* shownForm = dynamic_cast<TCustomForm*>(form.get()); shown && shownForm) {
+        try {
+          // A designed form keeps its place; one the system places anew for
+          // each window holds no place of the user's.
+          shownForm->SetPosition(poDesigned);
+          shownForm->Show();
+          FocusDeepest(dynamic_cast<TControl*>(probe));
+          Application->ProcessMessages();
+          if (TWinControl* active = shownForm->ActiveControl(); active && active != probe) ++focusedParts;
+        } catch (const Exception&) {
+          // A form set up so that it cannot be shown is no file's concern.
+          continue;
+        }
+      }
       std::map<std::string, std::string> set;
       Collect(probe, "", set, true);
 
@@ -266,6 +390,44 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
         }
       }
     }
+  }
+  EXPECT_GT(focusedParts, 0);
+}
+
+// The hand-written stored rules of Obj and its sub-objects that keep a new
+// component's value (not a declared default) out of the file: a rule that
+// leaves out some value other than the one the component starts with.
+void RulesAgainstStart(TPersistent* Obj, const std::string& Path, std::vector<std::string>& Out, int Depth = 0) {
+  if (!Obj || Depth > 4) return;
+  for (const TPropInfo* p : GetPropInfos(Obj)) {
+    if (p->Kind() == tkMethod || p->Kind() == tkInterface) continue;
+    try {
+      // A rule that follows a Parent... switch leaves out no value of its own.
+      if (p->HasStoredRule() && p->Kind() != tkClass && p->IsStored(Obj) && !p->IsDefaultValue(Obj) &&
+          !GetPropInfo(Obj, u"Parent" + p->Name()))
+        Out.push_back(Path + ToUtf8(p->Name()));
+      if (p->Kind() != tkClass) continue;
+      TObject* sub = p->GetValue(Obj).Object;
+      if (!IsReference(sub, p->PropType()) && !dynamic_cast<TCollection*>(sub) && !dynamic_cast<TStrings*>(sub))
+        RulesAgainstStart(dynamic_cast<TPersistent*>(sub), Path + ToUtf8(p->Name()) + ".", Out, Depth + 1);
+    } catch (const Exception&) {
+    }
+  }
+}
+
+// A new component writes nothing a stored rule of its own decides: each rule
+// leaves out the value the component starts with (a page control starting
+// clBtnFace with a rule of "not clWindow" lost a user's clWindow).
+TEST(Package_Palette, StoredRulesLeaveOutTheStartValue) {
+  for (TComponentClass c : NamedClasses()) {
+    if (IsRoot(c) && NewRoot(c)->ComponentCount() > 0) continue;
+    std::unique_ptr<TComponent> form = NewRoot(c);
+    std::vector<std::string> kept;
+    // Unnamed: a name would be its caption.
+    RulesAgainstStart(IsRoot(c) ? form.get() : CreateComponent(c, form.get()), "", kept);
+    std::string names;
+    for (const std::string& k : kept) names += " " + k;
+    EXPECT_EQ(names, "") << ToUtf8(c->ClassName());
   }
 }
 

@@ -478,9 +478,12 @@ TEST_F(uQuarnTabs, FormFileKeepsTheAlwaysStoredValuesAndTheClassesAreRegistered)
   s2->SetPageControl(pc);
   s2->SetCaption(u"Two");
   pc->SetActivePage(s2);
+  // The colour is left out at the control's own start, clBtnFace, only.
+  EXPECT_EQ(ComponentToText(pc).find("\n  Color = "), std::string::npos);
+  pc->SetColor(clWindow);
   const std::string text = ComponentToText(pc);
   for (const char* want : {"TextInHorizontal = False", "TabsOffset.X = 4", "DefaultItemHeight = 30",
-                           "CaptionLight.Active = True", "\n  Color = ", "FrameColor = ", "Alpha = 100"})
+                           "CaptionLight.Active = True", "\n  Color = clWindow", "FrameColor = ", "Alpha = 100"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   for (const char* absent : {"TabNormalPicture", "TabCaptionOffset", "About", "Transparent"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
@@ -491,6 +494,7 @@ TEST_F(uQuarnTabs, FormFileKeepsTheAlwaysStoredValuesAndTheClassesAreRegistered)
   TextToComponent(text, back);
   usertest::Pump();
   EXPECT_EQ(back->TabsOffset()->X(), 4);
+  EXPECT_EQ(back->Color(), clWindow);
   EXPECT_EQ(back->DefaultItemHeight(), 30);
   EXPECT_TRUE(back->CaptionLight()->Active());
   EXPECT_EQ(back->TabCaptionOffset()->X(), 5);

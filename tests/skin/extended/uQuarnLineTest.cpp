@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/classes/FormText.h"
 #include "skin/extended/uQuarnLine.h"
 #include "tests/common/Golden.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
@@ -185,6 +186,28 @@ TEST_F(uQuarnLine, SizesFollowKindAndAutoSize) {
   L->SetStyle(psDash);
   L->SetWidth(0);
   usertest::Pump();
+
+  // Read from a form file into a form on screen, a tall line made wide by
+  // its constructor draws in a buffer of the size it was read with.
+  delete L;
+  auto* Tall = Make<TQuarnLine>(20, 10, 255, 3);
+  Tall->SetName(u"Tall");
+  Tall->SetActiveGradient(false);
+  Tall->SetColor(kBar);
+  Tall->SetKind(lkVertical);
+  const std::string Text = ComponentToText(Tall->Owner());
+  TForm Again(nullptr);
+  Again.SetPosition(poDesigned);
+  Again.Show();
+  usertest::Pump();
+  TextToComponent(Text, &Again);
+  usertest::Pump();
+  auto* Read = dynamic_cast<TQuarnLine*>(Again.FindComponent(u"Tall"));
+  ASSERT_NE(Read, nullptr);
+  Read->Invalidate();
+  EXPECT_EQ(Read->Buffer()->Width(), 3);
+  EXPECT_EQ(Read->Buffer()->Height(), 255);
+  EXPECT_EQ(At(Read, 2, 254), Rgb(kBar));
 }
 
 TEST_F(uQuarnLine, GoldenPicture) {
