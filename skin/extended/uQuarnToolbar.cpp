@@ -729,7 +729,8 @@ void TQuarnCustomToolbar::DrawBody(TBitmap32* Buffer) {
     } else {
       item->FRect = TRect(FDispX + 1, FDispY + 4, FDispX + FSpaceSize - 1, FDispY + FButtonHeight - 4);
     }
-    // Only items that reach the buffer are drawn; the rest are laid out.
+    // Only items that reach the buffer are drawn; the rest are laid out (the
+    // item event still hears of each).
     const TRect& R = item->FRect;
     const bool seen = R.Right > 0 && R.Left < W && R.Bottom > 0 && R.Top < H;
     if (seen) PaintItem(Buffer, item, S);
@@ -741,7 +742,6 @@ void TQuarnCustomToolbar::DrawBody(TBitmap32* Buffer) {
       (FMultiLine ? FDispY : FDispX) += 2 * FSpaceSize;
       S.L += 2 * FSpaceSize;
     }
-    if (!seen) continue;
     DoDrawItem(Buffer, item);
     // The user may have changed the buffer's font.
     if (FOnDrawItem) S.BufferFont = nullptr;
