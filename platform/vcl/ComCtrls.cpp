@@ -514,12 +514,20 @@ void TPageControl::InsertPage(TTabSheet* Page) {
 }
 
 void TPageControl::RemovePage(TTabSheet* Page) {
+  // Going as a whole, the tabs go at once and no next page is shown: each
+  // shown in turn took every other index and tab along with it.
+  const bool whole = ComponentState().Contains(csDestroying);
   TTabSheet* next = nullptr;
-  if (Page == FActivePage) {
+  if (Page == FActivePage && !whole) {
     next = FindNextPage(Page, true, true);
     if (next == Page) next = nullptr;
   }
-  if (Page->FTabShowing) {
+  if (whole && !FTabPages.empty()) {
+    for (TTabSheet* p : FTabPages) p->FTabShowing = false;
+    FTabPages.clear();
+    FTabIndexes.Moved(0);
+    Tabs()->Clear();
+  } else if (Page->FTabShowing) {
     Integer t = Page->TabIndex();
     HideTab(Page);
     Tabs()->Delete(t);
@@ -531,8 +539,8 @@ void TPageControl::RemovePage(TTabSheet* Page) {
   Page->FPageControl = nullptr;
   if (Page == FActivePage) {
     FActivePage = nullptr;
-    ChangeActivePage(next);
-  } else if (FActivePage) {
+    if (!whole) ChangeActivePage(next);
+  } else if (FActivePage && !whole) {
     SetTabIndex(FActivePage->TabIndex());
   }
 }
