@@ -392,6 +392,11 @@ TLazyTreeColumns::~TLazyTreeColumns() {
   TCollection::Clear();
 }
 
+void TLazyTreeColumns::BeforeDestruction() {
+  FClearing = true;
+  inherited::BeforeDestruction();
+}
+
 TBaseLazyTree_qn* TLazyTreeColumns::Tree() const { return FHeader->Treeview(); }
 
 TPersistent* TLazyTreeColumns::GetOwner() { return FHeader; }

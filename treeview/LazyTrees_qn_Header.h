@@ -214,6 +214,8 @@ class TLazyTreeColumns : public TCollection {
  public:
   explicit TLazyTreeColumns(TVTHeader* AOwner);
   ~TLazyTreeColumns() override;
+  // The columns go as in Clear: no index fix-ups, one walk per column.
+  void BeforeDestruction() override;
 
   virtual TLazyTreeColumn* Add();
   virtual void Clear();
