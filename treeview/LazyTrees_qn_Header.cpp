@@ -1,6 +1,7 @@
 // Header columns, the column collection with its position array and width
 // rules, and the header object.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -391,6 +392,11 @@ TLazyTreeColumns::~TLazyTreeColumns() {
   TCollection::Clear();
 }
 
+void TLazyTreeColumns::BeforeDestruction() {
+  FClearing = true;
+  inherited::BeforeDestruction();
+}
+
 TBaseLazyTree_qn* TLazyTreeColumns::Tree() const { return FHeader->Treeview(); }
 
 TPersistent* TLazyTreeColumns::GetOwner() { return FHeader; }
@@ -451,14 +457,26 @@ void TLazyTreeColumns::Notify(TCollectionItem* Item, TCollectionNotification Act
   if ((Action == TCollectionNotification::cnExtracting || Action == TCollectionNotification::cnDeleting) &&
       !Tree()->ComponentState().Contains(csLoading) && Item->Index() == Tree()->FFocusedColumn)
     Tree()->FFocusedColumn = NoColumn;
+  // Outside an update the collection's Update follows at once.
+  FAppended = Action == TCollectionNotification::cnAdded && UpdateCount() == 0 && Item->Index() == Count() - 1 &&
+              FPositionToIndex.size() + 1 == size_t(Count());
   inherited::Notify(Item, Action);
 }
 
 void TLazyTreeColumns::Update(TCollectionItem* Item) {
+  const bool appended = std::exchange(FAppended, false);
   InitializePositionArray();
   TBaseLazyTree_qn* t = Tree();
   bool loading = t->ComponentState().Contains(csLoading);
+  // A column still at the position it was laid out at moved none before it,
+  // and an added one none at all: laying out every column at each change
+  // made adding them one by one quadratic.
+  auto* column = static_cast<TLazyTreeColumn*>(Item);
   if (loading) FNeedPositionsFix = true;
+  else if (appended) UpdatePositionsFrom(TColumnPosition(Count() - 1));
+  else if (column && column->FPosition < FPositionToIndex.size() &&
+           FPositionToIndex[column->FPosition] == column->Index())
+    UpdatePositionsFrom(column->FPosition);
   else UpdatePositions(false);
   if (Count() > 0 && FHeader->FMainColumn < 0) FHeader->FMainColumn = 0;
   if (!loading && !FHeader->FStates.Contains(hsLoading)) {
@@ -517,15 +535,30 @@ void TLazyTreeColumns::IndexChanged(Integer OldIndex, Integer NewIndex) {
 
 void TLazyTreeColumns::UpdatePositions(bool Force) {
   if (FNeedPositionsFix || (!Force && UpdateCount() > 0)) return;
-  Integer sum = 0;
-  for (size_t p = 0; p < FPositionToIndex.size(); ++p) {
+  LayOutFrom(0, 0);
+}
+
+void TLazyTreeColumns::LayOutFrom(size_t First, Integer Left) {
+  if (First < FPositionToIndex.size())
+    FColumnsLaidOut.fetch_add(Int64(FPositionToIndex.size() - First), std::memory_order_relaxed);
+  for (size_t p = First; p < FPositionToIndex.size(); ++p) {
     TColumnIndex i = FPositionToIndex[p];
     if (!IsValidColumn(i)) continue;
     TLazyTreeColumn* c = Items(i);
     c->FPosition = TColumnPosition(p);
-    c->FLeft = sum;
-    if (c->FOptions.Contains(coVisible)) sum += c->FWidth;
+    c->FLeft = Left;
+    if (c->FOptions.Contains(coVisible)) Left += c->FWidth;
   }
+}
+
+void TLazyTreeColumns::UpdatePositionsFrom(TColumnPosition First) {
+  if (FNeedPositionsFix || UpdateCount() > 0) return;
+  if (First == 0 || First > FPositionToIndex.size() || !IsValidColumn(FPositionToIndex[First - 1])) {
+    UpdatePositions(false);
+    return;
+  }
+  TLazyTreeColumn* before = Items(FPositionToIndex[First - 1]);
+  LayOutFrom(First, before->FLeft + (before->FOptions.Contains(coVisible) ? before->FWidth : 0));
 }
 
 void TLazyTreeColumns::FixPositions() {

@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <atomic>
 #include <vector>
 
 #include "platform/classes/Collection.h"
@@ -213,6 +214,8 @@ class TLazyTreeColumns : public TCollection {
  public:
   explicit TLazyTreeColumns(TVTHeader* AOwner);
   ~TLazyTreeColumns() override;
+  // The columns go as in Clear: no index fix-ups, one walk per column.
+  void BeforeDestruction() override;
 
   virtual TLazyTreeColumn* Add();
   virtual void Clear();
@@ -257,6 +260,9 @@ class TLazyTreeColumns : public TCollection {
   bool CanSplitterResize(TPoint P, TColumnIndex Column);
   const TIndexArray& PositionToIndex() const { return FPositionToIndex; }
   bool NeedPositionsFix() const { return FNeedPositionsFix; }
+  // Columns placed by the layouts of every tree so far, so that a test can
+  // see that adding N columns one by one places O(N) of them.
+  static Int64 ColumnsLaidOut() { return FColumnsLaidOut.load(std::memory_order_relaxed); }
 
   // Paints the header band R (window coordinates) onto DC through the
   // header bitmap; HOffset is the horizontal scroll offset.
@@ -308,6 +314,15 @@ class TLazyTreeColumns : public TCollection {
   Integer FDefaultWidth = 50;
   bool FNeedPositionsFix = false;
   bool FClearing = false;
+  // The change Update reports added one column at the end.
+  bool FAppended = false;
+  static inline std::atomic<Int64> FColumnsLaidOut{0};
+  // UpdatePositions for the columns from position First on, the ones
+  // before it being laid out already.
+  void UpdatePositionsFrom(TColumnPosition First);
+  // Positions and lefts of the columns from position First on, the first
+  // of them starting at Left.
+  void LayOutFrom(size_t First, Integer Left);
   TColumnIndex FDragIndex = NoColumn;
   TColumnIndex FDropTarget = NoColumn;
   bool FDropBefore = false;

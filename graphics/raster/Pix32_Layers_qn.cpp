@@ -107,9 +107,10 @@ void TLayerCollection::IndexError(Integer Index) { TList::Error(u"List index out
 
 void TLayerCollection::SetItem(Integer Index, TCustomLayer* Value) { Items(Index)->Assign(Value); }
 
+Integer& TLayerCollection::IndexSlot(TCustomLayer* Layer) { return Layer->FIndex; }
+
 Integer TLayerCollection::IndexOf(const TCustomLayer* Layer) const {
-  auto it = std::find(FItems.begin(), FItems.end(), Layer);
-  return it == FItems.end() ? -1 : static_cast<Integer>(it - FItems.begin());
+  return FIndexes.Find(FItems, Layer, IndexSlot);
 }
 
 void TLayerCollection::BeginUpdate() {
@@ -149,6 +150,7 @@ void TLayerCollection::InsertItem(TCustomLayer* Item) {
   BeginUpdate();
   PlacesChanged();
   FItems.push_back(Item);
+  FIndexes.Appended(FItems, IndexSlot);
   Item->FLayerCollection = this;
   Notify(lnLayerAdded, Item, Count() - 1);
   EndUpdate();
@@ -160,6 +162,7 @@ void TLayerCollection::RemoveItem(TCustomLayer* Item) {
   if (index >= 0) {
     PlacesChanged();
     FItems.erase(FItems.begin() + index);
+    FIndexes.Moved(static_cast<size_t>(index));
     Item->FLayerCollection = nullptr;
     Notify(lnLayerDeleted, Item, index);
   }
@@ -471,6 +474,7 @@ void TCustomLayer::SetIndex(Integer Value) {
   FLayerCollection->PlacesChanged();
   items.erase(items.begin() + current);
   items.insert(items.begin() + Value, this);
+  FLayerCollection->FIndexes.Moved(static_cast<size_t>(std::min(current, Value)));
   // What lay above or below it now shows differently: the host repaints
   // the layer's area.
   if (bracket) {

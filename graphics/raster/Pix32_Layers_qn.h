@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/raster/Pix32_qn.h"
+#include "platform/classes/IndexCache.h"
 #include "platform/vcl/Controls.h"
 
 namespace vcl {
@@ -199,8 +200,10 @@ class TLayerCollection : public TPersistent {
 
  private:
   friend class TCustomLayer;
+  static Integer& IndexSlot(TCustomLayer* Layer);
 
   std::vector<TCustomLayer*> FItems;
+  mutable TIndexCache FIndexes;
   [[noreturn, gnu::cold]] static void IndexError(Integer Index);
   void UpdatePlace(size_t Index);
   // The kept places, the layers changed since they were worked out, and
@@ -314,6 +317,7 @@ class TCustomLayer : public TNotifiablePersistent {
   TCursor FCursor = crDefault;
   std::unique_ptr<std::vector<TCustomLayer*>> FFreeNotifies;
   TLayerCollection* FLayerCollection = nullptr;
+  Integer FIndex = -1;  // kept by the collection's index cache
   TLayerStates FLayerStates;
   Cardinal FLayerOptions = 0;
   Integer FTag = 0;

@@ -146,6 +146,7 @@ void TCollection::SetItemName(TCollectionItem*) {}
 
 void TCollection::InsertItem(TCollectionItem* Item) {
   FItems.push_back(Item);
+  FIndexes.Appended(FItems, IndexSlot);
   Item->FCollection = this;
   Item->FID = FNextID++;
   SetItemName(Item);
@@ -165,8 +166,11 @@ void TCollection::Announce(TCollectionItem* Item) {
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
   if (Item->FAnnounced) Notify(Item, cnExtracting);
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  if (it != FItems.end()) FItems.erase(it);
+  const Integer at = FIndexes.Find(FItems, Item, IndexSlot);
+  if (at >= 0) {
+    FItems.erase(FItems.begin() + at);
+    FIndexes.Moved(static_cast<size_t>(at));
+  }
   Item->FCollection = nullptr;
   Item->FAnnounced = false;
   Changed();
@@ -190,6 +194,7 @@ TCollectionItem::~TCollectionItem() {
     // Out of the list regardless, so the collection never holds a freed item.
     auto& items = FCollection->FItems;
     items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    FCollection->FIndexes.Moved(0);
   }
 }
 
@@ -201,9 +206,7 @@ void TCollectionItem::SetCollection(TCollection* Value) {
 
 Integer TCollectionItem::GetIndex() const {
   if (!FCollection) return -1;
-  auto& items = FCollection->FItems;
-  auto it = std::find(items.begin(), items.end(), this);
-  return it == items.end() ? -1 : static_cast<Integer>(it - items.begin());
+  return FCollection->FIndexes.Find(FCollection->FItems, this, TCollection::IndexSlot);
 }
 
 void TCollectionItem::SetIndex(Integer Value) {
@@ -213,6 +216,7 @@ void TCollectionItem::SetIndex(Integer Value) {
   if (Value < 0 || Value >= static_cast<Integer>(items.size())) IndexError(Value);
   items.erase(items.begin() + cur);
   items.insert(items.begin() + Value, this);
+  FCollection->FIndexes.Moved(static_cast<size_t>(std::min(cur, Value)));
   Changed(true);
 }
 

@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "platform/classes/IndexCache.h"
 #include "platform/classes/Persistent.h"
 
 namespace vcl {
@@ -89,9 +90,11 @@ class TCollection : public TPersistent {
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
   void Announce(TCollectionItem* Item);
+  static Integer& IndexSlot(TCollectionItem* Item);
 
   TCollectionItemClass FItemClass;
   std::vector<TCollectionItem*> FItems;
+  TIndexCache FIndexes;
   Integer FUpdateCount = 0;
   Integer FNextID = 0;
   bool FDeferAnnounce = false;
@@ -130,10 +133,13 @@ class TCollectionItem : public TPersistent {
   friend class TCollection;
   TCollection* FCollection = nullptr;
   Integer FID = 0;
+  Integer FIndex = -1;  // kept by the collection's index cache
   bool FAnnounced = false;
 };
 
 // A collection that names an owner (for name paths and streaming).
+inline Integer& TCollection::IndexSlot(TCollectionItem* Item) { return Item->FIndex; }
+
 class TOwnedCollection : public TCollection {
   QN_CLASS(TOwnedCollection, TCollection)
  public:

@@ -4,14 +4,21 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vcl {
 
 namespace {
 
+// Components mostly go in the reverse order they came: looked for from the
+// end, each leaves a long list at once.
 void EraseOne(std::vector<TComponent*>& list, TComponent* c) {
-  auto it = std::find(list.begin(), list.end(), c);
-  if (it != list.end()) list.erase(it);
+  auto it = std::find(list.rbegin(), list.rend(), c);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+bool Holds(const std::vector<TComponent*>& list, const TComponent* c) {
+  return std::find(list.rbegin(), list.rend(), c) != list.rend();
 }
 
 }  // namespace
@@ -198,9 +205,17 @@ void TComponent::FreeNotification(TComponent* AComponent) {
   if (!AComponent || AComponent == this) return;
   // Components of one owner hear of each other through the owner already.
   if (!FOwner || AComponent->FOwner != FOwner) {
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end()) {
+    // Partners always list each other, so the shorter list tells: a
+    // component that many others watch (a shared image list, a registry)
+    // has a long one, and looking through it for each newcomer was
+    // quadratic.
+    const bool known = FFreeNotifies.size() <= AComponent->FFreeNotifies.size()
+                           ? Holds(FFreeNotifies, AComponent)
+                           : Holds(AComponent->FFreeNotifies, this);
+    if (!known) {
       FFreeNotifies.push_back(AComponent);
-      AComponent->FreeNotification(this);
+      AComponent->FFreeNotifies.push_back(this);
+      AComponent->FComponentState.Include(csFreeNotification);
     }
   }
   FComponentState.Include(csFreeNotification);

@@ -1616,9 +1616,11 @@ void TWriter::WriteItems(TCollection* Value, TCollection* Start) {
     const String itemsAt = FItemPath;
     FPropPath.clear();
     FAncestor = nullptr;
-    // The reader empties the collection and adds the items one by one; the
-    // start's collection goes the same way, so each item is measured against
-    // what an item added there starts with. It is left empty again after.
+    // The reader empties the collection and adds the items one by one inside
+    // an update; the start's collection goes the same way, so each item is
+    // measured against what an item added there starts with, and adding
+    // them does not lay the start out once per item. It is left empty again
+    // after.
     if (Start && Start->Count() > 0) FStarts->Spoiled = true;
     struct TLeaveEmpty {
       TCollection* Items;
@@ -1630,9 +1632,18 @@ void TWriter::WriteItems(TCollection* Value, TCollection* Start) {
         } catch (...) {
           Starts->Spoiled = true;
         }
+        try {
+          Items->EndUpdate();
+        } catch (...) {
+          Starts->Spoiled = true;
+        }
       }
-    } leaveEmpty{Start, FStarts.get()};
-    if (Start) Start->Clear();
+    } leaveEmpty{nullptr, FStarts.get()};
+    if (Start) {
+      Start->BeginUpdate();
+      leaveEmpty.Items = Start;
+      Start->Clear();
+    }
     for (Integer i = 0; i < Value->Count(); ++i) {
       FStart = nullptr;
       if (Start) {

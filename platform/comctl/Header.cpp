@@ -219,10 +219,14 @@ void Header::Paint(HDC dc) {
   SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
   RECT c;
   GetClientRect(H, &c);
+  RECT seen{};
+  GetClipBox(dc, &seen);
   int x = 0;
   for (int k : Order) {
     RECT r{x, 0, x + Items[size_t(k)].Width, c.Bottom};
-    if (r.Right > r.Left) DrawItem(dc, k, r);
+    // What lies out of sight is not drawn; the sum goes on for the rest of
+    // the row.
+    if (r.Right > r.Left && r.Right > seen.Left && r.Left < seen.Right) DrawItem(dc, k, r);
     x = r.Right;
   }
   // The rest of the row is an empty button face.
@@ -445,8 +449,10 @@ LRESULT Header::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       HdItem d;
       Apply(d, *it);
       Items.insert(Items.begin() + i, d);
-      for (int& k : Order)
-        if (k >= i) ++k;
+      // An item added at the end moves no other.
+      if (i + 1 < Count())
+        for (int& k : Order)
+          if (k >= i) ++k;
       int pos = (it->mask & HDI_ORDER) ? std::clamp(it->iOrder, 0, int(Order.size())) : std::min(i, int(Order.size()));
       Order.insert(Order.begin() + pos, i);
       Invalidate();

@@ -145,10 +145,18 @@ class ListView {
   int ListColumns() const { return (Count() + Rows() - 1) / Rows(); }
   int VisibleListColumns() const { return std::max(1, int(Client().Right) / std::max(1, ListColumnWidth())); }
   std::vector<int> DisplayOrder() const;
+  // Every layout asks it: kept up to date through ColumnWidthChanged rather
+  // than summed over the columns each time.
   int TotalWidth() const {
-    int w = 0;
-    for (const LvCol& c : Cols) w += c.Width;
-    return w;
+    if (TotalW < 0) {
+      TotalW = 0;
+      for (const LvCol& c : Cols) TotalW += c.Width;
+    }
+    return TotalW;
+  }
+  mutable int TotalW = -1;
+  void ColumnWidthChanged(int Was, int Now) {
+    if (TotalW >= 0) TotalW += Now - Was;
   }
   // Left edge of column c (data index) in client coordinates.
   int ColumnLeft(int c) const;
@@ -719,8 +727,11 @@ int ListView::InsertColumn(int at, const LVCOLUMNW& c) {
   d.SubItem = at;
   ApplyColumn(d, c);
   Cols.insert(Cols.begin() + at, d);
-  for (int& k : ColOrder)
-    if (k >= at) ++k;
+  ColumnWidthChanged(0, d.Width);
+  // A column added at the end moves no other.
+  if (at + 1 < int(Cols.size()))
+    for (int& k : ColOrder)
+      if (k >= at) ++k;
   ColOrder.insert(ColOrder.begin() + std::min(at, int(ColOrder.size())), at);
   SyncHeaderItem(at, true);
   Layout();
@@ -753,6 +764,7 @@ bool ListView::SetColumnWidth(int c, int w) {
     }
     w = m;
   }
+  ColumnWidthChanged(Cols[size_t(c)].Width, std::max(0, w));
   Cols[size_t(c)].Width = std::max(0, w);
   SyncHeaderItem(c, false);
   Layout();
@@ -1292,9 +1304,17 @@ void ListView::DrawItem(HDC dc, int i) {
               align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   }
   if (Report()) {
-    for (int c = 1; c < int(Cols.size()); ++c) {
+    // Left to right in display order, the columns out of sight skipped: a
+    // row of many columns asked each one's left edge anew.
+    RECT seen{};
+    GetClipBox(dc, &seen);
+    int right = -XOff;
+    for (int c : DisplayOrder()) {
       const LvCol& col = Cols[size_t(c)];
-      int left = ColumnLeft(c);
+      const int left = right;
+      right += col.Width;
+      if (left >= seen.Right) break;
+      if (c == 0 || right <= seen.Left) continue;
       RECT s{left + kSubPad, q.Bounds.Top, left + col.Width - kSubPad, q.Bounds.Bottom};
       if (s.Right <= s.Left) continue;
       int f = col.Fmt & LVCFMT_JUSTIFYMASK;
@@ -1564,6 +1584,7 @@ LRESULT ListView::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       switch (nm->code) {
         case HDN_ITEMCHANGEDW:
           if (hn->pitem && (hn->pitem->mask & HDI_WIDTH) && hn->iItem >= 0 && hn->iItem < int(Cols.size())) {
+            ColumnWidthChanged(Cols[size_t(hn->iItem)].Width, std::max(0, hn->pitem->cxy));
             Cols[size_t(hn->iItem)].Width = std::max(0, hn->pitem->cxy);
             Layout();
             Invalidate();
@@ -1655,6 +1676,7 @@ LRESULT ListView::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_DELETECOLUMN: {
       int c = int(intptr_t(wp));
       if (c < 0 || c >= int(Cols.size())) return 0;
+      ColumnWidthChanged(Cols[size_t(c)].Width, 0);
       Cols.erase(Cols.begin() + c);
       ColOrder.erase(std::find(ColOrder.begin(), ColOrder.end(), c));
       for (int& k : ColOrder)
@@ -1671,6 +1693,7 @@ LRESULT ListView::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       LvCol& d = Cols[size_t(k)];
       const LvCol was = d;
       ApplyColumn(d, *c);
+      ColumnWidthChanged(was.Width, d.Width);
       // A column set to what it holds changes nothing on screen: callers
       // that set every column after each change of one would otherwise lay
       // out the whole view once per column.

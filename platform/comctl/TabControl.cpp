@@ -4,6 +4,7 @@
 // coordinates (along the tab side, and across it from the control's edge)
 // and then turned to the side the tabs are on.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -25,8 +26,11 @@ constexpr int kFrame = 4;    // display frame border plus its padding
 constexpr int kBtnGap = 3;   // between buttons and between their rows
 constexpr int kTabImageGap = 3;
 
+std::atomic<Int64> gTabsLaidOut{0};
+
 struct Tab {
   String Text;
+  int TextWidth = -1;  // measured with the control's font; -1: not yet
   int Image = -1;
   LPARAM Param = 0;
   DWORD State = 0;
@@ -56,6 +60,18 @@ class TabCtl {
   bool Focused = false, Tracking = false;
   // The last layout.
   int Rows = 1, Thick = 0, MaxFirst = 0;
+  // What the last layout was made from; a change of any of these, or of a
+  // tab (Stale), makes the next one that is asked for. While redraw is off
+  // none is made on a change, so filling the control lays it out once.
+  struct LayoutKey {
+    int Side, First, Count, PadX, PadY, SizeW, SizeH, MinW;
+    DWORD St;
+    HFONT Font;
+    HIMAGELIST Images;
+    bool operator==(const LayoutKey&) const = default;
+  } Laid{};
+  bool Stale = true, Redraw = true;
+  LayoutKey Key() const { return {SideLength(), First, Count(), PadX, PadY, SizeW, SizeH, MinW, St, Font, Images}; }
 
   int Count() const { return int(Tabs.size()); }
   bool Valid(int i) const { return i >= 0 && i < Count(); }
@@ -80,6 +96,7 @@ class TabCtl {
   int StripDepth() const { return kEdge + Rows * Thick + (Rows - 1) * Gap() + Gap(); }
 
   void Layout();
+  void LayOut();
   int SpinWidth() const { return 2 * std::max(8, Thick - 4); }
   void PlaceSpin(bool needed);
   RECT ToClient(int along0, int along1, int across0, int across1) const;
@@ -89,9 +106,10 @@ class TabCtl {
   bool ChangeTo(int i);
   void EnsureVisible(int i);
   // Every change lays the tabs out again (which places the up-down) and
-  // repaints.
+  // repaints; with redraw off the layout waits until it is turned on.
   void Invalidate() {
-    Layout();
+    Stale = true;
+    if (Redraw) Layout();
     InvalidateRect(H, nullptr, true);
   }
   void Paint(HDC dc);
@@ -111,6 +129,14 @@ TNativeControls<TabCtl>& TabCtls() {
 // Geometry
 
 void TabCtl::Layout() {
+  if (!Stale && Laid == Key()) return;
+  LayOut();
+  Stale = false;
+  Laid = Key();
+}
+
+void TabCtl::LayOut() {
+  gTabsLaidOut.fetch_add(Count(), std::memory_order_relaxed);
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW tm;
@@ -120,9 +146,12 @@ void TabCtl::Layout() {
   Thick = SizeH > 0 ? SizeH : std::max<int>(tm.tmHeight, icy) + 2 * PadY;
   int widest = 0;
   for (auto& t : Tabs) {
-    SIZE s{0, 0};
-    if (!t.Text.empty()) GetTextExtentPoint32W(dc, t.Text.c_str(), t.Text.size(), &s);
-    t.Length = s.cx + 2 * PadX;
+    if (t.TextWidth < 0) {
+      SIZE s{0, 0};
+      if (!t.Text.empty()) GetTextExtentPoint32W(dc, t.Text.c_str(), t.Text.size(), &s);
+      t.TextWidth = s.cx;
+    }
+    t.Length = t.TextWidth + 2 * PadX;
     if (Images && t.Image >= 0) t.Length += icx + kTabImageGap;
     widest = std::max(widest, t.Length);
   }
@@ -293,11 +322,17 @@ void TabCtl::EnsureVisible(int i) {
   Layout();
   if (i < First) First = i;
   else if (MaxFirst > 0) {
-    int room = SideLength() - kEdge - SpinWidth();
-    while (First < i && First < MaxFirst && Tabs[size_t(i)].Along + Tabs[size_t(i)].Length > room) {
-      ++First;
-      Layout();
+    // The first tab nearest the current one from which tab i ends inside
+    // the room, found walking back from i (tabs keep their lengths).
+    const int room = SideLength() - kEdge - SpinWidth(), gap = Gap();
+    int right = kEdge - gap, f = i + 1;
+    while (f > First) {
+      const int add = Tabs[size_t(f - 1)].Length + gap;
+      if (right + add > room) break;
+      right += add;
+      --f;
     }
+    First = std::max(First, std::min({f, i, MaxFirst}));
   }
   Layout();
 }
@@ -500,8 +535,13 @@ void TabCtl::Paint(HDC dc) {
     Line(dc, R - 1, T + 1, R - 1, B - 1, COLOR_BTNSHADOW);
   }
   // Unselected tabs first so the selected one lies over its neighbours.
-  for (int i = 0; i < Count(); ++i)
-    if (i != Cur) DrawTab(dc, i);
+  RECT seen{};
+  GetClipBox(dc, &seen);
+  for (int i = 0; i < Count(); ++i) {
+    if (i == Cur) continue;
+    TRect common;
+    if (IntersectRect(common, ItemRect(i), seen)) DrawTab(dc, i);
+  }
   if (Valid(Cur)) DrawTab(dc, Cur);
   RestoreDC(dc, saved);
 }
@@ -524,7 +564,10 @@ LRESULT TabCtl::GetItem(int i, TCITEMW* it) const {
 }
 
 void TabCtl::SetItem(Tab& t, const TCITEMW* it) {
-  if (it->mask & TCIF_TEXT) t.Text = it->pszText ? String(it->pszText) : String();
+  if (it->mask & TCIF_TEXT) {
+    t.Text = it->pszText ? String(it->pszText) : String();
+    t.TextWidth = -1;
+  }
   if (it->mask & TCIF_IMAGE) t.Image = it->iImage;
   if (it->mask & TCIF_PARAM) t.Param = it->lParam;
   if (it->mask & TCIF_STATE) t.State = (t.State & ~it->dwStateMask) | (it->dwState & it->dwStateMask);
@@ -559,11 +602,17 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       Invalidate();
       return 0;
     case WM_SIZE:
-      Layout();
       Invalidate();
+      return 0;
+    case WM_SETREDRAW:
+      Redraw = wp != 0;
+      DefWindowProcW(H, msg, wp, lp);
+      if (Redraw) Invalidate();
       return 0;
     case WM_SETFONT:
       Font = reinterpret_cast<HFONT>(wp);
+      for (Tab& t : Tabs) t.TextWidth = -1;
+      Stale = true;
       if (LOWORD(uintptr_t(lp))) Invalidate();
       return 0;
     case WM_GETFONT:
@@ -678,7 +727,6 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       if (FocusIdx == i) FocusIdx = -1;
       else if (FocusIdx > i) --FocusIdx;
       if (Hot >= Count()) Hot = -1;
-      Layout();
       Invalidate();
       return 1;
     }
@@ -686,7 +734,6 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       Tabs.clear();
       Cur = FocusIdx = Hot = -1;
       First = 0;
-      Layout();
       Invalidate();
       return 1;
     case TCM_GETITEMRECT: {
@@ -828,6 +875,8 @@ LRESULT TabControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+Int64 TabControlTabsLaidOut() { return gTabsLaidOut.load(std::memory_order_relaxed); }
 
 void RegisterTabControlClass() {
   static std::once_flag once;

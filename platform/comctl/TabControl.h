@@ -106,6 +106,11 @@ struct NMUPDOWN {
   int iDelta = 0;
 };
 
+// Tabs the tab controls of the process have laid out so far (each layout
+// counts every tab it places), so that a test can see that filling a
+// control with redraw off lays it out once.
+Int64 TabControlTabsLaidOut();
+
 }  // namespace vcl
 
 #include "platform/rtl/MacroShieldEnd.h"

@@ -35,7 +35,7 @@ void TTabStrings::Insert(Integer Index, const String& S) {
   if (TabControl->TC(TCM_INSERTITEMW, WPARAM(Index), reinterpret_cast<LPARAM>(&it)) < 0)
     throw EOutOfResources(u"Insufficient memory for this operation");
   // Later tabs moved up one: their images follow their new indexes.
-  TabControl->UpdateTabImages();
+  TabControl->UpdateTabImages(Index + 1);
   TabControl->Realign();
 }
 
@@ -45,7 +45,7 @@ void TTabStrings::Delete(Integer Index) {
     return;
   }
   if (!TabControl->TC(TCM_DELETEITEM, WPARAM(Index), 0)) IndexError(Index);
-  TabControl->UpdateTabImages();
+  TabControl->UpdateTabImages(Index);
   TabControl->Realign();
 }
 
@@ -56,6 +56,18 @@ void TTabStrings::Clear() {
   }
   TabControl->TC(TCM_DELETEALLITEMS, 0, 0);
   TabControl->Realign();
+}
+
+// Inside an update the window lays its tabs out and the pages take the room
+// the tabs leave once, at the end: sheets added meanwhile are not aligned
+// one by one either.
+void TTabStrings::SetUpdateState(bool Updating) {
+  if (TabControl->HandleAllocated()) TabControl->TC(WM_SETREDRAW, Updating ? 0 : 1, 0);
+  if (Updating) {
+    TabControl->DisableAlign();
+    return;
+  }
+  TabControl->EnableAlign();
 }
 
 String TTabStrings::Get(Integer Index) {
@@ -286,10 +298,10 @@ Integer TCustomTabControl::GetImageIndex(Integer TabIndex) {
   return i;
 }
 
-void TCustomTabControl::UpdateTabImages() {
+void TCustomTabControl::UpdateTabImages(Integer From) {
   if (!HandleAllocated()) return;
   Integer n = Integer(TC(TCM_GETITEMCOUNT, 0, 0));
-  for (Integer i = 0; i < n; ++i) {
+  for (Integer i = std::max(From, 0); i < n; ++i) {
     TCITEMW it;
     it.mask = TCIF_IMAGE;
     it.iImage = GetImageIndex(i);
@@ -421,8 +433,7 @@ void TTabSheet::SetParentComponent(TComponent* Value) {
 
 Integer TTabSheet::PageIndex() const {
   if (!FPageControl) return -1;
-  auto& p = FPageControl->FPages;
-  return Integer(std::find(p.begin(), p.end(), this) - p.begin());
+  return FPageControl->FPageIndexes.Find(FPageControl->FPages, this, TPageControl::PageSlot);
 }
 
 void TTabSheet::SetPageIndex(Integer Value) {
@@ -431,12 +442,7 @@ void TTabSheet::SetPageIndex(Integer Value) {
 
 Integer TTabSheet::TabIndex() const {
   if (!FTabShowing || !FPageControl) return -1;
-  Integer n = 0;
-  for (TTabSheet* p : FPageControl->FPages) {
-    if (p == this) return n;
-    if (p->FTabShowing) ++n;
-  }
-  return -1;
+  return FPageControl->FTabIndexes.Find(FPageControl->FTabPages, this, TPageControl::TabSlot);
 }
 
 void TTabSheet::SetTabVisible(bool Value) {
@@ -491,6 +497,7 @@ TPageControl::~TPageControl() {
   // frees them; they forget it first.
   for (TTabSheet* p : FPages) p->FPageControl = nullptr;
   FPages.clear();
+  FTabPages.clear();
   FActivePage = nullptr;
 }
 
@@ -501,42 +508,55 @@ TTabSheet* TPageControl::Pages(Integer Index) const {
 
 void TPageControl::InsertPage(TTabSheet* Page) {
   FPages.push_back(Page);
+  FPageIndexes.Appended(FPages, PageSlot);
   Page->FPageControl = this;
   UpdateTab(Page);
 }
 
 void TPageControl::RemovePage(TTabSheet* Page) {
+  // Going as a whole, the tabs go at once and no next page is shown: each
+  // shown in turn took every other index and tab along with it.
+  const bool whole = ComponentState().Contains(csDestroying);
   TTabSheet* next = nullptr;
-  if (Page == FActivePage) {
+  if (Page == FActivePage && !whole) {
     next = FindNextPage(Page, true, true);
     if (next == Page) next = nullptr;
   }
-  if (Page->FTabShowing) {
+  if (whole && !FTabPages.empty()) {
+    for (TTabSheet* p : FTabPages) p->FTabShowing = false;
+    FTabPages.clear();
+    FTabIndexes.Moved(0);
+    Tabs()->Clear();
+  } else if (Page->FTabShowing) {
     Integer t = Page->TabIndex();
-    Page->FTabShowing = false;
+    HideTab(Page);
     Tabs()->Delete(t);
   }
-  FPages.erase(std::remove(FPages.begin(), FPages.end(), Page), FPages.end());
+  if (Integer at = Page->PageIndex(); at >= 0) {
+    FPages.erase(FPages.begin() + at);
+    FPageIndexes.Moved(size_t(at));
+  }
   Page->FPageControl = nullptr;
   if (Page == FActivePage) {
     FActivePage = nullptr;
-    ChangeActivePage(next);
-  } else if (FActivePage) {
+    if (!whole) ChangeActivePage(next);
+  } else if (FActivePage && !whole) {
     SetTabIndex(FActivePage->TabIndex());
   }
 }
 
 void TPageControl::MovePage(TTabSheet* Page, Integer NewIndex) {
-  auto it = std::find(FPages.begin(), FPages.end(), Page);
-  if (it == FPages.end()) return;
+  const Integer at = Page->PageIndex();
+  if (at < 0) return;
   NewIndex = std::clamp<Integer>(NewIndex, 0, PageCount() - 1);
   bool had = Page->FTabShowing;
   if (had) {
     Tabs()->Delete(Page->TabIndex());
-    Page->FTabShowing = false;
+    HideTab(Page);
   }
-  FPages.erase(it);
+  FPages.erase(FPages.begin() + at);
   FPages.insert(FPages.begin() + NewIndex, Page);
+  FPageIndexes.Moved(size_t(std::min(at, NewIndex)));
   if (had) UpdateTab(Page);
   if (FActivePage) SetTabIndex(FActivePage->TabIndex());
 }
@@ -544,13 +564,13 @@ void TPageControl::MovePage(TTabSheet* Page, Integer NewIndex) {
 void TPageControl::UpdateTab(TTabSheet* Page) {
   if (Page->FTabVisible && !Page->FTabShowing) {
     // Its place among the tabs: after the visible sheets before it.
-    Page->FTabShowing = true;
+    ShowTab(Page);
     Integer t = Page->TabIndex();
     Tabs()->InsertObject(t, Page->Caption(), Page);
     if (Page->FHighlighted && HandleAllocated()) TC(TCM_HIGHLIGHTITEM, WPARAM(t), MAKELPARAM(1, 0));
   } else if (!Page->FTabVisible && Page->FTabShowing) {
     Integer t = Page->TabIndex();
-    Page->FTabShowing = false;
+    HideTab(Page);
     Tabs()->Delete(t);
   } else if (Page->FTabShowing) {
     Tabs()->Put(Page->TabIndex(), Page->Caption());
@@ -564,7 +584,8 @@ void TPageControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
     if (page->Owner() == Root) Proc(page);
   for (Integer i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
-    if (c->Owner() == Root && std::find(FPages.begin(), FPages.end(), c) == FPages.end()) Proc(c);
+    auto* sheet = dynamic_cast<TTabSheet*>(c);
+    if (c->Owner() == Root && !(sheet && sheet->FPageControl == this)) Proc(c);
   }
 }
 
@@ -583,9 +604,31 @@ void TPageControl::AlignControls(TControl* AControl, TRect& Rect) {
 }
 
 TTabSheet* TPageControl::PageForTab(Integer TabIndex) const {
-  for (TTabSheet* p : FPages)
-    if (p->FTabShowing && p->TabIndex() == TabIndex) return p;
-  return nullptr;
+  return TabIndex >= 0 && TabIndex < Integer(FTabPages.size()) ? FTabPages[size_t(TabIndex)] : nullptr;
+}
+
+void TPageControl::ShowTab(TTabSheet* Page) {
+  if (Page->FTabShowing) return;
+  // After the tabs of the sheets before it: for the last sheet, all of them.
+  const Integer at = Page->PageIndex();
+  size_t tab = FTabPages.size();
+  if (at != PageCount() - 1) {
+    tab = 0;
+    for (Integer i = 0; i < at; ++i) tab += FPages[size_t(i)]->FTabShowing ? 1 : 0;
+  }
+  Page->FTabShowing = true;
+  FTabPages.insert(FTabPages.begin() + std::ptrdiff_t(tab), Page);
+  if (tab + 1 == FTabPages.size()) FTabIndexes.Appended(FTabPages, TabSlot);
+  else FTabIndexes.Moved(tab);
+}
+
+void TPageControl::HideTab(TTabSheet* Page) {
+  if (!Page->FTabShowing) return;
+  const Integer tab = Page->TabIndex();
+  Page->FTabShowing = false;
+  if (tab < 0) return;
+  FTabPages.erase(FTabPages.begin() + tab);
+  FTabIndexes.Moved(size_t(tab));
 }
 
 void TPageControl::ChangeActivePage(TTabSheet* Page) {

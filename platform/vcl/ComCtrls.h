@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/IndexCache.h"
 #include "platform/classes/Strings.h"
 #include "platform/comctl/ListView.h"
 #include "platform/comctl/TabControl.h"
@@ -51,6 +52,9 @@ class TTabStrings : public TStrings {
   TObject* GetObject(Integer Index) override;
   void PutObject(Integer Index, TObject* AObject) override;
   Integer GetCount() override;
+
+ protected:
+  void SetUpdateState(bool Updating) override;
 
  private:
   TCustomTabControl* TabControl;
@@ -127,7 +131,9 @@ class TCustomTabControl : public TWinControl {
   // The image of a tab: OnGetImageIndex, starting from the tab's index.
   virtual Integer GetImageIndex(Integer TabIndex);
   // Sends every tab its image index again.
-  void UpdateTabImages();
+  // The images of the tabs from From on, the ones an insertion or deletion
+  // moved.
+  void UpdateTabImages(Integer From = 0);
   // TCM_SETITEMSIZE from TabWidth and TabHeight.
   void SetTabSize();
   LRESULT TC(UINT Msg, WPARAM WParam, LPARAM LParam) { return Perform(Msg, WParam, LParam); }
@@ -315,6 +321,8 @@ class TTabSheet : public TWinControl {
   TPageControl* FPageControl = nullptr;
   bool FTabVisible = true;
   bool FTabShowing = false;  // it has a tab in the control now
+  // Kept by the page control's index caches.
+  Integer FPageSlot = -1, FTabSlot = -1;
   Integer FImageIndex = 0;
   bool FHighlighted = false;
   TNotifyEvent FOnShow, FOnHide;
@@ -368,7 +376,16 @@ class TPageControl : public TCustomTabControl {
   TTabSheet* PageForTab(Integer TabIndex) const;
 
  private:
+  // FTabShowing is set through these, which keep FTabPages in page order.
+  void ShowTab(TTabSheet* Page);
+  void HideTab(TTabSheet* Page);
+  static Integer& PageSlot(TTabSheet* Page) { return Page->FPageSlot; }
+  static Integer& TabSlot(TTabSheet* Page) { return Page->FTabSlot; }
   std::vector<TTabSheet*> FPages;
+  // The sheets that have a tab, in tab order: a tab's sheet and a sheet's
+  // tab are found without counting the sheets before it.
+  std::vector<TTabSheet*> FTabPages;
+  mutable TIndexCache FPageIndexes, FTabIndexes;
   TTabSheet* FActivePage = nullptr;
 };
 
@@ -510,6 +527,8 @@ class TListColumn : public TCollectionItem {
   Integer FImageIndex = -1;
   bool FAutoSize = false;
   Integer FMinWidth = 0, FMaxWidth = 0, FTag = 0;
+  // The width the view's sum of fixed columns counted; -1 for none.
+  Integer FCountedWidth = -1;
 };
 
 class TListColumns : public TOwnedCollection {
@@ -576,6 +595,7 @@ class TListItem : public TPersistent {
   std::unique_ptr<TStringList> FSubItems;
   Integer FImageIndex = 0, FStateIndex = -1, FOverlayIndex = -1;
   Pointer FData = nullptr;
+  Integer FIndex = -1;  // kept by the owner's index cache
   // Kept while there is no window.
   bool FSelected = false, FFocused = false, FChecked = false;
   bool FDeleting = false;
@@ -604,8 +624,12 @@ class TListItems : public TPersistent {
  private:
   friend class TCustomListView;
   friend class TListItem;
+  // Every change of FItems's order tells FIndexes where it began.
+  void Reordered(size_t From) { FIndexes.Moved(From); }
+  static Integer& ListItemSlot(TListItem* Item) { return Item->FIndex; }
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;
+  mutable TIndexCache FIndexes;
   Integer FUpdateCount = 0;
 };
 
@@ -813,7 +837,15 @@ class TCustomListView : public TWinControl {
  private:
   void SetImageList(TCustomImageList*& Field, TCustomImageList* Value, WPARAM Kind);
   void ImageListChange(TObject* Sender);
-  void ResizeAutoColumns();
+  // Gives the auto-sized columns the width the others leave; Appended: the
+  // one change since the last call was that column's addition.
+  void ResizeAutoColumns(TListColumn* Appended = nullptr);
+  // Column's width may have changed: the others' sum follows.
+  void ColumnResized(TListColumn* Column);
+  // What the last ResizeAutoColumns summed, while FAutoColumnsKnown.
+  std::vector<TListColumn*> FAutoColumns;
+  Integer FFixedWidth = 0;
+  bool FAutoColumnsKnown = false;
   std::unique_ptr<TListItems> FListItems;
   std::unique_ptr<TListColumns> FListColumns;
   std::unique_ptr<TIconOptions> FIconOptions;

@@ -122,15 +122,19 @@ TListColumns::TListColumns(TCustomListView* AOwner)
 void TListColumns::Update(TCollectionItem* Item) {
   const bool appended = std::exchange(FAppendApplied, false);
   if (!FListView->HandleAllocated()) return;
-  if (Item) FListView->UpdateColumn(Item->Index());
+  if (Item) {
+    FListView->UpdateColumn(Item->Index());
+    FListView->ColumnResized(static_cast<TListColumn*>(Item));
+  }
   // A column added at the end moved no other: setting them all again made
   // adding columns one by one quadratic.
-  else if (appended) FListView->ResizeAutoColumns();
+  else if (appended) FListView->ResizeAutoColumns(static_cast<TListColumn*>(GetItem(Count() - 1)));
   else FListView->UpdateColumns();
 }
 
 void TListColumns::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   inherited::Notify(Item, Action);
+  if (Action != cnAdded) FListView->FAutoColumnsKnown = false;
   if (!FListView->HandleAllocated()) return;
   if (Action == cnAdded) {
     LVCOLUMNW c;
@@ -312,6 +316,8 @@ TListItem* TListItems::AddItem(TListItem* Item, Integer Index) {
   TListItem* it = FOwner->CreateListItem();
   if (Item) it->Assign(Item);
   FItems.insert(FItems.begin() + Index, it);
+  if (Index == Count() - 1) FIndexes.Appended(FItems, ListItemSlot);
+  else Reordered(size_t(Index));
   if (FOwner->HandleAllocated()) {
     FOwner->SendItem(it, Index);
     if (FOwner->SortType() == stText || FOwner->SortType() == stBoth) FOwner->AlphaSort();
@@ -328,8 +334,11 @@ void TListItems::Delete(Integer Index) {
   if (FOwner->HandleAllocated()) FOwner->LV(LVM_DELETEITEM, WPARAM(Index), 0);
   else FOwner->Delete(it);
   // The window's notice may have run code that moved the items.
-  auto pos = std::find(FItems.begin(), FItems.end(), it);
-  if (pos != FItems.end()) FItems.erase(pos);
+  const Integer pos = IndexOf(it);
+  if (pos >= 0) {
+    FItems.erase(FItems.begin() + pos);
+    Reordered(size_t(pos));
+  }
   delete it;
 }
 
@@ -342,6 +351,7 @@ void TListItems::Clear() {
   }
   std::vector<TListItem*> gone;
   gone.swap(FItems);
+  Reordered(0);
   for (TListItem* it : gone) delete it;
 }
 
@@ -350,10 +360,7 @@ TListItem* TListItems::Item(Integer Index) const {
   return FItems[size_t(Index)];
 }
 
-Integer TListItems::IndexOf(const TListItem* Value) const {
-  auto pos = std::find(FItems.begin(), FItems.end(), Value);
-  return pos == FItems.end() ? -1 : Integer(pos - FItems.begin());
-}
+Integer TListItems::IndexOf(const TListItem* Value) const { return FIndexes.Find(FItems, Value, ListItemSlot); }
 
 void TListItems::BeginUpdate() {
   if (FUpdateCount++ == 0 && FOwner->HandleAllocated()) FOwner->LV(WM_SETREDRAW, 0, 0);
@@ -487,6 +494,7 @@ void TCustomListView::CreateWnd() {
 }
 
 void TCustomListView::DestroyWnd() {
+  FAutoColumnsKnown = false;
   // What only the window knew goes back into the objects.
   for (TListItem* it : FListItems->FItems) {
     UINT st = it->WindowState();
@@ -586,23 +594,51 @@ void TCustomListView::UpdateColumns() {
   ResizeAutoColumns();
 }
 
-void TCustomListView::ResizeAutoColumns() {
-  if (!HandleAllocated() || FViewStyle != vsReport) return;
-  Integer fixed = 0, autos = 0;
-  for (Integer c = 0; c < FListColumns->Count(); ++c) {
-    if (FListColumns->Items(c)->FAutoSize) ++autos;
-    else fixed += FListColumns->Items(c)->Width();
+void TCustomListView::ResizeAutoColumns(TListColumn* Appended) {
+  if (!HandleAllocated() || FViewStyle != vsReport) {
+    FAutoColumnsKnown = false;
+    return;
   }
-  if (autos == 0) return;
-  Integer each = std::max(0, (ClientWidth() - fixed) / autos);
-  for (Integer c = 0; c < FListColumns->Count(); ++c) {
-    TListColumn* col = FListColumns->Items(c);
-    if (!col->FAutoSize) continue;
+  // The sums of the last resize stand while only columns were added since:
+  // summing every column's width at each add made adding them quadratic.
+  auto count = [this](TListColumn* c) {
+    if (c->FAutoSize) {
+      FAutoColumns.push_back(c);
+      c->FCountedWidth = -1;
+    } else {
+      c->FCountedWidth = c->Width();
+      FFixedWidth += c->FCountedWidth;
+    }
+  };
+  if (Appended && FAutoColumnsKnown) {
+    count(Appended);
+  } else {
+    FFixedWidth = 0;
+    FAutoColumns.clear();
+    for (TCollectionItem* c : *FListColumns) count(static_cast<TListColumn*>(c));
+    FAutoColumnsKnown = true;
+  }
+  if (FAutoColumns.empty()) return;
+  Integer each = std::max(0, (ClientWidth() - FFixedWidth) / Integer(FAutoColumns.size()));
+  for (TListColumn* col : std::vector<TListColumn*>(FAutoColumns)) {
     Integer w = std::max(each, col->FMinWidth);
     if (col->FMaxWidth > 0) w = std::min(w, col->FMaxWidth);
     col->FWidth = w;
-    LV(LVM_SETCOLUMNWIDTH, WPARAM(c), LPARAM(w));
+    LV(LVM_SETCOLUMNWIDTH, WPARAM(col->Index()), LPARAM(w));
   }
+}
+
+void TCustomListView::ColumnResized(TListColumn* Column) {
+  if (!FAutoColumnsKnown) return;
+  // A column that turned auto-sized or back is counted anew with the rest.
+  if (Column->FAutoSize != (Column->FCountedWidth < 0)) {
+    FAutoColumnsKnown = false;
+    return;
+  }
+  if (Column->FAutoSize) return;
+  const Integer w = Column->Width();
+  FFixedWidth += w - Column->FCountedWidth;
+  Column->FCountedWidth = w;
 }
 
 void TCustomListView::SyncOrder() {
@@ -615,7 +651,10 @@ void TCustomListView::SyncOrder() {
     it.iItem = i;
     if (LV(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it))) order.push_back(ItemOf(it.lParam));
   }
-  if (Integer(order.size()) == FListItems->Count()) FListItems->FItems = order;
+  if (Integer(order.size()) == FListItems->Count()) {
+    FListItems->FItems = order;
+    FListItems->Reordered(0);
+  }
 }
 
 void TCustomListView::SetViewStyle(TViewStyle Value) {
@@ -855,8 +894,21 @@ TListItem* TCustomListView::FindData(Integer StartIndex, Pointer Value, bool Inc
 }
 
 void TCustomListView::ClearSelection() {
-  for (TListItem* it : std::vector<TListItem*>(FListItems->FItems))
-    if (it->Selected()) it->SetSelected(false);
+  std::vector<std::pair<size_t, TListItem*>> selected;
+  const auto& items = FListItems->FItems;
+  if (HandleAllocated()) {
+    // The window walks its selection; asking every item would be a message each.
+    for (Integer i = Integer(LV(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); i >= 0 && i < FListItems->Count();
+         i = Integer(LV(LVM_GETNEXTITEM, WPARAM(i), LVNI_SELECTED)))
+      selected.emplace_back(size_t(i), items[size_t(i)]);
+  } else {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i]->FSelected) selected.emplace_back(i, items[i]);
+  }
+  // Code the deselection runs may delete or move items: only an item still
+  // where it was is touched, compared by address, never read once gone.
+  for (auto [at, it] : selected)
+    if (at < items.size() && items[at] == it) it->SetSelected(false);
 }
 
 void TCustomListView::SelectAll() {
@@ -1039,6 +1091,7 @@ void TCustomListView::Dispatch(TMessage& Message) {
           if (c->FMaxWidth > 0 && w > c->FMaxWidth) w = c->FMaxWidth;
           c->FWidth = w;
           if (w != hn->pitem->cxy) LV(LVM_SETCOLUMNWIDTH, WPARAM(hn->iItem), LPARAM(w));
+          ColumnResized(c);
         }
       }
       return;

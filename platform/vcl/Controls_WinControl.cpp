@@ -384,12 +384,22 @@ void TWinControl::Insert(TControl* AControl) {
   AControl->FParent = this;
 }
 
+namespace {
+// Children are freed last first: looked for from the end, each leaves at
+// once instead of after a walk over all the others.
+template <class T>
+void EraseFromEnd(std::vector<T*>& List, const TControl* Item) {
+  auto it = std::find(List.rbegin(), List.rend(), Item);
+  if (it != List.rend()) List.erase(std::next(it).base());
+}
+}  // namespace
+
 void TWinControl::Remove(TControl* AControl) {
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-    FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w), FWinControls.end());
-    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
+    EraseFromEnd(FWinControls, w);
+    EraseFromEnd(FTabList, w);
   } else {
-    FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
+    EraseFromEnd(FControls, AControl);
   }
   AControl->FParent = nullptr;
 }
@@ -408,7 +418,10 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
     AControl->Perform(CM_PARENTDOUBLEBUFFEREDCHANGED, 0, 0);
     AControl->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
-    if (dynamic_cast<TWinControl*>(AControl)) UpdateControlState();
+    // Where this control already shows, only the new child's showing can
+    // change: walking all the children again made adding N of them
+    // quadratic.
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) (FHandle && FShowing ? w : this)->UpdateControlState();
     else if (FHandle) AControl->Invalidate();
     AlignControl(AControl);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/comctl/CommCtrl.h"
 #include "platform/rtl/Math.h"
@@ -15,6 +16,9 @@
 namespace qn {
 
 namespace {
+// Posted once for any number of changes: the scroll bar measures the rows.
+constexpr UINT CWM_UPDATESCROLLBAR = WM_APP + 0x42;
+
 
 // Rect of Src copied opaquely to (DX, DY) of Dst; what lies outside either
 // bitmap is left alone.
@@ -140,7 +144,7 @@ TQnIconButtonItem* TQnIconButtonItems::AddItem(TQnIconButtonItem* Item, Integer 
 void TQnIconButtonItems::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
   if (UpdateCount() != 0 || !FIconButtonList || FIconButtonList->ComponentState().Contains(csDestroying)) return;
-  FIconButtonList->UpdateScrollBar();
+  FIconButtonList->ScrollBarLater();
   FIconButtonList->Invalidate();
 }
 
@@ -379,6 +383,12 @@ void TQuarnCustomIconButtonList::UpdateScrollBar() {
   FScrollBar->SetLargeChange(2 * FScrollSize);
   const Integer p = FScrollBar->Position() == 0 ? -FMarginBorderSize : std::abs(FDispOffset.Y);
   FScrollBar->SetRange(0, total, p, ClientHeight());
+}
+
+void TQuarnCustomIconButtonList::ScrollBarLater() {
+  // A list without a window gets its bar when the window is made.
+  if (!HandleAllocated() || std::exchange(FScrollBarPending, true)) return;
+  PostMessageW(Handle(), CWM_UPDATESCROLLBAR, 0, 0);
 }
 
 void TQuarnCustomIconButtonList::DoShowScrollBar() {
@@ -756,6 +766,7 @@ void TQuarnCustomIconButtonList::ForgetDragObject(TQnItemDragObject* O) {
 
 void TQuarnCustomIconButtonList::CreateHandle() {
   TQuarnCustomPanel::CreateHandle();
+  FScrollBarPending = false;
   UpdateScrollBar();
   // Edit mode entered before the window existed, or a window made anew,
   // has no timer of its own yet: the items would stand still.
@@ -811,6 +822,9 @@ void TQuarnCustomIconButtonList::Dispatch(TMessage& Message) {
     case WM_SIZE: WMSize(Message); return;
     case WM_TIMER: WMTimer(Message); return;
     case WM_SETCURSOR: WMSetCursor(Message); return;
+    case CWM_UPDATESCROLLBAR:
+      if (std::exchange(FScrollBarPending, false)) UpdateScrollBar();
+      return;
     default: TQuarnCustomPanel::Dispatch(Message);
   }
 }

@@ -197,6 +197,8 @@ class TQuarnCustomIconButtonList : public TQuarnCustomPanel {
   void LockBuffer();
   Integer CalcItemsHeight();
   void UpdateScrollBar();
+  // UpdateScrollBar once the messages of the current changes are through.
+  void ScrollBarLater();
   void DoShowScrollBar();
   void DoHideScrollBar();
   void GetHitTest(Integer X, Integer Y);
@@ -338,6 +340,7 @@ class TQuarnCustomIconButtonList : public TQuarnCustomPanel {
   bool FFastDrawMode = false;
   TQnItemHAlign FAlignWithItems = ihaLeft;
   bool FHideScrollbar = false;
+  bool FScrollBarPending = false;
   bool FCaptionWordwarp = true;
   TQnResID FItemHotImage;
   Integer FPressedOffset = 1;

@@ -82,10 +82,19 @@ bool TQuarnSliderItemCollection::Reports() {
 void TQuarnSliderItemCollection::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
   if (Reports()) FOwner->ImagesChanged();
+  FAppended = false;
+}
+
+void TQuarnSliderItemCollection::Added(TCollectionItem* Item) {
+  TCollection::Added(Item);
+  // Outside an update the collection's Update follows at once, with nothing
+  // else changed in between.
+  FAppended = UpdateCount() == 0 && Count() > 0 && GetItem(Count() - 1) == Item;
 }
 
 void TQuarnSliderItemCollection::Deleting(TCollectionItem* Item) {
   TCollection::Deleting(Item);
+  FAppended = false;
   if (Reports()) FOwner->ImagesChanged();
 }
 
@@ -224,7 +233,13 @@ void TQuarnCustomImageSlider::ImagesChanged() {
   FButtonLeftRect = FButtonRightRect = FDisplayRect = TRect();
   FHotItemIndex = FOldHotItemIndex = -1;
   FLeftToRight = true;
-  StitchingImages();
+  const Integer N = FImages->Count();
+  if (FImages->FAppended && N > 0 && FBufferImage->Count() == N - 1 &&
+      FBufferImage->PageWidth() == std::max<Integer>(Width(), 0) &&
+      FBufferImage->Height() == std::max<Integer>(Height(), 0))
+    FBufferImage->SetPage(-1, FImages->Items(N - 1)->Image());
+  else
+    StitchingImages();
   if (FImages->Count() > 0) {
     FHotItemIndex = FOldHotItemIndex = 0;
     FDisplayRect = ImageIndexRect(0);

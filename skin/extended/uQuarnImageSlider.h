@@ -85,9 +85,14 @@ class TQuarnSliderItemCollection : public TCollection {
   // Both tell the slider, outside update brackets, to take the new list.
   void Update(TCollectionItem* Item) override;
   void Deleting(TCollectionItem* Item) override;
+  void Added(TCollectionItem* Item) override;
   bool Reports();
 
   TQuarnCustomImageSlider* FOwner;
+  // The last change added one item at the end: the strip gains one page
+  // instead of being laid out again.
+  bool FAppended = false;
+  friend class TQuarnCustomImageSlider;
 };
 
 // The images side by side, each scaled to the control's size. Kept as one

@@ -79,9 +79,11 @@ TScrollMsgBarItem::~TScrollMsgBarItem() {
   FAlive.reset();
   FIcon->SetOnChange({});
   // However the item goes, the bar's list must not keep it.
+  // Looked for from the end, where Clear takes them from.
   if (FOwner) {
     auto& L = FOwner->FItems;
-    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+    const auto It = std::find(L.rbegin(), L.rend(), this);
+    if (It != L.rend()) L.erase(std::next(It).base());
   }
 }
 

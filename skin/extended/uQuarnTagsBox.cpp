@@ -117,7 +117,9 @@ void TQnTagsBoxItems::Deleting(TCollectionItem* Item) {
 void TQnTagsBoxItems::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
   if (UpdateCount() != 0 || !FBox || FBox->ComponentState().Contains(csDestroying)) return;
-  FBox->UpdateScrollBar();
+  // The scroll bar follows at the next paint (DoChanged asks for it), which
+  // measures the chips anyway: adding tags one by one measured them all at
+  // every add.
   FBox->Invalidate();
   FBox->DoChanged();
 }

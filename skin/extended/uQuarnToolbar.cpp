@@ -729,7 +729,11 @@ void TQuarnCustomToolbar::DrawBody(TBitmap32* Buffer) {
     } else {
       item->FRect = TRect(FDispX + 1, FDispY + 4, FDispX + FSpaceSize - 1, FDispY + FButtonHeight - 4);
     }
-    PaintItem(Buffer, item, S);
+    // Only items that reach the buffer are drawn; the rest are laid out (the
+    // item event still hears of each).
+    const TRect& R = item->FRect;
+    const bool seen = R.Right > 0 && R.Left < W && R.Bottom > 0 && R.Top < H;
+    if (seen) PaintItem(Buffer, item, S);
     if (item->FKind == tkButton) {
       const Integer step = FMultiLine ? FButtonHeight + FSpaceSize : item->FRect.Width() + FSpaceSize;
       (FMultiLine ? FDispY : FDispX) += step;

@@ -41,16 +41,20 @@ TQnWinControlHelper::~TQnWinControlHelper() {
 }
 
 void TQnWinControlHelper::Add(TWinControl* Control) {
-  if (!Control || IndexOf(Control) >= 0) return;
+  if (!Control || !FMembers.insert(Control).second) return;
   FList.push_back(Control);
   FreeNotification(Control);
 }
 
+bool TQnWinControlHelper::Drop(TComponent* Control) {
+  if (!FMembers.erase(Control)) return false;
+  auto it = std::find(FList.rbegin(), FList.rend(), Control);
+  if (it != FList.rend()) FList.erase(std::next(it).base());
+  return true;
+}
+
 void TQnWinControlHelper::Remove(TWinControl* Control) {
-  auto it = std::find(FList.begin(), FList.end(), Control);
-  if (it == FList.end()) return;
-  FList.erase(it);
-  RemoveFreeNotification(Control);
+  if (Drop(Control)) RemoveFreeNotification(Control);
 }
 
 TWinControl* TQnWinControlHelper::Items(Integer Index) const {
@@ -65,8 +69,7 @@ Integer TQnWinControlHelper::IndexOf(TWinControl* Control) const {
 
 void TQnWinControlHelper::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove)
-    std::erase_if(FList, [&](TWinControl* c) { return static_cast<TComponent*>(c) == AComponent; });
+  if (Operation == opRemove) Drop(AComponent);
 }
 
 TQnWinControlHelper* TQnWinControlHelperObj() {

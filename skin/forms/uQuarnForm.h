@@ -5,6 +5,7 @@
 #include "platform/rtl/MacroShield.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "graphics/raster/Pix32_qn.h"
@@ -62,7 +63,12 @@ class TQnWinControlHelper : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // Drops Control from the list, looked for from the end (controls mostly
+  // go in the reverse order they came).
+  bool Drop(TComponent* Control);
   std::vector<TWinControl*> FList;
+  // The controls of FList, so that adding one does not walk them all.
+  std::unordered_set<const TComponent*> FMembers;
 };
 TQnWinControlHelper* TQnWinControlHelperObj();
 

@@ -60,6 +60,20 @@ TEST(LazyTrees_qn_Columns, NewColumnDefaults) {
   ExpectPositions(c, "two columns");
 }
 
+// Each column added (and named) outside an update lays out itself, not the
+// columns before it.
+TEST(LazyTrees_qn_Columns, AddingOneByOnePlacesEachColumnOnce) {
+  auto placed = [](int n) {
+    std::unique_ptr<TColTree> t(new TColTree(nullptr));
+    TLazyTreeColumns* c = t->Header()->Columns();
+    const Int64 before = TLazyTreeColumns::ColumnsLaidOut();
+    for (int i = 0; i < n; ++i) c->Add()->SetText(u"c" + IntToStr(i));
+    ExpectPositions(c, "added one by one");
+    return TLazyTreeColumns::ColumnsLaidOut() - before;
+  };
+  EXPECT_LE(placed(2000), 10 * placed(200) + 10);
+}
+
 TEST(LazyTrees_qn_Columns, RandomEditsKeepPositionsAndLefts) {
   std::mt19937 rng(9);
   std::unique_ptr<TColTree> t(new TColTree(nullptr));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,51 @@ TEST(Platform_Collection, ItemsMoveBetweenCollectionsAndDieCleanly) {
   delete c;  // the derived hooks still hear every deletion, without updates
   EXPECT_EQ(log.Take(), (Lines{"Notify cnDeleting q count=2", "Deleting q", "Notify cnExtracting q count=2",
                                "Notify cnDeleting p count=1", "Deleting p", "Notify cnExtracting p count=1"}));
+}
+
+// Indexes against a plain list kept beside the collection, through random
+// adds, inserts, deletes, moves and items leaving; then the work an index
+// asked in a loop and a clear cost must follow the count.
+TEST(Platform_Collection, IndexesStayRightAndCostWorkInProportion) {
+  std::mt19937 rng(184);
+  TCollection c(TCollectionItem::StaticClass()), other(TCollectionItem::StaticClass());
+  std::vector<TCollectionItem*> mirror;
+  for (int step = 0; step < 3000; ++step) {
+    const int n = int(mirror.size()), pick = n ? int(rng() % unsigned(n)) : 0;
+    switch (rng() % 5) {
+      case 0: mirror.push_back(c.Add()); break;
+      case 1: mirror.insert(mirror.begin() + pick, c.Insert(pick)); break;
+      case 2:
+        if (n) c.Delete(pick), mirror.erase(mirror.begin() + pick);
+        break;
+      case 3:
+        if (n) {
+          const int to = int(rng() % unsigned(n));
+          c.Move(pick, to);
+          TCollectionItem* it = mirror[size_t(pick)];
+          mirror.erase(mirror.begin() + pick);
+          mirror.insert(mirror.begin() + to, it);
+        }
+        break;
+      case 4:
+        if (n) mirror[size_t(pick)]->SetCollection(&other), mirror.erase(mirror.begin() + pick);
+        break;
+    }
+    const size_t probe = mirror.empty() ? 0 : rng() % mirror.size();
+    if (!mirror.empty()) ASSERT_EQ(mirror[probe]->Index(), Integer(probe)) << "step " << step;
+  }
+  for (Integer i = 0; i < other.Count(); ++i) EXPECT_EQ(other.Items(i)->Index(), i);
+  auto work = [](int n) {
+    TCollection items(TCollectionItem::StaticClass());
+    for (int i = 0; i < n; ++i) items.Add();
+    const int64_t before = TIndexCache::Renumbered;
+    items.Items(0)->SetIndex(n - 1);
+    for (TCollectionItem* it : items) it->Index();
+    items.Delete(0);
+    items.Clear();
+    return TIndexCache::Renumbered - before;
+  };
+  EXPECT_LE(work(20000), 10 * work(2000) + 10);
 }
 
 }  // namespace t_collection_test

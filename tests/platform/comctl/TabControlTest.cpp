@@ -8,6 +8,7 @@
 
 #include "platform/comctl/TabControl.h"
 #include "platform/gdi/GdiText.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/platform/user/UserTestSupport.h"
 
 namespace t_tab_control_test {
@@ -315,6 +316,33 @@ TEST_F(Platform_TabControl, ALongSingleRowScrollsWithAnUpDown) {
   SendMessageW(t, WM_SIZE, 0, MAKELPARAM(200, 120));
   EXPECT_EQ(FindWindowExW(t, nullptr, UPDOWN_CLASS, nullptr), nullptr);
   EXPECT_GT(SendMessageW(t, TCM_GETROWCOUNT, 0, 0), 1);
+}
+
+// Filled with redraw off, a single row of many tabs is laid out once, and
+// the last tab is brought into view without a layout per tab passed: the
+// work grows with the tabs, and the last tab ends inside the control.
+TEST_F(Platform_TabControl, FillingWithRedrawOffAndSelectingTheLastCostWorkInProportion) {
+  auto work = [this](int n) {
+    HWND t = Make(0, 200, 120);
+    const Int64 before = TabControlTabsLaidOut();
+    SendMessageW(t, WM_SETREDRAW, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      String s = u"Tab " + IntToStr(i);
+      TCITEMW it;
+      it.mask = TCIF_TEXT;
+      it.pszText = s.data();
+      SendMessageW(t, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
+    }
+    SendMessageW(t, WM_SETREDRAW, 1, 0);
+    SendMessageW(t, TCM_SETCURSEL, WPARAM(n - 1), 0);
+    RECT r = ItemRect(t, n - 1);
+    EXPECT_GT(r.Left, 0);
+    EXPECT_LE(r.Right, 200);
+    const Int64 laid = TabControlTabsLaidOut() - before;
+    DestroyWindow(t);
+    return laid;
+  };
+  EXPECT_LE(work(3000), 10 * work(300) + 100);
 }
 
 // A 32-bit surface the control paints into through WM_PAINT's DC.

@@ -392,8 +392,13 @@ TEST_F(Platform_Streaming, StreamReadAndWriteComponent) {
   w->SetCaption(u"\u00E9t\u00E9");
   w->SetWhen(123.5);
   w->Blob = {1, 2, 3};
+  for (Integer i = 0; i < 50; ++i) static_cast<TColumn*>(w->Columns()->Add())->SetWidth(i % 3 ? 64 : i);
   TMemoryStream ms;
+  // Each item is measured against one added to the start's collection, all
+  // of them inside one update, as the reader adds them.
+  const int outside = TColumn::AddedOutsideAnUpdate;
   ms.WriteComponent(&form);
+  EXPECT_EQ(TColumn::AddedOutsideAnUpdate, outside);
   ms.SetPosition(0);
   EXPECT_EQ(TestStreamFormat(&ms), sofBinary);
   TPanelForm copy(nullptr);
@@ -404,6 +409,9 @@ TEST_F(Platform_Streaming, StreamReadAndWriteComponent) {
   EXPECT_EQ(w2->Caption(), w->Caption());
   EXPECT_EQ(w2->When(), 123.5);
   EXPECT_EQ(w2->Blob, w->Blob);
+  ASSERT_EQ(w2->Columns()->Count(), 50);
+  for (Integer i = 0; i < 50; ++i)
+    EXPECT_EQ(static_cast<TColumn*>(w2->Columns()->Items(i))->Width(), i % 3 ? 64 : i) << i;
   EXPECT_EQ(copy.Name(), u"F");
 }
 

@@ -56,7 +56,12 @@ class TStyle : public TPersistent {
 class TColumn : public TCollectionItem {
   QN_CLASS_CREATE(TColumn, TCollectionItem, TCollection)
  public:
-  using TCollectionItem::TCollectionItem;
+  explicit TColumn(TCollection* Collection) : TCollectionItem(Collection) {
+    if (Collection && Collection->UpdateCount() == 0) ++AddedOutsideAnUpdate;
+  }
+  // Columns added where each add updates the collection (a layout, in a
+  // real control).
+  static inline int AddedOutsideAnUpdate = 0;
   Integer Width() const { return FWidth; }
   void SetWidth(Integer v) { FWidth = v; }
   String Title() const { return FTitle; }

@@ -208,6 +208,34 @@ TEST_F(Platform_ListViewControl, ColumnsEditsSortingAndDeletion) {
 
 // Adding columns one at a time costs their count, not its square, and every
 // column still ends up as set: appended, inserted in the middle, moved.
+// Beside an auto-sized column, each column added asks for no other's width,
+// and selecting one item asks no other item's state: the messages grow with
+// the columns and items.
+TEST_F(Platform_ListViewControl, AutoSizedColumnsAndSelectionCostWorkInProportion) {
+  Form->Show();
+  View->Columns()->Items(0)->SetAutoSize(true);
+  Integer asked = 0;
+  TWndMethod old = View->WindowProc();
+  View->SetWindowProc([&asked, old](TMessage& m) {
+    asked += m.Msg == LVM_GETCOLUMNWIDTH || m.Msg == LVM_GETITEMSTATE;
+    old(m);
+  });
+  auto work = [&](Integer n) {
+    asked = 0;
+    for (Integer i = 0; i < n; ++i) View->Columns()->Add()->SetWidth(5);
+    for (Integer i = 0; i < n; ++i) View->Items()->Add()->SetCaption(u"i" + IntToStr(i));
+    View->SetSelected(View->Items()->Item(View->Items()->Count() - 1));
+    return asked;
+  };
+  const Integer small = work(40), large = work(400);
+  View->SetWindowProc(old);
+  EXPECT_LE(large, 10 * small + 20);
+  RECT cr;
+  GetClientRect(View->Handle(), &cr);
+  EXPECT_EQ(View->LV(LVM_GETCOLUMNWIDTH, 0, 0), std::max<LONG>(0, cr.Right - 120 - 440 * 5));
+  EXPECT_EQ(View->SelCount(), 1);
+}
+
 TEST_F(Platform_ListViewControl, ColumnsAddedOneByOneCostTheirCount) {
   Form->Show();
   Integer sets = 0;
