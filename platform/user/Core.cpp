@@ -71,9 +71,14 @@ void DetachThread(const std::shared_ptr<ThreadQueue>& q) {
   if (!mine.empty()) ScreenChanged();
 }
 
+// Set once the thread's queue is gone: the main thread's thread-locals end
+// before the exit handlers run, and a handler that waits for a thread (a
+// worker freed with its last tree) must not bring the queue back.
+thread_local bool tQueueDetached = false;
 struct QueueHolder {
   std::shared_ptr<ThreadQueue> Queue;
   ~QueueHolder() {
+    tQueueDetached = true;
     if (Queue) DetachThread(Queue);
   }
 };
@@ -101,6 +106,8 @@ DWORD CurrentThreadId() {
   if (!tThreadId) tThreadId = vcl::GetCurrentThreadId();
   return tThreadId;
 }
+
+bool CurrentQueueDetached() { return tQueueDetached; }
 
 std::shared_ptr<ThreadQueue> CurrentQueue() {
   if (!tQueue.Queue) {

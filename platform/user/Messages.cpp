@@ -200,6 +200,7 @@ bool PostWakeUp(ThreadQueue& q) {
 }
 
 bool ServeSentToThisThread() {
+  if (CurrentQueueDetached()) return false;
   auto q = CurrentQueue();
   Lock lk(S().Lock);
   bool any = ServeSent(lk, *q);

@@ -247,6 +247,8 @@ Server& S();
 inline void VisibilityChanged() { ++S().VisEpoch; }
 // The calling thread's queue, made on first use.
 std::shared_ptr<ThreadQueue> CurrentQueue();
+// True once this thread's queue has been detached as the thread ends.
+bool CurrentQueueDetached();
 DWORD CurrentThreadId();
 
 // Look-ups; the lock must be held.

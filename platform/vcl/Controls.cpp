@@ -1151,6 +1151,13 @@ void TControl::Loaded() {
   // with (a parent's font arrives after the control's own values).
   if (FAutoSize) AdjustSize();
   UpdateAnchorRules();
+  // Parts read with the control (a composite's inner editor) get no Loaded
+  // of their own, and their anchors kept the rules of their constructor
+  // while they were read: they take the bounds the file gave them here.
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (Integer i = 0; i < w->ControlCount(); ++i)
+      if (TControl* c = w->Controls(i); c->Owner() == this && c->ComponentStyle().Contains(csSubComponent))
+        c->UpdateAnchorRules();
   // Anchors were laid out against the parent's size in the designer: the
   // difference to its size now moves the control as a resize would.
   if (FParent && FParent->FDesignSize.X > 0 && FParent->FDesignSize.Y > 0 && FAnchors != TAnchors{akLeft, akTop})
