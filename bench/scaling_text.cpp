@@ -65,24 +65,26 @@ double EditRow(int Chars, bool Typing) {
   });
 }
 
-enum class TMemoWay { Add, AddInUpdate, CommaText };
+enum class TMemoWay { Add, AddInUpdate, CommaText, AddWithoutWindow };
 
 // Lines.Add one by one (inside an update too) and CommaText on a memo with a
-// window: the host's TMemo (Kind 0), TQuarnMemo (1), a TQuarnMemoEx's (2).
+// window, and Lines.Add on one that has none: the host's TMemo (Kind 0),
+// TQuarnMemo (1), a TQuarnMemoEx's (2).
 double MemoRow(int Kind, TMemoWay Way, int Lines) {
   auto form = NewForm();
+  TWinControl* parent = Way == TMemoWay::AddWithoutWindow ? nullptr : form.get();
   TCustomMemo* m;
   if (Kind == 2) {
     auto* ex = new TQuarnMemoEx(form.get());
-    ex->SetParent(form.get());
+    ex->SetParent(parent);
     ex->SetBounds(10, 10, 300, 200);
     m = ex->Memo();
   } else {
     m = Kind == 0 ? static_cast<TCustomMemo*>(new TMemo(form.get())) : new TQuarnMemo(form.get());
-    m->SetParent(form.get());
+    m->SetParent(parent);
     m->SetBounds(10, 10, 300, 200);
   }
-  m->HandleNeeded();
+  if (parent) m->HandleNeeded();
   Pump();
   std::vector<String> lines;
   String comma;
@@ -158,6 +160,8 @@ void AddTextRows(std::vector<ScalingRow>& Rows) {
                     [kind](int n) { return MemoRow(kind, TMemoWay::AddInUpdate, n); }});
     Rows.push_back({std::string(kinds[kind]) + "-commatext", 10000,
                     [kind](int n) { return MemoRow(kind, TMemoWay::CommaText, n); }});
+    Rows.push_back({std::string(kinds[kind]) + "-lines-add-without-window", 10000,
+                    [kind](int n) { return MemoRow(kind, TMemoWay::AddWithoutWindow, n); }});
   }
   Rows.push_back({"quarnmemoex-read-form", 10000, [](int n) { return MemoReadRow(n); }});
   Rows.push_back({"listbox-sorted", 10000, [](int n) { return SortRow(false, n); }});

@@ -538,27 +538,33 @@ void TLazyTreeColumns::UpdatePositions(bool Force) {
   LayOutFrom(0, 0);
 }
 
-void TLazyTreeColumns::LayOutFrom(size_t First, Integer Left) {
-  if (First < FPositionToIndex.size())
-    FColumnsLaidOut.fetch_add(Int64(FPositionToIndex.size() - First), std::memory_order_relaxed);
-  for (size_t p = First; p < FPositionToIndex.size(); ++p) {
+void TLazyTreeColumns::LayOutFrom(size_t First, Integer Left, bool StopWhenPlaced) {
+  size_t p = First;
+  for (; p < FPositionToIndex.size(); ++p) {
     TColumnIndex i = FPositionToIndex[p];
     if (!IsValidColumn(i)) continue;
     TLazyTreeColumn* c = Items(i);
+    // The rest were placed by the last lay-out and nothing before moved them.
+    if (StopWhenPlaced && p > First && c->FPosition == TColumnPosition(p) && c->FLeft == Left) break;
     c->FPosition = TColumnPosition(p);
     c->FLeft = Left;
     if (c->FOptions.Contains(coVisible)) Left += c->FWidth;
   }
+  if (p > First) FColumnsLaidOut.fetch_add(Int64(p - First), std::memory_order_relaxed);
 }
 
 void TLazyTreeColumns::UpdatePositionsFrom(TColumnPosition First) {
   if (FNeedPositionsFix || UpdateCount() > 0) return;
-  if (First == 0 || First > FPositionToIndex.size() || !IsValidColumn(FPositionToIndex[First - 1])) {
+  if (First == 0) {
+    LayOutFrom(0, 0, true);
+    return;
+  }
+  if (First > FPositionToIndex.size() || !IsValidColumn(FPositionToIndex[First - 1])) {
     UpdatePositions(false);
     return;
   }
   TLazyTreeColumn* before = Items(FPositionToIndex[First - 1]);
-  LayOutFrom(First, before->FLeft + (before->FOptions.Contains(coVisible) ? before->FWidth : 0));
+  LayOutFrom(First, before->FLeft + (before->FOptions.Contains(coVisible) ? before->FWidth : 0), true);
 }
 
 void TLazyTreeColumns::FixPositions() {

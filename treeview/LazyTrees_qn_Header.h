@@ -317,12 +317,14 @@ class TLazyTreeColumns : public TCollection {
   // The change Update reports added one column at the end.
   bool FAppended = false;
   static inline std::atomic<Int64> FColumnsLaidOut{0};
-  // UpdatePositions for the columns from position First on, the ones
-  // before it being laid out already.
+  // UpdatePositions after a change to the column at position First alone:
+  // the ones before it are laid out already, and the pass ends at the first
+  // column after it that is still where it was.
   void UpdatePositionsFrom(TColumnPosition First);
   // Positions and lefts of the columns from position First on, the first
-  // of them starting at Left.
-  void LayOutFrom(size_t First, Integer Left);
+  // of them starting at Left; StopWhenPlaced ends at the first column after
+  // First that already has its place.
+  void LayOutFrom(size_t First, Integer Left, bool StopWhenPlaced = false);
   TColumnIndex FDragIndex = NoColumn;
   TColumnIndex FDropTarget = NoColumn;
   bool FDropBefore = false;

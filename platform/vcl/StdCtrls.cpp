@@ -501,7 +501,7 @@ void TMemoStrings::CheckIndex(Integer Index, Integer Count) {
 
 // The empty line after a final line break is not a line of the list.
 Integer TMemoStrings::GetCount() {
-  if (Defer()) return Integer(FPending.size());
+  if (Defer()) return Integer(KeptCount());
   Integer n = LineCount();
   if (n > 0 && LineLength(LineIndex(n - 1)) == 0 && LineIndex(n - 1) == Memo->GetTextLen()) {
     Integer start = LineIndex(n - 1);
@@ -511,46 +511,80 @@ Integer TMemoStrings::GetCount() {
   return n;
 }
 
-bool TMemoStrings::Defer() {
+bool TMemoStrings::Defer(bool Change) {
   if (FDeferred && Memo->HandleAllocated()) Flush();
   if (FDeferred) return true;
-  if (UpdateCount() == 0 || Memo->HandleAllocated()) return false;
-  const String t = Memo->Text();
-  const std::vector<Integer> starts = TextLineStarts(t);
-  FPending.clear();
-  FPending.reserve(starts.size());
-  for (size_t i = 0; i < starts.size(); ++i) {
-    const size_t from = size_t(starts[i]);
-    const size_t to = i + 1 < starts.size() ? size_t(starts[i + 1]) - 2 : t.size();
-    FPending.push_back(t.substr(from, to - from));
-  }
+  if ((UpdateCount() == 0 && !Change) || Memo->HandleAllocated()) return false;
+  // The text is already the tail's form once its last line has a break.
+  String t = Memo->Text();
+  std::vector<Integer> starts = TextLineStarts(t);
+  const bool endsEmpty = size_t(starts.back()) == t.size();
   // The empty line after a final line break is not a line of the list.
-  FTrailingBreak = FPending.size() > 1 && FPending.back().empty();
-  if (FPending.back().empty() && (FPending.size() > 1 || t.empty())) FPending.pop_back();
+  FTrailingBreak = starts.size() > 1 && endsEmpty;
+  if (endsEmpty && (starts.size() > 1 || t.empty())) starts.pop_back();
+  if (!starts.empty() && !FTrailingBreak) t += kCRLF;
+  FPending.clear();
+  FTail = std::move(t);
+  FTailStarts = std::move(starts);
   FDeferred = true;
   return true;
+}
+
+void TMemoStrings::Kept() {
+  if (UpdateCount() > 0) FUnreported = true;
+  else Memo->Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TMemoStrings::Spill() {
+  FPending.reserve(KeptCount());
+  for (size_t i = 0; i < FTailStarts.size(); ++i) {
+    const size_t from = size_t(FTailStarts[i]);
+    const size_t to = (i + 1 < FTailStarts.size() ? size_t(FTailStarts[i + 1]) : FTail.size()) - 2;
+    FPending.push_back(FTail.substr(from, to - from));
+  }
+  FTail = String();
+  FTailStarts.clear();
 }
 
 void TMemoStrings::Flush() {
   if (!FDeferred) return;
   FDeferred = false;
+  const bool report = FUnreported;
+  FUnreported = false;
+  // Every line with its break, the last one's taken off again without a
+  // trailing break.
   String t;
-  size_t n = 0;
-  for (const String& l : FPending) n += l.size() + 2;
-  t.reserve(n);
-  for (size_t i = 0; i < FPending.size(); ++i) {
-    t += FPending[i];
-    if (i + 1 < FPending.size() || FTrailingBreak) t += kCRLF;
+  if (FPending.empty()) {
+    t = std::move(FTail);
+  } else {
+    size_t n = FTail.size();
+    for (const String& l : FPending) n += l.size() + 2;
+    t.reserve(n);
+    for (const String& l : FPending) {
+      t += l;
+      t += kCRLF;
+    }
+    t += FTail;
   }
+  if (!FTrailingBreak && t.size() >= 2) t.resize(t.size() - 2);
   FPending.clear();
+  FTail = String();
+  FTailStarts.clear();
   // The text is compared only when it may be the same.
   if (Integer(t.size()) == Memo->GetTextLen() && Memo->Text() == t) return;
-  Memo->SetTextBuf(t.c_str());
+  if (report) Memo->SetTextBuf(t.c_str());
+  else Memo->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
 }
 
 String TMemoStrings::Get(Integer Index) {
   CheckIndex(Index, GetCount());
-  if (FDeferred) return FPending[size_t(Index)];
+  if (FDeferred) {
+    if (size_t(Index) < FPending.size()) return FPending[size_t(Index)];
+    const size_t i = size_t(Index) - FPending.size();
+    const size_t from = size_t(FTailStarts[i]);
+    const size_t to = (i + 1 < FTailStarts.size() ? size_t(FTailStarts[i + 1]) : FTail.size()) - 2;
+    return FTail.substr(from, to - from);
+  }
   if (Memo->HandleAllocated()) {
     Integer len = LineLength(LineIndex(Index));
     String s(size_t(std::max<Integer>(len, 1)) + 1, u'\0');
@@ -566,8 +600,11 @@ String TMemoStrings::Get(Integer Index) {
 
 void TMemoStrings::Put(Integer Index, const String& S) {
   CheckIndex(Index, GetCount());
-  if (Defer()) {
+  if (Defer(true)) {
+    Spill();
+    if (FPending[size_t(Index)] == S) return;
     FPending[size_t(Index)] = S;
+    Kept();
     return;
   }
   Integer start = LineIndex(Index);
@@ -576,11 +613,19 @@ void TMemoStrings::Put(Integer Index, const String& S) {
 
 void TMemoStrings::Insert(Integer Index, const String& S) {
   if (Index < 0 || Index > GetCount()) Error(u"List index out of bounds (%d)", Index);
-  if (Defer()) {
+  if (Defer(true)) {
     // A line added to an empty text ends in a break, as the text's own
     // insert leaves it.
-    if (FPending.empty()) FTrailingBreak = true;
-    FPending.insert(FPending.begin() + Index, S);
+    if (KeptCount() == 0) FTrailingBreak = true;
+    if (size_t(Index) == KeptCount()) {
+      FTailStarts.push_back(Integer(FTail.size()));
+      FTail += S;
+      FTail += kCRLF;
+    } else {
+      Spill();
+      FPending.insert(FPending.begin() + Index, S);
+    }
+    Kept();
     return;
   }
   Integer start = LineIndex(Index);
@@ -596,11 +641,13 @@ void TMemoStrings::Insert(Integer Index, const String& S) {
 
 void TMemoStrings::Delete(Integer Index) {
   CheckIndex(Index, GetCount());
-  if (Defer()) {
+  if (Defer(true)) {
     // Without a break after it, the last line leaves the one before it
     // ending in one.
+    Spill();
     if (Index + 1 == Integer(FPending.size()) && Index > 0) FTrailingBreak = true;
     FPending.erase(FPending.begin() + Index);
+    Kept();
     return;
   }
   Integer start = LineIndex(Index);
@@ -609,18 +656,25 @@ void TMemoStrings::Delete(Integer Index) {
 }
 
 void TMemoStrings::Clear() {
-  // Nothing of the text is needed to clear it: not read to be kept aside.
-  if (!FDeferred && UpdateCount() > 0 && !Memo->HandleAllocated()) FDeferred = true;
-  if (Defer()) {
+  if (UpdateCount() > 0 && !Memo->HandleAllocated()) {
+    // Nothing of the text is needed to clear it: not read to be kept aside.
+    FDeferred = true;
     FPending.clear();
+    FTail = String();
+    FTailStarts.clear();
     FTrailingBreak = false;
+    FUnreported = true;
     return;
   }
+  // Cleared at once, so that the change is reported only if there was text.
+  Flush();
   Memo->SetText(String());
 }
 
 void TMemoStrings::SetTextStr(const String& Value) {
-  Drop();
+  // Reported lines are the text the new one is compared with.
+  if (FUnreported) Drop();
+  else Flush();
   if (Value != Memo->Text()) Memo->SetText(Value);
 }
 

@@ -363,12 +363,20 @@ class TMemoStrings : public TStrings {
   String Get(Integer Index) override;
   void Put(Integer Index, const String& S) override;
   Integer GetCount() override;
-  // Inside an update of a memo without a window the lines are kept here and
-  // written into its text once: at EndUpdate, or when the text is asked for.
+  // A memo without a window keeps its lines here from the first change to
+  // them (from the first read inside an update) and writes them into its text
+  // once: at EndUpdate, or when the text is asked for. A change outside an
+  // update is reported as it is made, so the write reports nothing more.
   bool Deferred() const { return FDeferred; }
   void Flush();
   // The text was set past the lines: what they kept is dropped.
-  void Drop() { FDeferred = false; FPending.clear(); }
+  void Drop() {
+    FDeferred = false;
+    FUnreported = false;
+    FPending.clear();
+    FTail = String();
+    FTailStarts.clear();
+  }
   // The text changed or got a window: the copy read for windowless reads is
   // out of date.
   void Forget() {
@@ -381,11 +389,23 @@ class TMemoStrings : public TStrings {
   void SetUpdateState(bool Updating) override;
 
  private:
-  // Whether this change goes to the kept lines (taken from the text first).
-  bool Defer();
+  // Whether this read or change goes to the kept lines (taken from the text
+  // first).
+  bool Defer(bool Change = false);
+  // A change made to the kept lines: reported now outside an update.
+  void Kept();
   std::vector<String> FPending;
+  // Lines added after the kept ones, each with its break, in the form the
+  // text takes: a long run of adds is written back without joining lines.
+  String FTail;
+  std::vector<Integer> FTailStarts;
+  size_t KeptCount() const { return FPending.size() + FTailStarts.size(); }
+  // Only the last line can be added to the tail: anything else takes its
+  // lines into FPending first.
+  void Spill();
   bool FTrailingBreak = false;  // the text ends in a line break
   bool FDeferred = false;
+  bool FUnreported = false;  // kept changes made inside an update
   // A windowless memo's text and its line starts, read once for all the
   // reads until it changes: reading every line costs the text once.
   void Cache();

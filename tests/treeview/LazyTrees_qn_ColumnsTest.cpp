@@ -72,6 +72,21 @@ TEST(LazyTrees_qn_Columns, AddingOneByOnePlacesEachColumnOnce) {
     return TLazyTreeColumns::ColumnsLaidOut() - before;
   };
   EXPECT_LE(placed(2000), 10 * placed(200) + 10);
+  // A column inserted at the front moves every column once; naming it or
+  // widening it moves only the columns it pushes on, none when it keeps its
+  // width.
+  std::unique_ptr<TColTree> t(new TColTree(nullptr));
+  TLazyTreeColumns* c = t->Header()->Columns();
+  for (int i = 0; i < 500; ++i) c->Add();
+  Int64 before = TLazyTreeColumns::ColumnsLaidOut();
+  TLazyTreeColumn* front = static_cast<TLazyTreeColumn*>(c->Insert(0));
+  EXPECT_LE(TLazyTreeColumns::ColumnsLaidOut() - before, 502);
+  before = TLazyTreeColumns::ColumnsLaidOut();
+  front->SetText(u"front");
+  EXPECT_LE(TLazyTreeColumns::ColumnsLaidOut() - before, 1);
+  ExpectPositions(c, "named at the front");
+  c->Items(250)->SetWidth(c->Items(250)->Width() + 7);
+  ExpectPositions(c, "widened in the middle");
 }
 
 TEST(LazyTrees_qn_Columns, RandomEditsKeepPositionsAndLefts) {

@@ -402,23 +402,44 @@ TEST_F(uQuarnMemo, SeventyThousandLinesReachTheLastLine) {
 // lines it adds, so the work grows with the lines, not their square.
 TEST_F(uQuarnMemo, LinesAreAddedInLinearWork) {
   auto line = [](Integer i) { return u"Line" + IntToStr(10000 + i); };  // one length
+  // Way 3 adds to a memo without a window: its work is the text moved in
+  // and out of the control, read once at the end.
   for (int kind = 0; kind < 3; ++kind)
-    for (int way = 0; way < 3; ++way) {
+    for (int way = 0; way < 4; ++way) {
       UInt64 work[2] = {};
       for (int round = 0; round < 2; ++round) {
-        TCustomMemo* m = kind == 0   ? static_cast<TCustomMemo*>(Make<TMemo>(20, 20, 200, 90))
-                         : kind == 1 ? Make<TQuarnMemo>(20, 20, 200, 90)
-                                     : MemoEx(20, 20, 200, 90)->Memo();
-        m->HandleNeeded();
+        TCustomMemo* m;
+        if (way == 3)
+          m = kind == 0   ? static_cast<TCustomMemo*>(new TMemo(FRoot.get()))
+              : kind == 1 ? new TQuarnMemo(FRoot.get())
+                          : (new TQuarnMemoEx(FRoot.get()))->Memo();
+        else
+          m = kind == 0   ? static_cast<TCustomMemo*>(Make<TMemo>(20, 20, 200, 90))
+              : kind == 1 ? Make<TQuarnMemo>(20, 20, 200, 90)
+                          : MemoEx(20, 20, 200, 90)->Memo();
+        if (way != 3) m->HandleNeeded();
         const Integer n = round == 0 ? 200 : 2000;
         String comma;
         for (Integer i = 0; i < n; ++i) comma += (i ? u"," : u"") + line(i);
+        UInt64 moved = 0;
+        Integer changes = 0;
+        const TWndMethod old = m->WindowProc();
+        m->SetWindowProc([&moved, old](TMessage& Msg) {
+          if (Msg.Msg == WM_SETTEXT && Msg.LParam) moved += String(reinterpret_cast<const Char*>(Msg.LParam)).size();
+          if (Msg.Msg == WM_GETTEXT) moved += UInt64(Msg.WParam);
+          old(Msg);
+        });
+        m->SetOnChange(TNotifyEvent([&changes](TObject*) { ++changes; }));
         const UInt64 start = EditLayoutWork();
         if (way == 1) m->Lines()->BeginUpdate();
         if (way == 2) m->Lines()->SetCommaText(comma);
         else for (Integer i = 0; i < n; ++i) m->Lines()->Add(line(i));
         if (way == 1) m->Lines()->EndUpdate();
-        work[round] = EditLayoutWork() - start;
+        if (way == 3) EXPECT_EQ(m->Text().size(), size_t(n) * (line(0).size() + 2)) << kind;
+        work[round] = EditLayoutWork() - start + moved;
+        m->SetWindowProc(old);
+        m->SetOnChange(TNotifyEvent());
+        if (way == 0 || way == 3) EXPECT_EQ(changes, n) << kind << " " << way;  // one per line added
         ASSERT_EQ(m->Lines()->Count(), n) << kind << " " << way;
         ASSERT_EQ(m->Lines()->Strings(n - 1), line(n - 1)) << kind << " " << way;
       }
