@@ -457,6 +457,8 @@ void ShowPictures(const Page& page, const std::vector<std::string>& paths) {
   }
   if (view->Pictures.empty()) return;
   form->Show();
+  // The viewer has the keys, not the launcher it was opened from.
+  SetForegroundWindow(form->Handle());
   view->SetFocus();
   RunWhileShown({form->Handle()});
 }

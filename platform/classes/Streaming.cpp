@@ -2109,8 +2109,17 @@ void TStrings::DefineProperties(TFiler* Filer) {
         BeginUpdate();
         try {
           Clear();
-          while (!Reader->EndOfList()) Add(Reader->ReadString());
-          Reader->ReadListEnd();
+          // Added together, so that a list that keeps its items as one text
+          // sizes it once.
+          std::vector<String> lines;
+          try {
+            while (!Reader->EndOfList()) lines.push_back(Reader->ReadString());
+            Reader->ReadListEnd();
+          } catch (...) {
+            AddStrings(lines);
+            throw;
+          }
+          AddStrings(lines);
         } catch (...) {
           EndUpdate();
           throw;

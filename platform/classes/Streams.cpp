@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -368,7 +369,9 @@ Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
   Int64 pos = FPosition + Count;
   if (pos > FSize) {
     Int64 old = FSize;
-    if (pos > FCapacity) SetCapacity(pos);
+    // Grown by half again at least, so that a stream written piece by piece
+    // is copied a bounded number of times.
+    if (pos > FCapacity) SetCapacity(std::max<Int64>(pos, FCapacity + FCapacity / 2));
     if (FPosition > old) std::memset(static_cast<Byte*>(FMemory) + old, 0, static_cast<size_t>(FPosition - old));
     FSize = pos;
   }

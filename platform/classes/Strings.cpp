@@ -61,6 +61,17 @@ Integer TStrings::AddObject(const String& S, TObject* AObject) {
   return result;
 }
 
+void TStrings::AddStrings(const std::vector<String>& Strings) {
+  BeginUpdate();
+  try {
+    for (const String& S : Strings) Add(S);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
 void TStrings::AddStrings(TStrings* Strings) {
   BeginUpdate();
   try {

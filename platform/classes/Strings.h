@@ -36,6 +36,8 @@ class TStrings : public TPersistent {
   Integer AddPair(const String& Name, const String& Value) { return Add(Name + NameValueSeparator() + Value); }
   void Append(const String& S) { Add(S); }
   virtual void AddStrings(TStrings* Strings);
+  // Every string added at the end, inside one update.
+  virtual void AddStrings(const std::vector<String>& Strings);
   virtual void Insert(Integer Index, const String& S) = 0;
   virtual void InsertObject(Integer Index, const String& S, TObject* AObject);
   virtual void Delete(Integer Index) = 0;

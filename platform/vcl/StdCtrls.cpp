@@ -639,6 +639,43 @@ void TMemoStrings::Insert(Integer Index, const String& S) {
   ReplaceRange(end, end, kCRLF + S);
 }
 
+// The text grows once by all the lines, not once per line.
+void TMemoStrings::AddStrings(const std::vector<String>& Strings) {
+  if (Strings.empty()) return;
+  BeginUpdate();
+  try {
+    if (Defer(true)) {
+      if (KeptCount() == 0) FTrailingBreak = true;
+      size_t n = FTail.size();
+      for (const String& S : Strings) n += S.size() + 2;
+      FTail.reserve(n);
+      FTailStarts.reserve(FTailStarts.size() + Strings.size());
+      for (const String& S : Strings) {
+        FTailStarts.push_back(Integer(FTail.size()));
+        FTail += S;
+        FTail += kCRLF;
+      }
+      Kept();
+    } else {
+      // One replacement of the text: lines joined by breaks read as the
+      // lines added one after the other.
+      size_t n = 0;
+      for (const String& S : Strings) n += S.size() + 2;
+      String joined;
+      joined.reserve(n);
+      for (size_t i = 0; i < Strings.size(); ++i) {
+        if (i > 0) joined += kCRLF;
+        joined += Strings[i];
+      }
+      Insert(GetCount(), joined);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
 void TMemoStrings::Delete(Integer Index) {
   CheckIndex(Index, GetCount());
   if (Defer(true)) {

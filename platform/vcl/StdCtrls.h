@@ -359,6 +359,8 @@ class TMemoStrings : public TStrings {
   void Insert(Integer Index, const String& S) override;
   void Delete(Integer Index) override;
   void Clear() override;
+  using TStrings::AddStrings;
+  void AddStrings(const std::vector<String>& Strings) override;
   void SetTextStr(const String& Value) override;
   String Get(Integer Index) override;
   void Put(Integer Index, const String& S) override;

@@ -635,6 +635,7 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   HWND dragged = nullptr;
   TRect from;
   TScreenImage viewed;
+  bool pressed = false;
   TCheckBox* check = nullptr;
   const auto front = [&] { return ShownPageWindows(home).front(); };
   // The title bars' first rows of every held window, where the marquees run.
@@ -722,13 +723,21 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          return frames && gone;
        }},
       {{"resample"}, "End scrolls a picture taller than the viewer",
+       [&] { pressed = false; },
        [&] {
-         viewed = CaptureWindow(front());
-         PersonP->Focus(Info.Window);
-         PersonP->Key(0xff57, true);  // End
-         PersonP->Key(0xff57, false);
-       },
-       [&] { return CaptureWindow(front()).Pixels != viewed.Pixels; }},
+         // End once the viewer has the keys and has painted.
+         if (!pressed) {
+           const HWND focus = GetFocus();
+           if (!focus || !IsChild(front(), focus) || GetUpdateRect(focus, nullptr, false)) return false;
+           viewed = CaptureWindow(front());
+           PersonP->Focus(Info.Window);
+           PersonP->Key(0xff57, true);  // End
+           PersonP->Key(0xff57, false);
+           pressed = true;
+           return false;
+         }
+         return CaptureWindow(front()).Pixels != viewed.Pixels;
+       }},
       {{"design"}, "a click on the designed form's check box selects it instead of ticking it",
        [&] {
          for (const THeldWindow& w : HeldWindows())
@@ -1455,7 +1464,9 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
       case TPhase::Trying:
         if (trying->Holds() || ticks > trying->Ticks * kPatience) {
           const bool held = trying->Holds();
-          EXPECT_TRUE(held) << page().Name << ": " << trying->Expect << " (at step " << stage << ")";
+          EXPECT_TRUE(held) << page().Name << ": " << trying->Expect << " (at step " << stage << "; the keys go to "
+                            << ToUtf8(GetFocus() ? ClassOf(GetFocus()) : String(u"nothing")) << " in \""
+                            << ToUtf8(TextOf(GetForegroundWindow())) << "\")";
           // A row that failed halfway lets go of the button it pressed, so
           // that the pages after it do not start under a held button.
           if (!held) PersonP->Button(1, false);

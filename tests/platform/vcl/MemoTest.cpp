@@ -80,10 +80,17 @@ TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
       const Integer i = Integer(rng() % uint32_t(n + 1));
       switch (rng() % 6) {
         case 0:
-        case 1:
           ref.Add(w);
           for (TStrings* l : lines) if (l) l->Add(w);
           break;
+        case 1: {
+          // Several at once: the same text as added one by one.
+          const std::vector<String> some(rng() % 3, w);
+          for (const String& s : some) ref.Add(s);
+          memo->Lines()->AddStrings(some);
+          for (const String& s : some) if (twin) twin->Lines()->Add(s);
+          break;
+        }
         case 2:
           ref.Insert(i, w);
           for (TStrings* l : lines) if (l) l->Insert(i, w);
