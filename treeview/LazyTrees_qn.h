@@ -1311,6 +1311,10 @@ class TBaseLazyTree_qn : public TCustomControl {
   // Paints the client part Part onto Canvas at Target as the window shows
   // it (fixed columns stay put).
   void PaintClientPart(TCanvas* Canvas, const TRect& Part, TPoint Target, TVTInternalPaintOptions Options);
+  // The same with the visible fixed columns' width already known (a walk
+  // over every column).
+  void PaintClientPart(TCanvas* Canvas, const TRect& Part, TPoint Target, TVTInternalPaintOptions Options,
+                       Integer Fixed);
 
  public:
   // This tree under the pointer repaints TreeRect (client coordinates) for

@@ -755,8 +755,13 @@ void TBaseLazyTree_qn::PaintCell(TVTPaintInfo& Info, const TRect& Window, const 
 
 void TBaseLazyTree_qn::PaintClientPart(TCanvas* Canvas, const TRect& Part, TPoint Target,
                                        TVTInternalPaintOptions Options) {
+  PaintClientPart(Canvas, Part, Target, Options, FHeader->Columns()->GetVisibleFixedWidth());
+}
+
+void TBaseLazyTree_qn::PaintClientPart(TCanvas* Canvas, const TRect& Part, TPoint Target,
+                                       TVTInternalPaintOptions Options, Integer Fixed) {
   const Integer rtlOffset = UseRightToLeftAlignment() && FHeader->UseColumns() ? ComputeRTLOffset(true) : 0;
-  const Integer fixed = FHeader->Columns()->GetVisibleFixedWidth();
+  const Integer fixed = Fixed;
   auto paint = [&](TRect part, bool scrolls) {
     if (part.Right <= part.Left || part.Bottom <= part.Top) return;
     const TPoint at(Target.X + part.Left - Part.Left, Target.Y + part.Top - Part.Top);
@@ -780,10 +785,11 @@ void TBaseLazyTree_qn::Paint() {
                                         poDrawSelection, poDrawDropMark, poGridLines};
   // With fixed columns the whole client is painted: their split does not
   // follow the update rectangle.
-  if (FHeader->Columns()->GetVisibleFixedWidth() == 0)
-    PaintClientPart(Canvas(), FUpdateRect, TPoint(FUpdateRect.Left, FUpdateRect.Top), options);
+  const Integer fixed = FHeader->Columns()->GetVisibleFixedWidth();
+  if (fixed == 0)
+    PaintClientPart(Canvas(), FUpdateRect, TPoint(FUpdateRect.Left, FUpdateRect.Top), options, fixed);
   else
-    PaintClientPart(Canvas(), ClientRect(), TPoint(0, 0), options);
+    PaintClientPart(Canvas(), ClientRect(), TPoint(0, 0), options, fixed);
 }
 
 bool TBaseLazyTree_qn::PaintDispatch(TMessage& Message) {
