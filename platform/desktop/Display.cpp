@@ -632,6 +632,7 @@ void LostLocked() {
   Server& s = S();
   s.Hook.DisplayWait = nullptr;
   s.Hook.DisplayWake = nullptr;
+  s.Hook.DisplayPoll = nullptr;
   s.Hook.ScreenDamaged = nullptr;
   s.Hook.ScreenChanged = nullptr;
   DWORD tid = s.DisplayThread;
@@ -644,6 +645,13 @@ void LostLocked() {
     Wake(*q, QS_POSTMESSAGE);
   }
   TearDown(x);
+}
+
+void DisplayPollLocked(std::unique_lock<std::mutex>& lk) {
+  if (!gX || xcb_connection_has_error(gX->Conn)) return;
+  lk.unlock();
+  ReadEvents();
+  lk.lock();
 }
 
 void DisplayWaitLocked(std::unique_lock<std::mutex>& lk, ThreadQueue&, const Clock::time_point* until) {
@@ -908,6 +916,7 @@ void StartX11Display(const std::string& name) {
     s.Hook.ScreenChanged = OnScreenChanged;
     s.Hook.DisplayWait = DisplayWaitLocked;
     s.Hook.DisplayWake = OnDisplayWake;
+    s.Hook.DisplayPoll = DisplayPollLocked;
     x->Damage.push_back(vs);
     x->GeometryDirty = true;
     x->NextFrame = Clock::now();
@@ -923,6 +932,7 @@ void StopDisplay() {
     Server& s = S();
     s.Hook.DisplayWait = nullptr;
     s.Hook.DisplayWake = nullptr;
+    s.Hook.DisplayPoll = nullptr;
     s.Hook.ScreenDamaged = nullptr;
     s.Hook.ScreenChanged = nullptr;
     s.DisplayThread = 0;

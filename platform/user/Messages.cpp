@@ -135,6 +135,7 @@ bool TryGet(Lock& lk, ThreadQueue& q, HWND filter, UINT min, UINT max, bool remo
     if (remove) q.QuitPending = false;
     return true;
   }
+  if (s.Hook.DisplayPoll && q.ThreadId == s.DisplayThread) s.Hook.DisplayPoll(lk);
   if (s.Hook.PeekInput && s.Hook.PeekInput(lk, q, filter, min, max, remove, out)) return true;
   // Only once the input that came before it is routed: a move may have
   // ended the hover.

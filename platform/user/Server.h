@@ -187,6 +187,11 @@ struct Hooks {
                       const std::chrono::steady_clock::time_point* until) = nullptr;
   // Ends a DisplayWait early; lock held.
   void (*DisplayWake)() = nullptr;
+  // Reads what the display sent without waiting, on DisplayThread before a
+  // paint or a timer is handed out: input comes first, as it does for a
+  // queue that waits, even where a late loop always has a timer due. Lock
+  // held on entry and exit, released meanwhile.
+  void (*DisplayPoll)(std::unique_lock<std::mutex>& lk) = nullptr;
   // The clock time at which input held back by a pause reaches the queue
   // (INT64_MAX: none held); lock held. Waiting loops move the virtual clock
   // there as they would to a timer.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/desktop/DesktopInternal.h"
 #include "platform/vcl/Dialogs.h"
@@ -280,6 +281,24 @@ TEST_F(Platform_X11Display, PointerAndKeysArriveAsTheMessagesOfTheWindowsUnderTh
   std::vector<std::pair<UINT, WPARAM>> want = {
       {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYDOWN, 'B'}, {WM_CHAR, 'b'}};
   EXPECT_EQ(typed(), want);
+
+  // A loop whose timer is always due (its tick outlasts its period) and
+  // that never waits still gets the keys: input comes before timers.
+  ClearLog();
+  SetTimer(form->Handle(), 77, 5,
+           [](HWND, UINT, UINT_PTR, DWORD) { std::this_thread::sleep_for(std::chrono::milliseconds(15)); });
+  person_->Key('c', true);
+  person_->Key('c', false);
+  int ticks = 0;
+  while (ticks < 300 && typed().empty()) {
+    MSG m;
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) continue;
+    if (m.message == WM_TIMER) ++ticks;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  KillTimer(form->Handle(), 77);
+  EXPECT_FALSE(typed().empty()) << "the key never came through " << ticks << " ticks";
 
   // The wheel turns for the focus window.
   ClearLog();
