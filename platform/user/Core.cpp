@@ -17,7 +17,6 @@ namespace {
 
 std::atomic<bool> gVirtual{false};
 std::atomic<Int64> gVirtualTicks{0};
-thread_local DWORD tThreadId = 0;
 
 Int64 RealTicks() {
   timespec ts{};
@@ -102,10 +101,8 @@ Server& S() {
   return *server;
 }
 
-DWORD CurrentThreadId() {
-  if (!tThreadId) tThreadId = vcl::GetCurrentThreadId();
-  return tThreadId;
-}
+// GetCurrentThreadId asks the system once per thread already.
+DWORD CurrentThreadId() { return vcl::GetCurrentThreadId(); }
 
 bool CurrentQueueDetached() { return tQueueDetached; }
 

@@ -535,13 +535,15 @@ void TMemoStrings::Kept() {
   else Memo->Perform(CM_TEXTCHANGED, 0, 0);
 }
 
+String TMemoStrings::TailLine(size_t I) const {
+  const size_t from = size_t(FTailStarts[I]);
+  const size_t to = (I + 1 < FTailStarts.size() ? size_t(FTailStarts[I + 1]) : FTail.size()) - 2;
+  return FTail.substr(from, to - from);
+}
+
 void TMemoStrings::Spill() {
   FPending.reserve(KeptCount());
-  for (size_t i = 0; i < FTailStarts.size(); ++i) {
-    const size_t from = size_t(FTailStarts[i]);
-    const size_t to = (i + 1 < FTailStarts.size() ? size_t(FTailStarts[i + 1]) : FTail.size()) - 2;
-    FPending.push_back(FTail.substr(from, to - from));
-  }
+  for (size_t i = 0; i < FTailStarts.size(); ++i) FPending.push_back(TailLine(i));
   FTail = String();
   FTailStarts.clear();
 }
@@ -580,10 +582,7 @@ String TMemoStrings::Get(Integer Index) {
   CheckIndex(Index, GetCount());
   if (FDeferred) {
     if (size_t(Index) < FPending.size()) return FPending[size_t(Index)];
-    const size_t i = size_t(Index) - FPending.size();
-    const size_t from = size_t(FTailStarts[i]);
-    const size_t to = (i + 1 < FTailStarts.size() ? size_t(FTailStarts[i + 1]) : FTail.size()) - 2;
-    return FTail.substr(from, to - from);
+    return TailLine(size_t(Index) - FPending.size());
   }
   if (Memo->HandleAllocated()) {
     Integer len = LineLength(LineIndex(Index));

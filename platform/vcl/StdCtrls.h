@@ -402,6 +402,8 @@ class TMemoStrings : public TStrings {
   String FTail;
   std::vector<Integer> FTailStarts;
   size_t KeptCount() const { return FPending.size() + FTailStarts.size(); }
+  // Line I of the tail, without its break.
+  String TailLine(size_t I) const;
   // Only the last line can be added to the tail: anything else takes its
   // lines into FPending first.
   void Spill();
