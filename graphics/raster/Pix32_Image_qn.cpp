@@ -3,6 +3,8 @@
 #include "graphics/raster/Pix32_MicroTiles_qn.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 #include "graphics/raster/Pix32_Backends_qn.h"
 
@@ -79,9 +81,11 @@ TRect TCustomPaintBox32_qn::GetViewportRect() { return TRect(0, 0, Width(), Heig
 void TCustomPaintBox32_qn::ResizeBuffer() {
   const TRect viewport = GetViewportRect();
   const Integer w = std::max(0, viewport.Width()), h = std::max(0, viewport.Height());
+  // The room to grow into stops at the largest size there is, never
+  // wrapping round to a small one.
   auto follow = [this](Integer Current, Integer Wanted) {
     Integer n = Current;
-    if (Current < Wanted) n = Wanted + FBufferOversize;
+    if (Current < Wanted) n = Integer(std::min<Int64>(Int64(Wanted) + FBufferOversize, std::numeric_limits<Integer>::max()));
     else if (Wanted < Current - FBufferOversize) n = Wanted;
     return std::max(1, n);
   };
@@ -90,7 +94,14 @@ void TCustomPaintBox32_qn::ResizeBuffer() {
   const Integer oldWidth = FBuffer->Width(), oldHeight = FBuffer->Height();
   // The buffer's change notifications may repaint at once (direct mode),
   // which takes the canvas lock; so they run after the buffer lock is let go.
-  FBuffer->SetSizeLocked(newWidth, newHeight);
+  try {
+    FBuffer->SetSizeLocked(newWidth, newHeight);
+  } catch (const Exception&) {
+    // Bounds no picture can cover (a size set in code or read from a file)
+    // are still the control's: it keeps an empty buffer and paints nothing
+    // until it is given a size a buffer can hold.
+  } catch (const std::bad_alloc&) {
+  }
   DoBufferResized(oldWidth, oldHeight);
   ForceFullInvalidate();
 }
@@ -127,7 +138,8 @@ void TCustomPaintBox32_qn::DoPaintGDIOverlay() {
 void TCustomPaintBox32_qn::ResetInvalidRects() { FInvalidRects->Clear(); }
 
 void TCustomPaintBox32_qn::Paint() {
-  if (!Parent()) return;
+  // A buffer that could not follow the bounds holds nothing to show.
+  if (!Parent() || FBuffer->Empty()) return;
   const bool optimizer = FRepaintOptimizer->Enabled();
   if (optimizer) FRepaintOptimizer->BeginPaint();
   TIntf<IPaintSupport> paintSupport;

@@ -170,16 +170,16 @@ void TMargins::SetBounds(Integer ALeft, Integer ATop, Integer ARight, Integer AB
 }
 
 Integer TMargins::ControlLeft() const {
-  return FControl->AlignWithMargins() ? FControl->Left() - FLeft : FControl->Left();
+  return FControl->AlignWithMargins() ? LayoutCoord(Int64(FControl->Left()) - FLeft) : FControl->Left();
 }
 Integer TMargins::ControlTop() const {
-  return FControl->AlignWithMargins() ? FControl->Top() - FTop : FControl->Top();
+  return FControl->AlignWithMargins() ? LayoutCoord(Int64(FControl->Top()) - FTop) : FControl->Top();
 }
 Integer TMargins::ControlWidth() const {
-  return FControl->AlignWithMargins() ? FControl->Width() + FLeft + FRight : FControl->Width();
+  return FControl->AlignWithMargins() ? LayoutCoord(Int64(FControl->Width()) + FLeft + FRight) : FControl->Width();
 }
 Integer TMargins::ControlHeight() const {
-  return FControl->AlignWithMargins() ? FControl->Height() + FTop + FBottom : FControl->Height();
+  return FControl->AlignWithMargins() ? LayoutCoord(Int64(FControl->Height()) + FTop + FBottom) : FControl->Height();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // Host-internal state of the Controls unit, shared by its source files.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -14,6 +16,13 @@ namespace vcl::controls_detail {
 // The room bevels and BorderWidth take on each side of a windowed control
 // (Left, Top, Right, Bottom), inside whatever its window's styles take.
 TRect FrameRoom(const TWinControl* C);
+
+// Layout sums (margins, sizes, anchor rules) are worked out wide and kept
+// within what a control's coordinates take, so a far value stops at the
+// edge of that range instead of wrapping round to its other end.
+inline Integer LayoutCoord(Int64 V) {
+  return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+}
 
 struct TState {
   std::mutex Lock;  // guards Windows

@@ -143,9 +143,20 @@ void TWinControl::DefineProperties(TFiler* Filer) {
         FDesignSize = TPoint(w, h);
       },
       [this](TWriter* Writer) {
+        // The size the children are laid out against while the file is
+        // read: the client without the scroll bars the window shows of its
+        // own. Those come with the window, once the children are placed,
+        // and move none of them; a size with the bars taken off would move
+        // every anchored child by their width at each save and load.
+        TPoint size(ClientWidth(), ClientHeight());
+        if (FHandle) {
+          const DWORD style = DWORD(GetWindowLongW(FHandle, GWL_STYLE));
+          if (style & WS_VSCROLL) size.X += GetSystemMetrics(SM_CXVSCROLL);
+          if (style & WS_HSCROLL) size.Y += GetSystemMetrics(SM_CYHSCROLL);
+        }
         Writer->WriteListBegin();
-        Writer->WriteInteger(ClientWidth());
-        Writer->WriteInteger(ClientHeight());
+        Writer->WriteInteger(size.X);
+        Writer->WriteInteger(size.Y);
         Writer->WriteListEnd();
       },
       anchored);
@@ -641,9 +652,11 @@ bool InsertBefore(TWinControl* Parent, TControl* C1, TControl* C2, TAlign AAlign
   TMargins* m2 = C2->Margins();
   switch (AAlign) {
     case alTop: return m1->ControlTop() < m2->ControlTop();
-    case alBottom: return m1->ControlTop() + m1->ControlHeight() >= m2->ControlTop() + m2->ControlHeight();
+    case alBottom:
+      return Int64(m1->ControlTop()) + m1->ControlHeight() >= Int64(m2->ControlTop()) + m2->ControlHeight();
     case alLeft: return m1->ControlLeft() < m2->ControlLeft();
-    case alRight: return m1->ControlLeft() + m1->ControlWidth() >= m2->ControlLeft() + m2->ControlWidth();
+    case alRight:
+      return Int64(m1->ControlLeft()) + m1->ControlWidth() >= Int64(m2->ControlLeft()) + m2->ControlWidth();
     case alCustom: return custom(Parent, C1, C2);
     default: return false;
   }
@@ -657,17 +670,19 @@ void TWinControl::DoPosition(TControl* C, TAlign AAlign, TRect& R) {
       Integer l = C->FLeft, t = C->FTop, w = C->FWidth, h = C->FHeight;
       TPoint ps = GetClientRect().BottomRight();
       TAnchors a = C->Anchors();
+      const Int64 dx = Int64(ps.X) - C->FOriginalParentSize.X + C->FAnchorRules.X;
+      const Int64 dy = Int64(ps.Y) - C->FOriginalParentSize.Y + C->FAnchorRules.Y;
       if (a.Contains(akRight)) {
-        if (a.Contains(akLeft)) w = ps.X - C->FOriginalParentSize.X + C->FAnchorRules.X;
-        else l = ps.X - C->FOriginalParentSize.X + C->FAnchorRules.X;
+        if (a.Contains(akLeft)) w = LayoutCoord(dx);
+        else l = LayoutCoord(dx);
       } else if (!a.Contains(akLeft)) {
-        l = static_cast<Integer>(Int64(C->FAnchorRules.X) * ps.X / C->FOriginalParentSize.X) - w / 2;
+        l = LayoutCoord(Int64(C->FAnchorRules.X) * ps.X / C->FOriginalParentSize.X - w / 2);
       }
       if (a.Contains(akBottom)) {
-        if (a.Contains(akTop)) h = ps.Y - C->FOriginalParentSize.Y + C->FAnchorRules.Y;
-        else t = ps.Y - C->FOriginalParentSize.Y + C->FAnchorRules.Y;
+        if (a.Contains(akTop)) h = LayoutCoord(dy);
+        else t = LayoutCoord(dy);
       } else if (!a.Contains(akTop)) {
-        t = static_cast<Integer>(Int64(C->FAnchorRules.Y) * ps.Y / C->FOriginalParentSize.Y) - h / 2;
+        t = LayoutCoord(Int64(C->FAnchorRules.Y) * ps.Y / C->FOriginalParentSize.Y - h / 2);
       }
       // A parent smaller than the one the control was laid out in leaves it
       // empty, never of negative size; the rules still give its size back
@@ -685,7 +700,10 @@ void TWinControl::DoPosition(TControl* C, TAlign AAlign, TRect& R) {
     }
     if (AAlign == alNone) return;
   }
-  Integer ml = 0, mt = 0, mr = 0, mb = 0;
+  // Margins of any size, the sums below included, are taken wide: a far
+  // margin puts the control at the far edge of the coordinates, never
+  // round at the other end.
+  Int64 ml = 0, mt = 0, mr = 0, mb = 0;
   if (C->AlignWithMargins()) {
     ml = C->Margins()->Left();
     mt = C->Margins()->Top();
@@ -693,19 +711,23 @@ void TWinControl::DoPosition(TControl* C, TAlign AAlign, TRect& R) {
     mb = C->Margins()->Bottom();
   }
   // Outer sizes: the control with its margins.
-  Integer nw = R.Width();
+  Int64 nw = Int64(R.Right) - R.Left;
   if (nw < 0 || AAlign == alLeft || AAlign == alRight || AAlign == alCustom) nw = C->Width() + ml + mr;
-  Integer nh = R.Height();
+  Int64 nh = Int64(R.Bottom) - R.Top;
   if (nh < 0 || AAlign == alTop || AAlign == alBottom || AAlign == alCustom) nh = C->Height() + mt + mb;
-  Integer nl = R.Left, nt = R.Top;
+  Int64 nl = R.Left, nt = R.Top;
   const TRect outer = R;
   switch (AAlign) {
     case alBottom: nt = R.Bottom - nh; break;
     case alRight: nl = R.Right - nw; break;
     case alCustom: {
-      nl = C->Left() - ml;
-      nt = C->Top() - mt;
-      CustomAlignPosition(C, nl, nt, nw, nh, R);
+      Integer cl = LayoutCoord(C->Left() - ml), ct = LayoutCoord(C->Top() - mt);
+      Integer cw = LayoutCoord(nw), ch = LayoutCoord(nh);
+      CustomAlignPosition(C, cl, ct, cw, ch, R);
+      nl = cl;
+      nt = ct;
+      nw = cw;
+      nh = ch;
       break;
     }
     default: break;
@@ -717,21 +739,22 @@ void TWinControl::DoPosition(TControl* C, TAlign AAlign, TRect& R) {
     C->FAnchorMove = false;
   };
   try {
-    C->SetBounds(nl + ml, nt + mt, std::max(0, nw - ml - mr), std::max(0, nh - mt - mb));
+    C->SetBounds(LayoutCoord(nl + ml), LayoutCoord(nt + mt), LayoutCoord(std::max<Int64>(0, nw - ml - mr)),
+                 LayoutCoord(std::max<Int64>(0, nh - mt - mb)));
     // A size the control would not take (constraints, CanResize): the
     // control keeps its own, stays flush with the edge it is aligned to,
     // and the rest of the layout uses the room it really takes.
-    Integer aw = C->Width() + ml + mr, ah = C->Height() + mt + mb;
-    TPoint want(nl + ml, nt + mt);
-    if (AAlign == alBottom) want.Y = outer.Bottom - ah + mt;
-    if (AAlign == alRight) want.X = outer.Right - aw + ml;
+    const Int64 aw = C->Width() + ml + mr, ah = C->Height() + mt + mb;
+    TPoint want(LayoutCoord(nl + ml), LayoutCoord(nt + mt));
+    if (AAlign == alBottom) want.Y = LayoutCoord(outer.Bottom - ah + mt);
+    if (AAlign == alRight) want.X = LayoutCoord(outer.Right - aw + ml);
     if (AAlign != alCustom && (C->Left() != want.X || C->Top() != want.Y))
       C->SetBounds(want.X, want.Y, C->Width(), C->Height());
     switch (AAlign) {
-      case alTop: R.Top = outer.Top + ah; break;
-      case alBottom: R.Bottom = outer.Bottom - ah; break;
-      case alLeft: R.Left = outer.Left + aw; break;
-      case alRight: R.Right = outer.Right - aw; break;
+      case alTop: R.Top = LayoutCoord(outer.Top + ah); break;
+      case alBottom: R.Bottom = LayoutCoord(outer.Bottom - ah); break;
+      case alLeft: R.Left = LayoutCoord(outer.Left + aw); break;
+      case alRight: R.Right = LayoutCoord(outer.Right - aw); break;
       default: break;
     }
   } catch (...) {
@@ -776,13 +799,13 @@ bool TWinControl::CanAutoSize(Integer& NewWidth, Integer& NewHeight) {
     if (!c->Visible() || c->Align() == alClient) continue;
     any = true;
     TMargins* m = c->Margins();
-    right = std::max(right, m->ControlLeft() + m->ControlWidth());
-    bottom = std::max(bottom, m->ControlTop() + m->ControlHeight());
+    right = std::max(right, LayoutCoord(Int64(m->ControlLeft()) + m->ControlWidth()));
+    bottom = std::max(bottom, LayoutCoord(Int64(m->ControlTop()) + m->ControlHeight()));
   }
   if (!any) return false;
   TRect cr = GetClientRect();
-  NewWidth = right + (FWidth - cr.Width());
-  NewHeight = bottom + (FHeight - cr.Height());
+  NewWidth = LayoutCoord(Int64(right) + FWidth - cr.Width());
+  NewHeight = LayoutCoord(Int64(bottom) + FHeight - cr.Height());
   return true;
 }
 

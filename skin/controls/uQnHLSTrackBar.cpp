@@ -243,7 +243,8 @@ void TQnHLSTrackBar::KeyDown(Word& Key, TShiftState Shift) {
 void TQnHLSTrackBar::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
 
 void TQnHLSTrackBar::WMSize(TMessage& Message) {
-  if (FBitmap) FBitmap->SetSize(Width(), Height());
+  // The picture is the buffer, which keeps to a size it can hold.
+  if (FBitmap) ResizeBuffer();
   TQuarnCustomControl::Dispatch(Message);
 }
 

@@ -101,14 +101,19 @@ void TQuarnCustomComboBox::SetComboTabStop(bool Value) {
   else SetTabStop(Value);
 }
 
+// The list without a window keeps whatever index it was given, and keeps
+// it while items go: only an index of an item is a selection.
 Integer TQuarnCustomComboBox::ItemIndex() {
   if (!Designing()) FItemIndex = FListBox->ItemIndex();
+  if (FItemIndex < -1 || FItemIndex >= Items()->Count()) FItemIndex = -1;
   return FItemIndex;
 }
 
 // A form file that holds the text holds it as the user left it (typed over
 // the item, or cleared): the selection read after it leaves it alone.
+// An index past the items selects nothing, as the platform's combo box.
 void TQuarnCustomComboBox::SetItemIndex(Integer Value) {
+  if (Value < -1 || Value >= Items()->Count()) Value = -1;
   FItemIndex = Value;
   if (!Designing()) FListBox->SetItemIndex(Value);
   const Integer index = FListBox->ItemIndex();

@@ -571,8 +571,9 @@ void TQnPopupListBox::DrawBody(TBitmap32* Buffer) {
       BitBlt(Buffer->Canvas()->Handle(), 0, 0, w, h, screen, origin.X, origin.Y, SRCCOPY);
       ReleaseDC(nullptr, screen);
       // What GDI copies carries no alpha; the picture under the list is opaque.
+      // The buffer may be smaller than the control (or empty).
       TColor32* p = Buffer->Bits();
-      for (Integer i = 0, n = w * h; i < n; ++i) p[i] |= 0xFF000000u;
+      for (Integer i = 0, n = Buffer->Width() * Buffer->Height(); i < n; ++i) p[i] |= 0xFF000000u;
     }
   }
   const TColor32 white = 0xFFFFFFFFu, frame = Color32(ColorToRGB(frameColor));

@@ -41,7 +41,7 @@ void TQuarnCustomHtmlLabel::SetAutoSize(bool Value) {
 
 void TQuarnCustomHtmlLabel::AdjustBounds() {
   if (ComponentState().Contains(csReading) || !FAutoSize || FRoundBackground) return;
-  TCanvas* c = Buffer()->Canvas();
+  TCanvas* c = MeasuringBitmap()->Canvas();
   TakeFont(c, Font());
   const String text = Caption();
   const Integer w = ItemHTWidth(c, TRect(0, 0, 0, 0), TOwnerDrawState(), text, FSuperSubScriptRatio,

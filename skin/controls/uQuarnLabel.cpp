@@ -57,9 +57,18 @@ void TQuarnCustomLabel::SetRoundBackground(bool Value) {
   }
 }
 
+TBitmap32* TQuarnCustomLabel::MeasuringBitmap() {
+  if (!Buffer()->Empty()) return Buffer();
+  if (!FMeasuring) {
+    FMeasuring = std::make_unique<TBitmap32>();
+    FMeasuring->SetSize(1, 1);
+  }
+  return FMeasuring.get();
+}
+
 void TQuarnCustomLabel::AdjustBounds() {
   if (ComponentState().Contains(csReading) || !FAutoSize || FRoundBackground) return;
-  TBitmap32* b = Buffer();
+  TBitmap32* b = MeasuringBitmap();
   b->Font()->Assign(Font());
   b->Canvas()->Font()->Assign(Font());
   // Selects the font into the DC before the DC is used directly.

@@ -49,6 +49,9 @@ class TQuarnCustomLabel : public TQuarnCustomPanel {
   // The DrawText format of the current settings for R, which wrapping may
   // narrow to the text's height.
   Cardinal TextFormat(TBitmap32* Buffer, TRect& R);
+  // What the text is measured on: the buffer, or a small bitmap of the
+  // label's own while bounds too large for any buffer left it empty.
+  TBitmap32* MeasuringBitmap();
 
   std::unique_ptr<TQnLightClass> FLight;
   bool FAutoSize = true;
@@ -58,6 +61,7 @@ class TQuarnCustomLabel : public TQuarnCustomPanel {
   TEllipsisPosition FEllipsisPosition = epNone;
   Integer FRoundSize = 5;
   bool FRoundBackground = false;
+  std::unique_ptr<TBitmap32> FMeasuring;
 };
 
 class TQuarnLabel : public TQuarnCustomLabel {

@@ -5,6 +5,7 @@
 #include "platform/user/Edit.h"
 #include "platform/vcl/ControlMessages.h"
 #include "skin/foundation/uQnComm.h"
+#include "skin/foundation/uQnPix32Lib.h"
 #include "skin/foundation/uQuarnIntf.h"
 
 namespace qn {
@@ -224,7 +225,7 @@ void TQuarnCustomMemo::DrawMemoBackGround(HDC DC) {
   const TRect cr = GetClientRect();
   if (cr.Width() <= 0 || cr.Height() <= 0) return;
   auto bmp = std::make_unique<TBitmap32>();
-  bmp->SetSize(Width(), Height());
+  if (!QnSizeOrEmpty(bmp.get(), Width(), Height())) return;
   if (FTransparent) DrawParentImage(this, bmp.get(), BoundsRect());
   else bmp->Clear(Color32(ColorToRGB(Color())));
   bmp->DrawTo(DC, 0, 0);

@@ -98,10 +98,10 @@ void TQuarnCustomTabSheet::ImageChanged(TObject*) {
 }
 
 void TQuarnCustomTabSheet::CheckParentBg() {
-  FBgBitmap->SetSize(std::max(0, Width()), std::max(0, Height()));
+  if (!QnSizeOrEmpty(FBgBitmap.get(), Width(), Height())) return;
   TWinControl* pc = Parent();
   if (!pc) return;
-  FParentBg->SetSize(std::max(0, pc->Width()), std::max(0, pc->Height()));
+  if (!QnSizeOrEmpty(FParentBg.get(), pc->Width(), pc->Height())) return;
   if (Designing()) return;
   auto* page = dynamic_cast<TQuarnPageControl*>(pc);
   TBitmap32* behind = FAlpha < 255 && page && page->Transparent() ? page->GetBackgroundPicture() : nullptr;
@@ -342,7 +342,7 @@ TBitmap32* TQuarnPageControl::GetBackgroundPicture() {
   // A sheet may paint before the control has: the picture behind is taken
   // then rather than handing out an empty one.
   if (!FBgTaken && FTransparent && !Designing() && Width() > 0 && Height() > 0) {
-    FBgBit->SetSize(Width(), Height());
+    if (!QnSizeOrEmpty(FBgBit.get(), Width(), Height())) return FBgBit.get();
     GetParentImage(this, FBgBit.get(), BoundsRect());
     FBgTaken = true;
   }
@@ -356,7 +356,7 @@ void TQuarnPageControl::DrawSelfBackGround(TBitmap32* Bmp) {
   const TRect c = ClientRect();
   if (c.Width() <= 0 || c.Height() <= 0) return;
   if (!Designing() && FTransparent) {
-    FBgBit->SetSize(Width(), Height());
+    if (!QnSizeOrEmpty(FBgBit.get(), Width(), Height())) return;
     GetParentImage(this, FBgBit.get(), BoundsRect());
     FBgTaken = true;
     FBgBit->SetDrawMode(TDrawMode::dmOpaque);
@@ -737,7 +737,7 @@ void TQuarnPageControl::Dispatch(TMessage& Message) {
         // The tabs' pictures see the skin folders as they stood when the paint began.
         TQuarnResManager::TLookupBatch lookups(TQuarnResManagerObj());
         TBitmap32 work;
-        work.SetSize(std::max(0, Width()), std::max(0, Height()));
+        if (!QnSizeOrEmpty(&work, Width(), Height())) return;
         DrawSelfBackGround(&work);
         if (Tabs()->Count() > 0) DrawTabs(&work);
         work.DrawTo(dc, 0, 0);
@@ -746,7 +746,7 @@ void TQuarnPageControl::Dispatch(TMessage& Message) {
     }
     case WM_SIZE:
       inherited::Dispatch(Message);
-      FBgBit->SetSize(std::max(0, Width()), std::max(0, Height()));
+      QnSizeOrEmpty(FBgBit.get(), Width(), Height());
       FBgTaken = false;
       if (FTabWidthAutoSize) SetItemSize(TabWidth(), TabHeight());
       return;

@@ -202,7 +202,8 @@ void TQuarnCustomColorButton::DrawBody(TBitmap32* Buffer) {
     const TArrayOfFloatPoint outline = Grow(inner, rs, TJoinStyle::jsRound, true, 4.0f);
     if (!outline.empty()) PolygonFS(&temp, outline, fill, TPolyFillMode::pfEvenOdd);
   } else {
-    temp.FillRectT(0, 0, w, h, fill);
+    // The copy is the buffer's size, which may be less than the control's.
+    temp.FillRectTS(0, 0, w, h, fill);
     if (!FRoundFrame) {
       const TColor32 line = Color32(ColorToRGB(FBorderColor)) | 0xFF000000u;
       if (FBorderSides.Contains(sdLeft)) temp.LineS(0, 0, 0, h, line);

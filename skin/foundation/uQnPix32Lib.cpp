@@ -5,6 +5,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -353,6 +354,17 @@ void ClearStretchCache() {
 }
 
 Integer StretchCacheCount() { return GCache ? static_cast<Integer>(GCache->size()) : 0; }
+
+bool QnSizeOrEmpty(TBitmap32* B, Integer W, Integer H) {
+  try {
+    B->SetSize(W, H);
+    return true;
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
+  }
+  B->SetSize(0, 0);
+  return false;
+}
 
 void DoneQnPix32Lib() {
   delete GCache;

@@ -91,6 +91,11 @@ inline constexpr Int64 StretchCachePixels = Int64(4) << 20;
 void SetSkinCachesEnabled(bool Value);
 bool SkinCachesEnabled();
 
+// Sizes B to W x H, or leaves it empty and answers false when no picture
+// that large can be made: a control's bounds may lie far past that, and a
+// picture of them then draws nothing until they are a size it can hold.
+bool QnSizeOrEmpty(TBitmap32* B, Integer W, Integer H);
+
 namespace detail {
 // The cached nine-slice of SrcRect of Src (Caps) to W x H as an opaque
 // copy, or nil when the cache is off or does not keep Src; the result

@@ -39,6 +39,12 @@ bool TQuarnCustomControl::InsideParent() {
 }
 
 void TQuarnCustomControl::DoPaintBuffer() {
+  // Bounds no buffer could follow leave it empty: nothing is drawn until
+  // the control is given a size a picture can cover.
+  if (Buffer()->Empty()) {
+    TCustomPaintBox32_qn::DoPaintBuffer();
+    return;
+  }
   TQuarnResManager::TLookupBatch lookups(TQuarnResManagerObj());
   FBuilding = true;
   try {
