@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "tests/platform/vcl/ControlsTestSupport.h"
@@ -74,6 +75,41 @@ TEST_P(Platform_Controls_Layout, AlignedChildrenShareTheClientAreaWithMargins) {
   EXPECT_EQ(top1->BoundsRect(), Bounds(0, 0, 500, 30));
   EXPECT_EQ(client->BoundsRect(), Bounds(54, 40, 406, 340));
   delete root;
+}
+
+// Margins at the ends of the integer range on a parent of 6 x 2: the sums
+// stop at the range's edge instead of wrapping round to a small or negative
+// size (a button laid out 1 px wide on a 2-billion-pixel request).
+TEST_P(Platform_Controls_Layout, ExtremeMarginsStopAtTheEdgeOfTheRange) {
+  constexpr Integer lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  struct TRow {
+    TAlign Align;
+    Integer L, T, R, B;
+    Integer Left, Top, Width, Height;
+  };
+  const TRow rows[] = {
+      {alTop, 0, 0, lo, 0, 0, 0, hi, 10},
+      {alTop, hi, hi, 0, 0, hi, hi, 0, 10},
+      {alLeft, hi, 0, 0, 0, hi, 0, 10, 2},
+      {alBottom, 0, lo, 0, lo, 0, hi - 7, 6, 10},
+      {alRight, 0, 0, lo, 0, hi - 3, 0, 10, 2},
+      {alClient, hi, hi, hi, hi, hi, hi, 0, 0},
+      {alClient, lo, lo, lo, lo, lo, lo, hi, hi},
+  };
+  for (const TRow& row : rows) {
+    auto* root = new TBox(nullptr);
+    root->SetBounds(0, 0, 6, 2);
+    TControl* c = Child(root, alNone, 10, 10);
+    c->Margins()->SetBounds(row.L, row.T, row.R, row.B);
+    c->SetAlignWithMargins(true);
+    c->SetAlign(row.Align);
+    SCOPED_TRACE(int(row.Align));
+    EXPECT_EQ(c->Left(), row.Left);
+    EXPECT_EQ(c->Top(), row.Top);
+    EXPECT_EQ(c->Width(), row.Width);
+    EXPECT_EQ(c->Height(), row.Height);
+    delete root;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Platform_Controls_Layout, ::testing::Values(false, true),

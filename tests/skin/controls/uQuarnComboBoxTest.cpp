@@ -788,6 +788,13 @@ TEST_F(uQuarnBoxCtrls_ColorComboBox, DefaultListsTheSixteenStandardColours) {
   EXPECT_EQ(c->GetColor(16), QnNoColor);
   EXPECT_EQ(c->Selected(), clBlack);
   EXPECT_EQ(c->ItemIndex(), 0);
+  // An index past the items selects nothing, as the platform's combo box.
+  for (Integer past : {16, 972, -5}) {
+    c->SetItemIndex(past);
+    EXPECT_EQ(c->ItemIndex(), -1) << past;
+    EXPECT_EQ(c->Selected(), QnNoColor) << past;
+  }
+  c->SetItemIndex(0);
 
   c->SetExStyle(TQnColorBoxStyles{qncbExtendedColors, qncbPrettyNames});
   ASSERT_EQ(c->Items()->Count(), 4);
