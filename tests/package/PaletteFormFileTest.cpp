@@ -432,71 +432,51 @@ TEST(Package_Palette, StoredRulesLeaveOutTheStartValue) {
 }
 
 // A form the library wrote reads back, and read and shown again keeps each
-// control where it was: rows of a control of every class that can lie on a
-// form, shown on one that scrolls, then written and read in turn.
-struct TPlacedRow {
-  const char* What;
-  TAnchors Anchors;
-  // Where the probe lies and what it is given after it was placed.
-  Integer Left, Top;
-  // A value given in code once the form shows.
-  void (*Set)(TControl*);
-};
-
-// A form shown with the probe of class C set up as Row says; nil for a
-// class that is no control lying on a form itself.
-std::unique_ptr<TComponent> ShownWith(TComponentClass C, const TPlacedRow& Row) {
-  if (IsRoot(C) || !C->InheritsFrom(TControl::StaticClass())) return nullptr;
-  for (auto [inner, container] : Containers())
-    if (C->InheritsFrom(inner)) return nullptr;
-  std::unique_ptr<TComponent> form = NewRoot(C);
-  auto* f = static_cast<TForm*>(form.get());
-  f->SetClientWidth(544);
-  f->SetClientHeight(386);
-  auto* probe = static_cast<TControl*>(Place(form.get(), C, u"Probe1"));
-  probe->SetBounds(Row.Left, Row.Top, probe->Width(), probe->Height());
-  probe->SetAnchors(Row.Anchors);
-  try {
-    f->Show();
-    if (Row.Set) Row.Set(probe);
-    Application->ProcessMessages();
-  } catch (const Exception&) {
-    // A control that cannot be shown or take the value is no file's concern.
-    return nullptr;
-  }
-  return form;
-}
-
+// control where it was: a control of every class that lies on a form, on
+// a shown form that scrolls, written and read in turn (the form read shows
+// as its file says). Rows: where the probe lies and its anchors (low on
+// the form, a vertical bar; far right, a horizontal one), or a size set to
+// the largest value once shown (no buffer can hold it; the file still reads).
 TEST(Package_Palette, FormsWrittenReadBackInPlace) {
-  const TPlacedRow rows[] = {
-      // Low on the form: the form shows a vertical bar, and the file's
-      // DesignSize is the client beside it.
-      {"right, under a vertical bar", {akRight}, 400, 700, nullptr},
-      {"no side, under a vertical bar", {}, 24, 700, nullptr},
-      {"left and right, under a vertical bar", {akLeft, akRight}, 24, 700, nullptr},
-      {"no side, beside a horizontal bar", {}, 900, 24, nullptr},
-      // The largest value each size takes: the control cannot hold a
-      // picture that big, but its file reads.
-      {"Width at its largest", {akLeft, akTop}, 8, 8, [](TControl* P) { P->SetWidth(MaxInt); }},
-      {"Height at its largest", {akLeft, akTop}, 8, 8, [](TControl* P) { P->SetHeight(MaxInt); }},
-      {"Constraints.MinWidth at its largest", {akLeft, akTop}, 8, 8,
-       [](TControl* P) { P->Constraints()->SetMinWidth(MaxInt); }},
-      {"Constraints.MinHeight at its largest", {akLeft, akTop}, 8, 8,
-       [](TControl* P) { P->Constraints()->SetMinHeight(MaxInt); }},
+  struct TRow {
+    TAnchors Anchors;
+    Integer Left, Top;
+    void (*Set)(TControl*);
   };
-  const std::vector<TComponentClass> classes = NamedClasses();
+  const TRow rows[] = {
+      {{akRight}, 400, 700, nullptr},
+      {{}, 24, 700, nullptr},
+      {{akLeft, akRight}, 24, 700, nullptr},
+      {{}, 900, 24, nullptr},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->SetWidth(MaxInt); }},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->SetHeight(MaxInt); }},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinWidth(MaxInt); }},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinHeight(MaxInt); }},
+  };
   Integer forms = 0;
-  for (TComponentClass c : classes)
-    for (const TPlacedRow& row : rows) {
-      SCOPED_TRACE(ToUtf8(c->ClassName()) + ", " + row.What);
-      std::unique_ptr<TComponent> form = ShownWith(c, row);
-      if (!form) continue;
+  for (TComponentClass c : NamedClasses()) {
+    if (IsRoot(c) || !c->InheritsFrom(TControl::StaticClass()) ||
+        std::any_of(Containers().begin(), Containers().end(), [c](auto p) { return c->InheritsFrom(p.first); }))
+      continue;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      const TRow& row = rows[i];
+      SCOPED_TRACE(ToUtf8(c->ClassName()) + ", row " + std::to_string(i));
+      std::unique_ptr<TComponent> form = NewRoot(c);
+      static_cast<TForm*>(form.get())->SetClientWidth(544);
+      static_cast<TForm*>(form.get())->SetClientHeight(386);
+      auto* probe = static_cast<TControl*>(Place(form.get(), c, u"Probe1"));
+      probe->SetBounds(row.Left, row.Top, probe->Width(), probe->Height());
+      probe->SetAnchors(row.Anchors);
+      try {
+        static_cast<TForm*>(form.get())->Show();
+        if (row.Set) row.Set(probe);
+        Application->ProcessMessages();
+      } catch (const Exception&) {
+        continue;  // a control that cannot be shown or take the value
+      }
       ++forms;
-      const TPoint at = static_cast<TControl*>(form->FindComponent(u"Probe1"))->BoundsRect().TopLeft();
-      // Each form read shows as the file says, at the size it was written
-      // in, with the probe where it was.
-      std::string text = ComponentToText(form.get());
-      std::vector<std::string> written{text};
+      const TPoint at = probe->BoundsRect().TopLeft();
+      std::string text = ComponentToText(form.get()), second;
       for (int pass = 0; pass < 2; ++pass) {
         std::unique_ptr<TComponent> again = NewRoot(c);
         try {
@@ -506,14 +486,15 @@ TEST(Package_Palette, FormsWrittenReadBackInPlace) {
           ADD_FAILURE() << ToUtf8(e.Message()) << "\n" << text;
           break;
         }
-        auto* probe = static_cast<TControl*>(again->FindComponent(u"Probe1"));
-        if (!row.Set) EXPECT_EQ(probe->BoundsRect().TopLeft(), at) << "pass " << pass;
+        auto* read = static_cast<TControl*>(again->FindComponent(u"Probe1"));
+        if (!row.Set) EXPECT_EQ(read->BoundsRect().TopLeft(), at) << "pass " << pass;
         text = ComponentToText(again.get());
-        written.push_back(text);
+        if (pass == 0) second = text;
+        else EXPECT_EQ(text, second);
       }
-      if (written.size() == 3) EXPECT_EQ(written[2], written[1]);
     }
-  EXPECT_GT(forms, 8 * 40);
+  }
+  EXPECT_GT(forms, Integer(std::size(rows)) * 40);
 }
 
 }  // namespace t_palette_form_file_test
