@@ -437,30 +437,24 @@ TEST(Package_Palette, StoredRulesLeaveOutTheStartValue) {
 // as its file says). Rows: where the probe lies and its anchors (low on
 // the form, a vertical bar; far right, a horizontal one), or a size set to
 // the largest value once shown (no buffer can hold it; the file still reads).
-TEST(Package_Palette, FormsWrittenReadBackInPlace) {
-  struct TRow {
-    TAnchors Anchors;
-    Integer Left, Top;
-    void (*Set)(TControl*);
-  };
-  const TRow rows[] = {
-      {{akRight}, 400, 700, nullptr},
-      {{}, 24, 700, nullptr},
-      {{akLeft, akRight}, 24, 700, nullptr},
-      {{}, 900, 24, nullptr},
-      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->SetWidth(MaxInt); }},
-      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->SetHeight(MaxInt); }},
-      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinWidth(MaxInt); }},
-      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinHeight(MaxInt); }},
-  };
+struct TPlacedRow {
+  TAnchors Anchors;
+  Integer Left, Top;
+  void (*Set)(TControl*);
+};
+
+// Every control class on a shown form whose client shows scroll bars, written,
+// read and written again. Two tests share the rows so that ctest runs them side
+// by side: each shows several hundred forms.
+void ReadsBackInPlace(const std::vector<TPlacedRow>& rows) {
   Integer forms = 0;
   const auto contained = Containers();
   for (TComponentClass c : NamedClasses()) {
     if (IsRoot(c) || !c->InheritsFrom(TControl::StaticClass()) ||
         std::any_of(contained.begin(), contained.end(), [c](auto p) { return c->InheritsFrom(p.first); }))
       continue;
-    for (size_t i = 0; i < std::size(rows); ++i) {
-      const TRow& row = rows[i];
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const TPlacedRow& row = rows[i];
       SCOPED_TRACE(ToUtf8(c->ClassName()) + ", row " + std::to_string(i));
       std::unique_ptr<TComponent> form = NewRoot(c);
       static_cast<TForm*>(form.get())->SetClientWidth(544);
@@ -496,7 +490,25 @@ TEST(Package_Palette, FormsWrittenReadBackInPlace) {
       }
     }
   }
-  EXPECT_GT(forms, Integer(std::size(rows)) * 40);
+  EXPECT_GT(forms, Integer(rows.size()) * 40);
+}
+
+TEST(Package_Palette, FormsWrittenReadBackInPlace) {
+  ReadsBackInPlace({
+      {{akRight}, 400, 700, nullptr},
+      {{}, 24, 700, nullptr},
+      {{akLeft, akRight}, 24, 700, nullptr},
+      {{}, 900, 24, nullptr},
+  });
+}
+
+TEST(Package_Palette, SizesAtTheIntegerMaximumReadBack) {
+  ReadsBackInPlace({
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->SetWidth(MaxInt); }},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->SetHeight(MaxInt); }},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinWidth(MaxInt); }},
+      {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinHeight(MaxInt); }},
+  });
 }
 
 }  // namespace t_palette_form_file_test
