@@ -444,53 +444,61 @@ struct TPlacedRow {
 };
 
 // Every control class on a shown form whose client shows scroll bars, written,
-// read and written again. Two tests share the rows so that ctest runs them side
-// by side: each shows several hundred forms.
+// read and written again: a probe for each row, all on one form, so that each
+// class costs one shown form however many rows there are.
 void ReadsBackInPlace(const std::vector<TPlacedRow>& rows) {
   Integer forms = 0;
   const auto contained = Containers();
+  const auto name = [](size_t i) { return u"Probe" + IntToStr(Integer(i + 1)); };
   for (TComponentClass c : NamedClasses()) {
     if (IsRoot(c) || !c->InheritsFrom(TControl::StaticClass()) ||
         std::any_of(contained.begin(), contained.end(), [c](auto p) { return c->InheritsFrom(p.first); }))
       continue;
+    SCOPED_TRACE(ToUtf8(c->ClassName()));
+    std::unique_ptr<TComponent> form = NewRoot(c);
+    static_cast<TForm*>(form.get())->SetClientWidth(544);
+    static_cast<TForm*>(form.get())->SetClientHeight(386);
+    std::vector<TControl*> probes;
     for (size_t i = 0; i < rows.size(); ++i) {
-      const TPlacedRow& row = rows[i];
-      SCOPED_TRACE(ToUtf8(c->ClassName()) + ", row " + std::to_string(i));
-      std::unique_ptr<TComponent> form = NewRoot(c);
-      static_cast<TForm*>(form.get())->SetClientWidth(544);
-      static_cast<TForm*>(form.get())->SetClientHeight(386);
-      auto* probe = static_cast<TControl*>(Place(form.get(), c, u"Probe1"));
-      probe->SetBounds(row.Left, row.Top, probe->Width(), probe->Height());
-      probe->SetAnchors(row.Anchors);
+      auto* probe = static_cast<TControl*>(Place(form.get(), c, name(i)));
+      probe->SetBounds(rows[i].Left, rows[i].Top, probe->Width(), probe->Height());
+      probe->SetAnchors(rows[i].Anchors);
+      probes.push_back(probe);
+    }
+    try {
+      static_cast<TForm*>(form.get())->Show();
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].Set) rows[i].Set(probes[i]);
+      Application->ProcessMessages();
+    } catch (const Exception&) {
+      continue;  // a control that cannot be shown or take the value
+    }
+    ++forms;
+    std::vector<TPoint> at;
+    for (TControl* probe : probes) at.push_back(probe->BoundsRect().TopLeft());
+    std::string text = ComponentToText(form.get()), second;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::unique_ptr<TComponent> again = NewRoot(c);
       try {
-        static_cast<TForm*>(form.get())->Show();
-        if (row.Set) row.Set(probe);
+        TextToComponent(text, again.get());
         Application->ProcessMessages();
-      } catch (const Exception&) {
-        continue;  // a control that cannot be shown or take the value
+      } catch (const Exception& e) {
+        ADD_FAILURE() << ToUtf8(e.Message()) << "\n" << text;
+        break;
       }
-      ++forms;
-      const TPoint at = probe->BoundsRect().TopLeft();
-      std::string text = ComponentToText(form.get()), second;
-      // A size's file reads once; a place is kept from one read to the next.
-      for (int pass = 0; pass < (row.Set ? 1 : 2); ++pass) {
-        std::unique_ptr<TComponent> again = NewRoot(c);
-        try {
-          TextToComponent(text, again.get());
-          Application->ProcessMessages();
-        } catch (const Exception& e) {
-          ADD_FAILURE() << ToUtf8(e.Message()) << "\n" << text;
-          break;
-        }
-        auto* read = static_cast<TControl*>(again->FindComponent(u"Probe1"));
-        if (!row.Set) EXPECT_EQ(read->BoundsRect().TopLeft(), at) << "pass " << pass;
-        text = ComponentToText(again.get());
-        if (pass == 0) second = text;
-        else EXPECT_EQ(text, second);
+      // A size the control could not hold reads back; a place is kept from
+      // one read to the next.
+      for (size_t i = 0; i < rows.size(); ++i) {
+        auto* read = static_cast<TControl*>(again->FindComponent(name(i)));
+        ASSERT_NE(read, nullptr);
+        if (!rows[i].Set) EXPECT_EQ(read->BoundsRect().TopLeft(), at[i]) << "row " << i << ", pass " << pass;
       }
+      text = ComponentToText(again.get());
+      if (pass == 0) second = text;
+      else EXPECT_EQ(text, second);
     }
   }
-  EXPECT_GT(forms, Integer(rows.size()) * 40);
+  EXPECT_GT(forms, 40);
 }
 
 TEST(Package_Palette, FormsWrittenReadBackInPlace) {
