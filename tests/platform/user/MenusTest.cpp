@@ -1,6 +1,7 @@
 // Menus: the item functions, and TrackPopupMenu's loop driven by queued
 // clicks and keys.
 #include <algorithm>
+#include <climits>
 
 #include "tests/platform/user/UserTestSupport.h"
 
@@ -49,6 +50,33 @@ class MenuTest : public InputServerTest {
     int ih = (r.Height() - 6 - 9) / 3;
     int top = r.Top + 3 + (i >= 3 ? 9 + (i - 1) * ih : i * ih);
     return TPoint(r.Left + r.Width() / 2, top + ih / 2);
+  }
+  // The height of a text item, from the fixture's menu opened once.
+  int ItemHeight() {
+    int h = 0;
+    IdleHook hook([&](int) {
+      TRect r;
+      GetWindowRect(FindWindowW(u"#32768", nullptr), &r);
+      h = (r.Height() - 6 - 9) / 3;
+      return false;
+    });
+    Track();
+    return h;
+  }
+  // A menu of items with ids from 1000; the first item's caption is a
+  // label of `wide` W's and an accelerator when wide is not 0.
+  static HMENU Long(int items, int wide = 0) {
+    HMENU m = CreatePopupMenu();
+    for (int i = 0; i < items; ++i) {
+      std::u16string text = i == 0 && wide ? std::u16string(size_t(wide), u'W') + u"\tCtrl+W" : u"Item";
+      AppendMenuW(m, MF_STRING, UINT(1000 + i), text.c_str());
+    }
+    return m;
+  }
+  static TRect Work() {
+    MONITORINFO mi;
+    GetMonitorInfoW(MonitorFromPoint(TPoint(0, 0), MONITOR_DEFAULTTOPRIMARY), &mi);
+    return mi.rcWork;
   }
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr, sub_ = nullptr;
@@ -300,6 +328,143 @@ TEST_F(Platform_MenuLoop, AMenuShortOfInputEndsThroughTheIdleHook) {
   EXPECT_EQ(hook.Calls(), 1);
   EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Where a menu's window goes and how large it gets, on the default monitor
+// (1920 x 1080 with a taskbar below its work area): never past the work
+// area, however many items or however long a caption, submenus included.
+TEST_F(Platform_MenuLoop, AMenuWindowStaysOnTheWorkAreaOfItsMonitor) {
+  const TRect work = Work();
+  constexpr int kAny = INT_MIN;
+  struct {
+    const char* Name;
+    int Items, Wide;
+    TPoint At;
+    UINT Flags;
+    bool Sub;  // the rectangle of a submenu of that many items, opened from a one-item menu
+    TRect Want;
+  } rows[] = {
+      {"short, at the point", 8, 0, {200, 200}, 0, false, {200, 200, kAny, kAny}},
+      {"short, turned back at the corner", 8, 0, {1900, 1030}, 0, false, {kAny, kAny, 1900, 1030}},
+      {"short, aligned right and bottom", 8, 0, {600, 600}, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, false,
+       {kAny, kAny, 600, 600}},
+      {"taller than the monitor", 300, 0, {200, 200}, 0, false, {200, work.Top, kAny, work.Bottom}},
+      {"wider than the monitor", 8, 2000, {200, 200}, 0, false, {work.Left, 200, work.Right, kAny}},
+      {"both, from the corner", 300, 2000, {1900, 1000}, 0, false, work},
+      {"a submenu taller and wider than the monitor", 300, 2000, {200, 200}, 0, true, work},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    HMENU m = Long(row.Items, row.Wide), shown = m;
+    if (row.Sub) {
+      shown = CreatePopupMenu();
+      AppendMenuW(shown, MF_POPUP, reinterpret_cast<UINT_PTR>(m), u"&More");
+    }
+    TRect got, first;
+    IdleHook hook([&](int n) {
+      HWND w = FindWindowW(u"#32768", nullptr);  // the newest in front
+      GetWindowRect(w, &got);
+      if (n == 1 && row.Sub) {
+        first = got;
+        InputMouseMove(got.Left + 10, got.Top + 10);
+        return true;
+      }
+      return false;
+    });
+    TrackPopupMenu(shown, row.Flags, row.At.X, row.At.Y, 0, owner_, nullptr);
+    if (row.Sub) { EXPECT_NE(got, first); }
+    for (auto [want, have] : {std::pair{row.Want.Left, got.Left}, {row.Want.Top, got.Top},
+                              {row.Want.Right, got.Right}, {row.Want.Bottom, got.Bottom}})
+      if (want != kAny) { EXPECT_EQ(have, want) << got.Left << "," << got.Top << "," << got.Right << "," << got.Bottom; }
+    EXPECT_TRUE(got.Width() <= work.Width() && got.Height() <= work.Height());
+    DestroyMenu(shown);
+  }
+}
+
+// A menu taller than the work area shows what fits between two arrows: the
+// keys scroll the selected item into view, the pointer resting on an arrow
+// scrolls an item a step, a press on one scrolls one, and the mouse picks
+// the items where the scrolled view shows them. A caption wider than the
+// monitor is cut before the accelerators' column.
+TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
+  const int ih = ItemHeight();
+  ASSERT_GT(ih, 10);
+  HMENU m = Long(300, 2000);
+  const COLORREF hc = GetSysColor(COLOR_HIGHLIGHT), mc = GetSysColor(COLOR_MENU);
+  const uint32_t highlight = (GetRValue(hc) << 16) | (GetGValue(hc) << 8) | GetBValue(hc);
+  const uint32_t menu = (GetRValue(mc) << 16) | (GetGValue(mc) << 8) | GetBValue(mc);
+  // The window, the top of its items' view and how many whole items it shows.
+  TRect r;
+  int top = 0, rows = 0;
+  auto look = [&] {
+    GetWindowRect(FindWindowW(u"#32768", nullptr), &r);
+    top = r.Top + 3 + 16;
+    rows = (r.Bottom - 3 - 16 - top) / ih;
+  };
+  auto click = [](int x, int y) {
+    InputMouseMove(x, y);
+    InputMouseDown(VK_LBUTTON);
+    InputMouseUp(VK_LBUTTON);
+  };
+  // Up from no selection selects the last item, which scrolls to the end;
+  // a click on the item above it chooses that one.
+  uint32_t last = 0, above = 0;
+  {
+    IdleHook hook([&](int n) {
+      look();
+      if (n == 1) {
+        InputKeyDown(VK_UP);
+        InputKeyUp(VK_UP);
+        return true;
+      }
+      if (n > 2) return false;
+      TScreenImage img = CaptureScreen();
+      last = img.Pixel(r.Left + 6, top + rows * ih - ih / 2) & 0xFFFFFF;
+      above = img.Pixel(r.Left + 6, top + rows * ih - ih - ih / 2) & 0xFFFFFF;
+      click(r.Left + 40, top + rows * ih - ih - ih / 2);
+      return true;
+    });
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1298);
+  }
+  EXPECT_EQ(r.Height(), Work().Height());
+  EXPECT_EQ(last, highlight);
+  EXPECT_EQ(above, menu);
+  // Resting on the lower arrow scrolls an item each time the clock runs on;
+  // a press on the upper arrow scrolls one back.
+  int firstInk = -1, gapStart = -1, gapEnd = -1, lastInk = -1;
+  {
+    IdleHook hook([&](int n) {
+      look();
+      if (n == 1) {
+        // The long caption's row: label ink, a gap, then the accelerator.
+        TScreenImage img = CaptureScreen();
+        const int y = top + ih / 2;
+        for (int x = r.Left + 3; x < r.Right - 3; ++x) {
+          if ((img.Pixel(x, y) & 0xFFFFFF) == menu) continue;
+          if (firstInk < 0) firstInk = x;
+          else if (x - lastInk > 20 && gapStart < 0) gapStart = lastInk, gapEnd = x;
+          lastInk = x;
+        }
+        InputMouseMove(r.Left + 40, r.Bottom - 3 - 8);
+        return true;
+      }
+      if (n <= 4) {
+        AdvanceClock(100);
+        return true;
+      }
+      if (n > 5) return false;
+      click(r.Left + 40, r.Top + 3 + 8);
+      click(r.Left + 40, top + ih / 2);
+      return true;
+    });
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1000 + 3 - 1);
+  }
+  EXPECT_EQ(r.Width(), Work().Width());
+  EXPECT_GE(firstInk, 0);
+  EXPECT_GT(gapStart, firstInk);  // the label, cut
+  EXPECT_LT(gapEnd, lastInk);     // the accelerator, whole at the right
+  EXPECT_LE(lastInk, r.Right - 3 - 18);
+  DestroyMenu(m);
 }
 
 }  // namespace
