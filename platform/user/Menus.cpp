@@ -283,7 +283,7 @@ void PaintLevel(HWND h, HDC dc) {
     DrawScrollArrow(dc, TRect(cr.Left, viewBottom, cr.Right, cr.Bottom - kBorder), false,
                     lv->First < lv->LastFirst() ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
   }
-  int saved = SaveDC(dc);
+  const int beforeView = SaveDC(dc);
   IntersectClipRect(dc, cr.Left, viewTop, cr.Right, viewBottom);
   HGDIOBJ oldFont = SelectObject(dc, t->Font);
   SetBkMode(dc, TRANSPARENT);
@@ -347,7 +347,7 @@ void PaintLevel(HWND h, HDC dc) {
     }
   }
   SelectObject(dc, oldFont);
-  RestoreDC(dc, saved);
+  RestoreDC(dc, beforeView);
 }
 
 LRESULT CALLBACK_MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
