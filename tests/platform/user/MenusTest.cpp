@@ -51,32 +51,19 @@ class MenuTest : public InputServerTest {
     int top = r.Top + 3 + (i >= 3 ? 9 + (i - 1) * ih : i * ih);
     return TPoint(r.Left + r.Width() / 2, top + ih / 2);
   }
-  // The height of a text item, from the fixture's menu opened once.
-  int ItemHeight() {
-    int h = 0;
-    IdleHook hook([&](int) {
-      TRect r;
-      GetWindowRect(FindWindowW(u"#32768", nullptr), &r);
-      h = (r.Height() - 6 - 9) / 3;
-      return false;
-    });
-    Track();
-    return h;
-  }
-  // A menu of items with ids from 1000; the first item's caption is a
-  // label of `wide` W's and an accelerator when wide is not 0.
+  // A menu of items with ids from 1000; the first one's caption is `wide`
+  // W's and an accelerator when wide is not 0.
   static HMENU Long(int items, int wide = 0) {
     HMENU m = CreatePopupMenu();
-    for (int i = 0; i < items; ++i) {
-      std::u16string text = i == 0 && wide ? std::u16string(size_t(wide), u'W') + u"\tCtrl+W" : u"Item";
-      AppendMenuW(m, MF_STRING, UINT(1000 + i), text.c_str());
-    }
+    for (int i = 0; i < items; ++i)
+      AppendMenuW(m, MF_STRING, UINT(1000 + i),
+                  (i == 0 && wide ? std::u16string(size_t(wide), u'W') + u"\tCtrl+W" : u"Item").c_str());
     return m;
   }
   static TRect Work() {
-    MONITORINFO mi;
-    GetMonitorInfoW(MonitorFromPoint(TPoint(0, 0), MONITOR_DEFAULTTOPRIMARY), &mi);
-    return mi.rcWork;
+    TRect r;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
   }
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr, sub_ = nullptr;
@@ -341,13 +328,12 @@ TEST_F(Platform_MenuLoop, AMenuWindowStaysOnTheWorkAreaOfItsMonitor) {
     int Items, Wide;
     TPoint At;
     UINT Flags;
-    bool Sub;  // the rectangle of a submenu of that many items, opened from a one-item menu
+    bool Sub;  // the menu is the submenu of a one-item menu, opened by hovering
     TRect Want;
   } rows[] = {
       {"short, at the point", 8, 0, {200, 200}, 0, false, {200, 200, kAny, kAny}},
       {"short, turned back at the corner", 8, 0, {1900, 1030}, 0, false, {kAny, kAny, 1900, 1030}},
-      {"short, aligned right and bottom", 8, 0, {600, 600}, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, false,
-       {kAny, kAny, 600, 600}},
+      {"short, right and bottom aligned", 8, 0, {600, 600}, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, false, {kAny, kAny, 600, 600}},
       {"taller than the monitor", 300, 0, {200, 200}, 0, false, {200, work.Top, kAny, work.Bottom}},
       {"wider than the monitor", 8, 2000, {200, 200}, 0, false, {work.Left, 200, work.Right, kAny}},
       {"both, from the corner", 300, 2000, {1900, 1000}, 0, false, work},
@@ -360,22 +346,18 @@ TEST_F(Platform_MenuLoop, AMenuWindowStaysOnTheWorkAreaOfItsMonitor) {
       shown = CreatePopupMenu();
       AppendMenuW(shown, MF_POPUP, reinterpret_cast<UINT_PTR>(m), u"&More");
     }
-    TRect got, first;
+    TRect got;
     IdleHook hook([&](int n) {
-      HWND w = FindWindowW(u"#32768", nullptr);  // the newest in front
-      GetWindowRect(w, &got);
-      if (n == 1 && row.Sub) {
-        first = got;
-        InputMouseMove(got.Left + 10, got.Top + 10);
-        return true;
-      }
-      return false;
+      GetWindowRect(FindWindowW(u"#32768", nullptr), &got);  // the newest, in front
+      if (n == 1 && row.Sub) InputMouseMove(got.Left + 10, got.Top + 10);
+      return n == 1 && row.Sub;
     });
     TrackPopupMenu(shown, row.Flags, row.At.X, row.At.Y, 0, owner_, nullptr);
-    if (row.Sub) { EXPECT_NE(got, first); }
-    for (auto [want, have] : {std::pair{row.Want.Left, got.Left}, {row.Want.Top, got.Top},
-                              {row.Want.Right, got.Right}, {row.Want.Bottom, got.Bottom}})
-      if (want != kAny) { EXPECT_EQ(have, want) << got.Left << "," << got.Top << "," << got.Right << "," << got.Bottom; }
+    EXPECT_EQ(hook.Calls(), row.Sub ? 2 : 1);
+    const int want[] = {row.Want.Left, row.Want.Top, row.Want.Right, row.Want.Bottom};
+    const int have[] = {got.Left, got.Top, got.Right, got.Bottom};
+    for (int k = 0; k < 4; ++k)
+      if (want[k] != kAny) { EXPECT_EQ(have[k], want[k]) << "side " << k; }
     EXPECT_TRUE(got.Width() <= work.Width() && got.Height() <= work.Height());
     DestroyMenu(shown);
   }
@@ -383,19 +365,24 @@ TEST_F(Platform_MenuLoop, AMenuWindowStaysOnTheWorkAreaOfItsMonitor) {
 
 // A menu taller than the work area shows what fits between two arrows: the
 // keys scroll the selected item into view, the pointer resting on an arrow
-// scrolls an item a step, a press on one scrolls one, and the mouse picks
-// the items where the scrolled view shows them. A caption wider than the
-// monitor is cut before the accelerators' column.
+// scrolls a step each time the clock runs on, a press on one scrolls one,
+// and the mouse picks the items where the view shows them. A caption wider
+// than the monitor is cut before the accelerators, which stay whole.
 TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
-  const int ih = ItemHeight();
+  int ih = 0;  // an item's height, from the fixture's menu
+  {
+    IdleHook hook([&](int) {
+      HWND w = FindWindowW(u"#32768", nullptr);
+      ih = ItemCentre(w, 1).Y - ItemCentre(w, 0).Y;
+      return false;
+    });
+    Track();
+  }
   ASSERT_GT(ih, 10);
   HMENU m = Long(300, 2000);
-  const COLORREF hc = GetSysColor(COLOR_HIGHLIGHT), mc = GetSysColor(COLOR_MENU);
-  const uint32_t highlight = (GetRValue(hc) << 16) | (GetGValue(hc) << 8) | GetBValue(hc);
-  const uint32_t menu = (GetRValue(mc) << 16) | (GetGValue(mc) << 8) | GetBValue(mc);
-  // The window, the top of its items' view and how many whole items it shows.
+  auto rgb = [](int sys) { COLORREF c = GetSysColor(sys); return uint32_t(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
   TRect r;
-  int top = 0, rows = 0;
+  int top = 0, rows = 0;  // the top of the items' view, and how many whole items it shows
   auto look = [&] {
     GetWindowRect(FindWindowW(u"#32768", nullptr), &r);
     top = r.Top + 3 + 16;
@@ -406,8 +393,8 @@ TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
     InputMouseDown(VK_LBUTTON);
     InputMouseUp(VK_LBUTTON);
   };
-  // Up from no selection selects the last item, which scrolls to the end;
-  // a click on the item above it chooses that one.
+  // Up from no selection: the last item, at the bottom of the view; a click
+  // on the one above it chooses that.
   uint32_t last = 0, above = 0;
   {
     IdleHook hook([&](int n) {
@@ -415,55 +402,48 @@ TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
       if (n == 1) {
         InputKeyDown(VK_UP);
         InputKeyUp(VK_UP);
-        return true;
+      } else if (n == 2) {
+        TScreenImage img = CaptureScreen();
+        last = img.Pixel(r.Left + 6, top + rows * ih - ih / 2) & 0xFFFFFF;
+        above = img.Pixel(r.Left + 6, top + rows * ih - ih - ih / 2) & 0xFFFFFF;
+        click(r.Left + 40, top + rows * ih - ih - ih / 2);
       }
-      if (n > 2) return false;
-      TScreenImage img = CaptureScreen();
-      last = img.Pixel(r.Left + 6, top + rows * ih - ih / 2) & 0xFFFFFF;
-      above = img.Pixel(r.Left + 6, top + rows * ih - ih - ih / 2) & 0xFFFFFF;
-      click(r.Left + 40, top + rows * ih - ih - ih / 2);
-      return true;
+      return n <= 2;
     });
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1298);
   }
   EXPECT_EQ(r.Height(), Work().Height());
-  EXPECT_EQ(last, highlight);
-  EXPECT_EQ(above, menu);
-  // Resting on the lower arrow scrolls an item each time the clock runs on;
-  // a press on the upper arrow scrolls one back.
-  int firstInk = -1, gapStart = -1, gapEnd = -1, lastInk = -1;
+  EXPECT_EQ(last, rgb(COLOR_HIGHLIGHT));
+  EXPECT_EQ(above, rgb(COLOR_MENU));
+  // Three steps on the lower arrow, one press on the upper: item 2 is first.
+  // The long caption's row, right to left: the accelerator, a gap, the label.
+  int accel = -1, gap = 0, label = -1;
   {
     IdleHook hook([&](int n) {
       look();
       if (n == 1) {
-        // The long caption's row: label ink, a gap, then the accelerator.
         TScreenImage img = CaptureScreen();
-        const int y = top + ih / 2;
-        for (int x = r.Left + 3; x < r.Right - 3; ++x) {
-          if ((img.Pixel(x, y) & 0xFFFFFF) == menu) continue;
-          if (firstInk < 0) firstInk = x;
-          else if (x - lastInk > 20 && gapStart < 0) gapStart = lastInk, gapEnd = x;
-          lastInk = x;
+        for (int x = r.Right - 4, blank = 0; x > r.Left + 3 && label < 0; --x, ++blank) {
+          if ((img.Pixel(x, top + ih / 2) & 0xFFFFFF) == rgb(COLOR_MENU)) continue;
+          if (accel < 0) accel = x;
+          else if (blank > 20) gap = blank, label = x;
+          blank = -1;
         }
         InputMouseMove(r.Left + 40, r.Bottom - 3 - 8);
-        return true;
-      }
-      if (n <= 4) {
+      } else if (n <= 4) {
         AdvanceClock(100);
-        return true;
+      } else if (n == 5) {
+        click(r.Left + 40, r.Top + 3 + 8);
+        click(r.Left + 40, top + ih / 2);
       }
-      if (n > 5) return false;
-      click(r.Left + 40, r.Top + 3 + 8);
-      click(r.Left + 40, top + ih / 2);
-      return true;
+      return n <= 5;
     });
-    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1000 + 3 - 1);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1002);
   }
   EXPECT_EQ(r.Width(), Work().Width());
-  EXPECT_GE(firstInk, 0);
-  EXPECT_GT(gapStart, firstInk);  // the label, cut
-  EXPECT_LT(gapEnd, lastInk);     // the accelerator, whole at the right
-  EXPECT_LE(lastInk, r.Right - 3 - 18);
+  EXPECT_LE(accel, r.Right - 3 - 18);
+  EXPECT_GT(gap, 20);
+  EXPECT_GT(label, r.Left + 3);
   DestroyMenu(m);
 }
 
