@@ -8,8 +8,8 @@
 //
 // A menu window stays on its monitor's work area: a menu taller than it
 // shows as many items as fit between two scroll arrows (the pointer resting
-// on one, or a press on it, scrolls; the keys scroll the selected item into
-// view), and a label wider than it is cut with an ellipsis.
+// on one, a press on one or the wheel scrolls; the keys scroll the selected
+// item into view), and a label wider than it is cut with an ellipsis.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -812,6 +812,12 @@ int TrackMenuLoop(HMENU m, UINT flags, TPoint at, HWND owner, const TRect* exclu
             if (level < 0) t.Ended = true;  // a press elsewhere dismisses the menu
             else if (arrow) ScrollTo(t, size_t(level), t.Levels[size_t(level)].First + arrow);
             break;
+          case WM_MOUSEWHEEL: {
+            // A notch scrolls an item of the menu under the pointer, or else of the last one opened.
+            size_t l = level >= 0 ? size_t(level) : t.Levels.size() - 1;
+            ScrollTo(t, l, t.Levels[l].First - short(HIWORD(msg.wParam)) / WHEEL_DELTA);
+            break;
+          }
           case WM_LBUTTONUP:
           case WM_NCLBUTTONUP:
           case WM_RBUTTONUP:

@@ -365,9 +365,10 @@ TEST_F(Platform_MenuLoop, AMenuWindowStaysOnTheWorkAreaOfItsMonitor) {
 
 // A menu taller than the work area shows what fits between two arrows: the
 // keys scroll the selected item into view, the pointer resting on an arrow
-// scrolls a step each time the clock runs on, a press on one scrolls one,
-// and the mouse picks the items where the view shows them. A caption wider
-// than the monitor is cut before the accelerators, which stay whole.
+// scrolls a step each time the clock runs on, a press on one or a wheel
+// notch scrolls one, and the mouse picks the items where the view shows
+// them. A caption wider than the monitor is cut before the accelerators,
+// which stay whole.
 TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
   int ih = 0;  // an item's height, from the fixture's menu
   {
@@ -415,7 +416,8 @@ TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
   EXPECT_EQ(r.Height(), Work().Height());
   EXPECT_EQ(last, rgb(COLOR_HIGHLIGHT));
   EXPECT_EQ(above, rgb(COLOR_MENU));
-  // Three steps on the lower arrow, one press on the upper: item 2 is first.
+  // Three steps on the lower arrow, two wheel notches down, one press on the
+  // upper arrow: item 4 is first.
   // The long caption's row, right to left: the accelerator, a gap, the label.
   int accel = -1, gap = 0, label = -1;
   {
@@ -433,12 +435,13 @@ TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
       } else if (n <= 4) {
         AdvanceClock(100);
       } else if (n == 5) {
+        InputMouseWheel(-2 * WHEEL_DELTA);
         click(r.Left + 40, r.Top + 3 + 8);
         click(r.Left + 40, top + ih / 2);
       }
       return n <= 5;
     });
-    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1002);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1000 + 3 + 2 - 1);
   }
   EXPECT_EQ(r.Width(), Work().Width());
   EXPECT_LE(accel, r.Right - 3 - 18);
