@@ -581,7 +581,9 @@ void ScrollIntoView(Tracker& t, size_t level, int i) {
 void SetHot(Tracker& t, size_t level, int hot, bool mouse) {
   Level& lv = t.Levels[level];
   if (lv.Hot == hot) return;
-  ScrollIntoView(t, level, hot);
+  // The pointer picks what the view shows: scrolling under it would move
+  // another item there.
+  if (!mouse) ScrollIntoView(t, level, hot);
   lv.Hot = hot;
   // The submenu of another item closes.
   if (t.Levels.size() > level + 1 &&
