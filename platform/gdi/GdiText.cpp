@@ -41,8 +41,10 @@ struct TFrame {
 // Saturating: a pen far outside the surface stays far outside it.
 int RoundHalfUp(double v) { return Floor(v + 0.5); }
 
-// The band a0..a1 along the baseline, b0..b1 across it, as a region.
-TRegion Band(const TFrame& f, int ox, int oy, int a0, int a1, int b0, int b1) {
+// The band a0..a1 along the baseline, b0..b1 across it, as a region, over
+// the rows of seen only: a turned band of a long text in a large font would
+// otherwise walk (and hold a span for) millions of rows nobody sees.
+TRegion Band(const TFrame& f, int ox, int oy, int a0, int a1, int b0, int b1, const TRect& seen) {
   if (!f.Turned()) return TRegion(TRect(ox + a0, oy + b0, ox + a1, oy + b1));
   TPoint pts[4];
   double x, y;
@@ -53,8 +55,10 @@ TRegion Band(const TFrame& f, int ox, int oy, int a0, int a1, int b0, int b1) {
   }
   TSpanList spans;
   int count = 4;
-  PolygonSpans(pts, &count, 1, WINDING, spans);
-  return spans.Region();
+  PolygonSpans(pts, &count, 1, WINDING, spans, seen.Top, seen.Bottom);
+  TRegion r = spans.Region();
+  TextWork().BandRows += r.Box().Height();
+  return r;
 }
 
 void FillBand(TDCObj& dc, TGdiSurface& s, const TRegion& band, const TRegion& clip, COLORREF c) {
@@ -139,6 +143,7 @@ void BlendGlyph(TGdiSurface& s, const TGlyphImage& img, int gx, int gy, const TR
   const TRect glyph(gx, gy, gx + img.Width, gy + img.Height);
   auto blend = [&](const TRect& b) {
     uint32_t mono = MonoPixel(s, color);
+    TextWork().GlyphRows += b.Bottom - b.Top;
     for (int y = b.Top; y < b.Bottom; ++y) {
       uint32_t* row = s.Scanline(y);
       const Byte* cov = img.Coverage.data() + size_t(y - gy) * size_t(img.Width) - gx;
@@ -166,6 +171,11 @@ void BlendGlyph(TGdiSurface& s, const TGlyphImage& img, int gx, int gy, const TR
 
 }  // namespace
 
+TTextWork& TextWork() {
+  thread_local TTextWork work;
+  return work;
+}
+
 void RunAdvances(TDCObj& dc, TFontInstance& font, TTextRun& run) {
   run.Advances.resize(run.Chars.size());
   for (size_t i = 0; i < run.Chars.size(); ++i)
@@ -177,12 +187,12 @@ void PaintTextRun(TDCObj& dc, TGdiSurface& s, TFontInstance& font, int ox, int o
   const TFontFaceMetrics& m = font.Metrics();
   TFrame f(font.Escapement());
   int total = run.Total();
+  const TRect seen = clip.Box();
   if (dc.State.BkMode == OPAQUE && total > 0 && !run.NoGlyphs)
-    FillBand(dc, s, Band(f, ox, oy, 0, total, -m.Ascent, m.Descent), clip, dc.State.BkColor);
+    FillBand(dc, s, Band(f, ox, oy, 0, total, -m.Ascent, m.Descent, seen), clip, dc.State.BkColor);
   uint32_t color = ColorRefToPixel(dc.State.TextColor);
   if (!run.NoGlyphs) {
     // Each glyph is asked for only as far as the clip shows it.
-    const TRect seen = clip.Box();
     auto near = [](Int64 v) { return int(std::clamp<Int64>(v, INT_MIN, INT_MAX)); };
     int pen = 0;
     for (size_t i = 0; i < run.Chars.size(); ++i) {
@@ -197,7 +207,7 @@ void PaintTextRun(TDCObj& dc, TGdiSurface& s, TFontInstance& font, int ox, int o
     }
   }
   auto line = [&](int a0, int a1, int off, int size) {
-    if (a1 > a0) FillBand(dc, s, Band(f, ox, oy, a0, a1, off, off + size), clip, dc.State.TextColor);
+    if (a1 > a0) FillBand(dc, s, Band(f, ox, oy, a0, a1, off, off + size, seen), clip, dc.State.TextColor);
   };
   if (m.Underline && !run.NoGlyphs) line(0, total, m.UnderlineOffset, m.UnderlineSize);
   if (m.StrikeOut && !run.NoGlyphs) line(0, total, m.StrikeOffset, m.StrikeSize);

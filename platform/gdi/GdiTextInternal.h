@@ -28,6 +28,16 @@ struct TTextRun {
 void PaintTextRun(TDCObj& dc, TGdiSurface& s, TFontInstance& font, int ox, int oy, const TTextRun& run,
                   const TRegion& clip);
 
+// What text painting walked on this thread, for tests that check it
+// follows the clip: rows of the background, underline and strike-out bands
+// made, and rows of glyph images blended. Counters only, reset by the
+// caller.
+struct TTextWork {
+  Int64 BandRows = 0;
+  Int64 GlyphRows = 0;
+};
+TTextWork& TextWork();
+
 // Advances of characters in a font with the DC's character extra.
 void RunAdvances(TDCObj& dc, TFontInstance& font, TTextRun& run);
 

@@ -5,6 +5,11 @@
 // The loop captures the mouse on the first menu window and reads the thread's
 // queue like every modal loop; a press outside every menu window or Escape on
 // the first level cancels it.
+//
+// A menu window stays on its monitor's work area: a menu taller than it
+// shows as many items as fit between two scroll arrows (the pointer resting
+// on one, a press on one or the wheel scrolls; the keys scroll the selected
+// item into view), and a label wider than it is cut with an ellipsis.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -159,14 +164,31 @@ bool InsertAt(HMENU m, UINT position, bool byPosition, MenuItem item) {
 
 constexpr int kBorder = 3;
 constexpr int kSeparator = 9;
+constexpr int kScrollArrow = 16;  // the height of a scroll arrow's strip
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT kScrollDelay = 50;  // ms between steps while the pointer rests on an arrow
 
 struct Level {
   HMENU Menu = nullptr;
   HWND Wnd = nullptr;
   std::vector<MenuItem> Items;
-  std::vector<TRect> Rects;  // client coordinates
+  std::vector<int> Tops;     // of each item from the first one's, and the total at the end
+  std::vector<TRect> Rects;  // client coordinates, as scrolled
   TRect Screen;
   int Hot = -1;
+  int AccelW = 0;       // the accelerators' column
+  bool Scrolls = false;  // taller than the monitor: arrows above and below the items
+  int First = 0;         // the item at the top of the view
+  int Arrow = 0;         // the arrow the pointer rests on: -1 up, 1 down
+  // Client rows of the items' view, between the arrows.
+  int ViewTop() const { return kBorder + (Scrolls ? kScrollArrow : 0); }
+  int ViewBottom() const { return Screen.Height() - kBorder - (Scrolls ? kScrollArrow : 0); }
+  // The last item that can be at the top of the view.
+  int LastFirst() const {
+    int n = int(Items.size()), f = n - 1;
+    while (f > 0 && Tops[size_t(n)] - Tops[size_t(f - 1)] <= ViewBottom() - ViewTop()) --f;
+    return std::max(f, 0);
+  }
 };
 
 struct Tracker {
@@ -180,6 +202,7 @@ struct Tracker {
   HFONT Font = nullptr;
   int ItemHeight = 20;
   int TextX = 24;
+  TPoint Pointer;  // where the last mouse message was
   std::vector<Level> Levels;
 };
 
@@ -231,6 +254,15 @@ void DrawArrow(HDC dc, const TRect& r, int color) {
   for (int i = 0; i < 4; ++i) FillSys(dc, TRect(x + i, cy - 3 + i, x + i + 1, cy + 4 - i), color);
 }
 
+// A triangle seven pixels wide in the middle of a scroll arrow's strip.
+void DrawScrollArrow(HDC dc, const TRect& r, bool up, int color) {
+  int cx = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2 - 2;
+  for (int i = 0; i < 4; ++i) {
+    int w = up ? i : 3 - i;
+    FillSys(dc, TRect(cx - w, y + i, cx + w + 1, y + i + 1), color);
+  }
+}
+
 void PaintLevel(HWND h, HDC dc) {
   Tracker* t = gTracker;
   if (!t) return;
@@ -243,11 +275,22 @@ void PaintLevel(HWND h, HDC dc) {
   FillSys(dc, cr, COLOR_MENU);
   TRect e = cr;
   DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+  const int viewTop = lv->ViewTop(), viewBottom = lv->ViewBottom();
+  if (lv->Scrolls) {
+    // Grey where the items end.
+    DrawScrollArrow(dc, TRect(cr.Left, kBorder, cr.Right, viewTop), true,
+                    lv->First > 0 ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+    DrawScrollArrow(dc, TRect(cr.Left, viewBottom, cr.Right, cr.Bottom - kBorder), false,
+                    lv->First < lv->LastFirst() ? COLOR_MENUTEXT : COLOR_GRAYTEXT);
+  }
+  const int beforeView = SaveDC(dc);
+  IntersectClipRect(dc, cr.Left, viewTop, cr.Right, viewBottom);
   HGDIOBJ oldFont = SelectObject(dc, t->Font);
   SetBkMode(dc, TRANSPARENT);
-  for (size_t i = 0; i < lv->Items.size(); ++i) {
+  for (size_t i = size_t(lv->First); i < lv->Items.size(); ++i) {
     const MenuItem& it = lv->Items[i];
     const TRect& r = lv->Rects[i];
+    if (r.Top >= viewBottom) break;
     if (it.Type & MFT_OWNERDRAW) {
       DRAWITEMSTRUCT di;
       di.CtlType = ODT_MENU;
@@ -277,6 +320,10 @@ void PaintLevel(HWND h, HDC dc) {
     if (hot) FillSys(dc, r, COLOR_HIGHLIGHT);
     TRect text(r.Left + t->TextX - kBorder, r.Top, r.Right - 18, r.Bottom);
     String label = Before(it.Text, u'\t'), accel = After(it.Text, u'\t');
+    // The label leaves the accelerators' column free; one too wide for the
+    // window ends with an ellipsis.
+    TRect labelRect = text;
+    if (!accel.empty()) labelRect.Right = std::max(labelRect.Left, labelRect.Right - lv->AccelW - 24);
     // Disabled items are embossed, except under the highlight.
     bool emboss = !it.Enabled() && !hot;
     for (int pass = emboss ? 0 : 1; pass < 2; ++pass) {
@@ -285,10 +332,10 @@ void PaintLevel(HWND h, HDC dc) {
                   : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
       int d = pass == 0 ? 1 : 0;
       SetTextColor(dc, GetSysColor(color));
-      TRect tr = text, ar = text;
+      TRect tr = labelRect, ar = text;
       OffsetRect(tr, d, d);
       OffsetRect(ar, d, d);
-      DrawTextW(dc, label.c_str(), int(label.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+      DrawTextW(dc, label.c_str(), int(label.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
       if (!accel.empty()) DrawTextW(dc, accel.c_str(), int(accel.size()), &ar, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
       TRect box(r.Left + d, r.Top + d, r.Left + t->TextX - kBorder + d, r.Bottom + d);
       if (it.State & MFS_CHECKED) DrawCheck(dc, box, (it.Type & MFT_RADIOCHECK) != 0, color);
@@ -300,6 +347,7 @@ void PaintLevel(HWND h, HDC dc) {
     }
   }
   SelectObject(dc, oldFont);
+  RestoreDC(dc, beforeView);
 }
 
 LRESULT CALLBACK_MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -352,6 +400,14 @@ void MenuSelect(Tracker& t, size_t level, bool mouse) {
   Notify(t, WM_MENUSELECT, MAKEWPARAM(id, int(flags)), reinterpret_cast<LPARAM>(lv.Menu));
 }
 
+// The items' client rectangles with the view's top at item First.
+void Layout(Level& lv) {
+  const int width = lv.Screen.Width(), shift = lv.ViewTop() - lv.Tops[size_t(lv.First)];
+  lv.Rects.resize(lv.Items.size());
+  for (size_t i = 0; i < lv.Items.size(); ++i)
+    lv.Rects[i] = TRect(kBorder, shift + lv.Tops[i], width - kBorder, shift + lv.Tops[i + 1]);
+}
+
 // Lays a level out and places its window: at the point for the first level,
 // beside its parent item for a submenu, kept on the monitor.
 void Place(Tracker& t, Level& lv, TPoint at, const TRect* parentItem, const TRect* exclude) {
@@ -385,18 +441,24 @@ void Place(Tracker& t, Level& lv, TPoint at, const TRect* parentItem, const TRec
   }
   SelectObject(dc, old);
   DeleteDC(dc);
-  // An owner-drawn item's width comes on top of the check-mark column.
-  int width = std::max(t.TextX + textW + (accelW ? 24 + accelW : 0) + 18, t.TextX + ownerW) + kBorder;
-  int y = kBorder;
-  lv.Rects.clear();
-  for (int hgt : heights) {
-    lv.Rects.push_back(TRect(kBorder, y, width - kBorder, y + hgt));
-    y += hgt;
-  }
-  int height = y + kBorder;
   MONITORINFO mi;
   GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi);
-  const TRect& mon = mi.rcMonitor;
+  const TRect& mon = mi.rcWork;
+  // An owner-drawn item's width comes on top of the check-mark column. The
+  // window is never wider or taller than the monitor's work area: that
+  // much of a menu is all anyone sees, and a window as large as a long menu
+  // would cost its whole surface at every paint.
+  int width = std::max(t.TextX + textW + (accelW ? 24 + accelW : 0) + 18, t.TextX + ownerW) + kBorder;
+  width = std::max(std::min(width, int(mon.Width())), 2 * kBorder + 1);
+  lv.AccelW = accelW;
+  lv.Tops.assign(1, 0);
+  for (int hgt : heights) lv.Tops.push_back(lv.Tops.back() + hgt);
+  int height = lv.Tops.back() + 2 * kBorder;
+  lv.Scrolls = height > mon.Height();
+  if (lv.Scrolls) height = std::max<int>(mon.Height(), 2 * (kBorder + kScrollArrow) + t.ItemHeight);
+  lv.First = 0;
+  lv.Screen = Bounds(0, 0, width, height);
+  Layout(lv);
   int x = at.X, top = at.Y;
   if (parentItem) {
     x = parentItem->Right - kBorder;
@@ -420,6 +482,7 @@ void Place(Tracker& t, Level& lv, TPoint at, const TRect* parentItem, const TRec
       }
     }
   }
+  // Kept on the work area (the monitor's, however far off the point was).
   x = std::clamp<int>(x, mon.Left, std::max<int>(mon.Left, mon.Right - width));
   top = std::clamp<int>(top, mon.Top, std::max<int>(mon.Top, mon.Bottom - height));
   lv.Screen = Bounds(x, top, width, height);
@@ -489,9 +552,38 @@ void OpenSub(Tracker& t, size_t level, bool hotFirst) {
   }
 }
 
+// Scrolls a level so that item first is at the top of its view (as near as
+// the end allows). A submenu opened beside an item that moves closes.
+void ScrollTo(Tracker& t, size_t level, int first) {
+  Level& lv = t.Levels[level];
+  first = std::clamp(first, 0, lv.LastFirst());
+  if (!lv.Scrolls || first == lv.First) return;
+  CloseFrom(t, level + 1);
+  lv.First = first;
+  Layout(lv);
+  Repaint(lv);
+}
+
+// Scrolls the item into the view, whole where it fits.
+void ScrollIntoView(Tracker& t, size_t level, int i) {
+  Level& lv = t.Levels[level];
+  if (!lv.Scrolls || i < 0) return;
+  if (i < lv.First) {
+    ScrollTo(t, level, i);
+    return;
+  }
+  int first = lv.First;
+  const int bottom = lv.Tops[size_t(i) + 1], room = lv.ViewBottom() - lv.ViewTop();
+  while (first < i && bottom - lv.Tops[size_t(first)] > room) ++first;
+  ScrollTo(t, level, first);
+}
+
 void SetHot(Tracker& t, size_t level, int hot, bool mouse) {
   Level& lv = t.Levels[level];
   if (lv.Hot == hot) return;
+  // The pointer picks what the view shows: scrolling under it would move
+  // another item there.
+  if (!mouse) ScrollIntoView(t, level, hot);
   lv.Hot = hot;
   // The submenu of another item closes.
   if (t.Levels.size() > level + 1 &&
@@ -502,6 +594,12 @@ void SetHot(Tracker& t, size_t level, int hot, bool mouse) {
   if (mouse && hot >= 0) OpenSub(t, level, false);
 }
 
+int LevelOf(const Tracker& t, HWND h) {
+  for (size_t i = 0; i < t.Levels.size(); ++i)
+    if (t.Levels[i].Wnd == h) return int(i);
+  return -1;
+}
+
 int LevelAt(const Tracker& t, TPoint p) {
   for (size_t i = t.Levels.size(); i-- > 0;)
     if (PtInRect(t.Levels[i].Screen, p)) return int(i);
@@ -510,9 +608,40 @@ int LevelAt(const Tracker& t, TPoint p) {
 
 int ItemAt(const Level& lv, TPoint p) {
   TPoint local(p.X - lv.Screen.Left, p.Y - lv.Screen.Top);
-  for (size_t i = 0; i < lv.Rects.size(); ++i)
-    if (PtInRect(lv.Rects[i], local)) return lv.Items[i].Separator() ? -1 : int(i);
-  return -1;
+  if (local.Y < lv.ViewTop() || local.Y >= lv.ViewBottom()) return -1;  // the arrows, or the border
+  // The rows are in order: the item is found by halving.
+  auto after = std::upper_bound(lv.Rects.begin(), lv.Rects.end(), local.Y,
+                                [](int y, const TRect& r) { return y < r.Bottom; });
+  if (after == lv.Rects.end() || !PtInRect(*after, local)) return -1;
+  size_t i = size_t(after - lv.Rects.begin());
+  return lv.Items[i].Separator() ? -1 : int(i);
+}
+
+// The scroll arrow at a screen point of a level: -1 up, 1 down, 0 none.
+int ArrowAt(const Level& lv, TPoint p) {
+  if (!lv.Scrolls || !PtInRect(lv.Screen, p)) return 0;
+  int y = p.Y - lv.Screen.Top;
+  return y < lv.ViewTop() ? -1 : y >= lv.ViewBottom() ? 1 : 0;
+}
+
+// The pointer on an arrow scrolls the level a step at a time while it rests
+// there.
+void RestOnArrow(Tracker& t, size_t level, int arrow) {
+  Level& lv = t.Levels[level];
+  if (lv.Arrow == arrow) return;
+  lv.Arrow = arrow;
+  if (!lv.Wnd) return;
+  if (arrow) SetTimer(lv.Wnd, kScrollTimer, kScrollDelay, nullptr);
+  else KillTimer(lv.Wnd, kScrollTimer);
+}
+
+void ScrollStep(Tracker& t, size_t level) {
+  Level& lv = t.Levels[level];
+  if (ArrowAt(lv, t.Pointer) != lv.Arrow || LevelAt(t, t.Pointer) != int(level)) {
+    RestOnArrow(t, level, 0);
+    return;
+  }
+  ScrollTo(t, level, lv.First + lv.Arrow);
 }
 
 void ChooseItem(Tracker& t, const MenuItem& it) {
@@ -666,11 +795,15 @@ int TrackMenuLoop(HMENU m, UINT flags, TPoint at, HWND owner, const TRect* exclu
       MSG msg;
       if (!ModalGetMessage(&msg)) break;
       if (IsMouseMsg(msg.message)) {
+        t.Pointer = msg.pt;
         int level = LevelAt(t, msg.pt);
+        int arrow = level >= 0 ? ArrowAt(t.Levels[size_t(level)], msg.pt) : 0;
         switch (msg.message) {
           case WM_MOUSEMOVE:
           case WM_NCMOUSEMOVE:
-            if (level >= 0) SetHot(t, size_t(level), ItemAt(t.Levels[size_t(level)], msg.pt), true);
+            if (level < 0) break;
+            RestOnArrow(t, size_t(level), arrow);
+            if (!arrow) SetHot(t, size_t(level), ItemAt(t.Levels[size_t(level)], msg.pt), true);
             break;
           case WM_LBUTTONDOWN:
           case WM_RBUTTONDOWN:
@@ -679,7 +812,14 @@ int TrackMenuLoop(HMENU m, UINT flags, TPoint at, HWND owner, const TRect* exclu
           case WM_NCRBUTTONDOWN:
           case WM_NCMBUTTONDOWN:
             if (level < 0) t.Ended = true;  // a press elsewhere dismisses the menu
+            else if (arrow) ScrollTo(t, size_t(level), t.Levels[size_t(level)].First + arrow);
             break;
+          case WM_MOUSEWHEEL: {
+            // A notch scrolls an item of the menu under the pointer, or else of the last one opened.
+            size_t l = level >= 0 ? size_t(level) : t.Levels.size() - 1;
+            ScrollTo(t, l, t.Levels[l].First - short(HIWORD(msg.wParam)) / WHEEL_DELTA);
+            break;
+          }
           case WM_LBUTTONUP:
           case WM_NCLBUTTONUP:
           case WM_RBUTTONUP:
@@ -708,6 +848,8 @@ int TrackMenuLoop(HMENU m, UINT flags, TPoint at, HWND owner, const TRect* exclu
         TypeChar(t, char16_t(msg.wParam));
       } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
         // Key releases and the rest belong to the menu while it is open.
+      } else if (msg.message == WM_TIMER && msg.wParam == kScrollTimer && LevelOf(t, msg.hwnd) >= 0) {
+        ScrollStep(t, size_t(LevelOf(t, msg.hwnd)));
       } else {
         DispatchMessageW(&msg);
       }

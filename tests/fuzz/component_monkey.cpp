@@ -19,7 +19,9 @@
 //    9 visible W           10 bounds  W I I I I     11 form state B
 //   12 clock   I           13 prop    O K V         14 items  O C
 //   15 paint   W (a subject that is no control: shown its own way, tips
-//                 with N U16*N N U16*N for title and text)
+//                 with N U16*N N U16*N for title and text, a pop-up menu
+//                 with N U16*N, the caption of one more item when not
+//                 empty, and P, where it pops up)
 //                          16 capture W             17 free companion
 //                                                      (once gone: the list)
 //   18 pump (with flag 64: modal M, then N U16*N for a message box)
@@ -28,7 +30,8 @@
 //   far outside, 3 anywhere on the form) and two bytes placing it.
 //   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 8000 in all at most),
 //   added in one update unless bit 7 is set (a list view's items too; a
-//   page control gets that many sheets, 40 at most). B a byte (button, or
+//   page control gets that many sheets, 40 at most; a menu that many
+//   items). B a byte (button, or
 //   form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
@@ -77,6 +80,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "skin/controls/uQuarnTips.h"
 #include "skin/extended/uQuarnMarker.h"
 #include "skin/extended/uQuarnMessageBox.h"
@@ -240,8 +244,20 @@ struct TMonkey {
 
   // How a program shows a component that is no control: a marker is drawn
   // into the form's DC, tips are shown over the form with a title and a
-  // text from the input.
+  // text from the input, a pop-up menu pops up (its loop ends when the
+  // idle turns run out, at once outside a modal op).
   void ShowOwnWay(TComponent* C, TMonkeyBytes& R) {
+    if (auto* menu = dynamic_cast<TPopupMenu*>(C)) {
+      const String caption = R.Text();
+      if (!caption.empty()) {
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+      }
+      const TPoint p = Point(R);
+      menu->Popup(p.X, p.Y);
+      return;
+    }
     if (auto* m = dynamic_cast<qn::TQuarnMarker*>(C)) {
       if (!Form->HandleAllocated()) return;
       HDC dc = GetDC(Form->Handle());
@@ -339,6 +355,14 @@ struct TMonkey {
         auto* sheet = new TTabSheet(Form);
         sheet->SetPageControl(pages);
         sheet->SetCaption(u"Page " + IntToStr(i));
+      }
+      return;
+    }
+    if (auto* menu = dynamic_cast<TMenu*>(target)) {
+      for (Integer i = 0; i < n; ++i) {
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(u"Item " + IntToStr(i));
+        menu->Items()->Add(item);
       }
       return;
     }

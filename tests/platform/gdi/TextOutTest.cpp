@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/gdi/GdiTextInternal.h"
 #include "tests/platform/gdi/TextTestSupport.h"
 
 namespace t_text_out_test {
@@ -226,6 +227,68 @@ TEST(Platform_Text, TurnedTextTurnsItsInk) {
   EXPECT_LT(i45.Top, 150 - sz.cx * 6 / 10);
   EXPECT_LE(i45.Bottom, 160);
   EXPECT_NEAR(i45.Width(), i45.Height(), 12);
+}
+
+// Turned text costs the rows its clip shows: 10,000 characters of a
+// 4000-pixel font (25 million pixels along the baseline), underlined, struck
+// out or opaque, drawn into a 200 x 100 bitmap with the baseline through its
+// middle, walk band rows and blend glyph rows only there. The clip limits
+// the work and not the picture: a turned text drawn clipped gives, inside
+// the clip, the pixels it gives unclipped, and nothing outside.
+TEST(Platform_Text, TurnedTextWalksOnlyTheRowsItsClipShows) {
+  struct {
+    int Esc;
+    bool Under, Strike, Opaque, ByDrawText;
+  } rows[] = {{0, true, false, false, true},    {600, true, false, false, true}, {900, false, true, false, false},
+              {450, true, true, true, true},    {3300, false, false, true, false}};
+  const std::u16string text(10000, u'W');
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Esc);
+    TDib dib(200, 100, kWhite);
+    TUseFont use(dib.DC,
+                 MakeFont(u"Tahoma", -4000, FW_NORMAL, false, ANTIALIASED_QUALITY, row.Esc, row.Under, row.Strike));
+    SetBkMode(dib.DC, row.Opaque ? OPAQUE : TRANSPARENT);
+    SetBkColor(dib.DC, RGB(0, 0, 255));
+    TEXTMETRICW tm;
+    GetTextMetricsW(dib.DC, &tm);
+    const double t = row.Esc * M_PI / 1800;  // 1000 pixels along the baseline is the middle
+    const int ox = int(std::lround(100 - 1000 * std::cos(t))), oy = int(std::lround(50 + 1000 * std::sin(t)));
+    gdi::TextWork() = {};
+    RECT r{ox, oy - tm.tmAscent, ox + 10, oy - tm.tmAscent + 10};
+    if (row.ByDrawText) DrawTextW(dib.DC, text.c_str(), int(text.size()), &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+    else ExtTextOutW(dib.DC, r.Left, r.Top, 0, nullptr, text.c_str(), UINT(text.size()), nullptr);
+    const gdi::TTextWork work = gdi::TextWork();
+    EXPECT_LE(work.BandRows, Int64(int(row.Under) + int(row.Strike) + int(row.Opaque)) * dib.H);
+    EXPECT_LE(work.GlyphRows, Int64(4) * dib.H);  // a few glyphs of 4000 pixels reach the bitmap
+    if (row.Opaque) { EXPECT_NE(dib.At(100, 50), kWhite); }
+  }
+
+  const std::u16string s = u"Turned text, every band";
+  for (int esc : {300, 450, 1350}) {
+    SCOPED_TRACE(esc);
+    auto draw = [&](TDib& d, const RECT* clip) {
+      TUseFont use(d.DC, MakeFont(u"Tahoma", -60, FW_NORMAL, false, ANTIALIASED_QUALITY, esc, true, true));
+      SetBkMode(d.DC, OPAQUE);
+      SetBkColor(d.DC, RGB(0, 0, 255));
+      SetTextColor(d.DC, RGB(255, 0, 0));
+      SetTextAlign(d.DC, TA_BASELINE);
+      ExtTextOutW(d.DC, 300, 300, clip ? ETO_CLIPPED : 0, clip, s.c_str(), UINT(s.size()), nullptr);
+    };
+    TDib whole(600, 600, kWhite), part(600, 600, kWhite);
+    const RECT clip{230, 170, 410, 290};
+    draw(whole, nullptr);
+    draw(part, &clip);
+    int inside = 0, differ = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 600; ++x) {
+        const bool in = PtInRect(clip, TPoint(x, y));
+        const uint32_t want = in ? whole.At(x, y) : kWhite;
+        differ += part.At(x, y) != want;
+        inside += in && want != kWhite;
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inside, 1000);  // the clip holds some of the text
+  }
 }
 
 TEST(Platform_Text, ChineseDrawsWithTheCJKFaceThroughFallBack) {

@@ -1,6 +1,7 @@
 // Menus: the item functions, and TrackPopupMenu's loop driven by queued
 // clicks and keys.
 #include <algorithm>
+#include <climits>
 
 #include "tests/platform/user/UserTestSupport.h"
 
@@ -49,6 +50,20 @@ class MenuTest : public InputServerTest {
     int ih = (r.Height() - 6 - 9) / 3;
     int top = r.Top + 3 + (i >= 3 ? 9 + (i - 1) * ih : i * ih);
     return TPoint(r.Left + r.Width() / 2, top + ih / 2);
+  }
+  // A menu of items with ids from 1000; the first one's caption is `wide`
+  // W's and an accelerator when wide is not 0.
+  static HMENU Long(int items, int wide = 0) {
+    HMENU m = CreatePopupMenu();
+    for (int i = 0; i < items; ++i)
+      AppendMenuW(m, MF_STRING, UINT(1000 + i),
+                  (i == 0 && wide ? std::u16string(size_t(wide), u'W') + u"\tCtrl+W" : u"Item").c_str());
+    return m;
+  }
+  static TRect Work() {
+    TRect r;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
   }
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr, sub_ = nullptr;
@@ -300,6 +315,139 @@ TEST_F(Platform_MenuLoop, AMenuShortOfInputEndsThroughTheIdleHook) {
   EXPECT_EQ(hook.Calls(), 1);
   EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Where a menu's window goes and how large it gets, on the default monitor
+// (1920 x 1080 with a taskbar below its work area): never past the work
+// area, however many items or however long a caption, submenus included.
+TEST_F(Platform_MenuLoop, AMenuWindowStaysOnTheWorkAreaOfItsMonitor) {
+  const TRect work = Work();
+  constexpr int kAny = INT_MIN;
+  struct {
+    const char* Name;
+    int Items, Wide;
+    TPoint At;
+    UINT Flags;
+    bool Sub;  // the menu is the submenu of a one-item menu, opened by hovering
+    TRect Want;
+  } rows[] = {
+      {"short, at the point", 8, 0, {200, 200}, 0, false, {200, 200, kAny, kAny}},
+      {"short, turned back at the corner", 8, 0, {1900, 1030}, 0, false, {kAny, kAny, 1900, 1030}},
+      {"short, right and bottom aligned", 8, 0, {600, 600}, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, false, {kAny, kAny, 600, 600}},
+      {"taller than the monitor", 300, 0, {200, 200}, 0, false, {200, work.Top, kAny, work.Bottom}},
+      {"wider than the monitor", 8, 2000, {200, 200}, 0, false, {work.Left, 200, work.Right, kAny}},
+      {"both, from the corner", 300, 2000, {1900, 1000}, 0, false, work},
+      {"a submenu taller and wider than the monitor", 300, 2000, {200, 200}, 0, true, work},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    HMENU m = Long(row.Items, row.Wide), shown = m;
+    if (row.Sub) {
+      shown = CreatePopupMenu();
+      AppendMenuW(shown, MF_POPUP, reinterpret_cast<UINT_PTR>(m), u"&More");
+    }
+    TRect got;
+    IdleHook hook([&](int n) {
+      GetWindowRect(FindWindowW(u"#32768", nullptr), &got);  // the newest, in front
+      if (n == 1 && row.Sub) InputMouseMove(got.Left + 10, got.Top + 10);
+      return n == 1 && row.Sub;
+    });
+    TrackPopupMenu(shown, row.Flags, row.At.X, row.At.Y, 0, owner_, nullptr);
+    EXPECT_EQ(hook.Calls(), row.Sub ? 2 : 1);
+    const int want[] = {row.Want.Left, row.Want.Top, row.Want.Right, row.Want.Bottom};
+    const int have[] = {got.Left, got.Top, got.Right, got.Bottom};
+    for (int k = 0; k < 4; ++k)
+      if (want[k] != kAny) { EXPECT_EQ(have[k], want[k]) << "side " << k; }
+    EXPECT_TRUE(got.Width() <= work.Width() && got.Height() <= work.Height());
+    DestroyMenu(shown);
+  }
+}
+
+// A menu taller than the work area shows what fits between two arrows: the
+// keys scroll the selected item into view, the pointer resting on an arrow
+// scrolls a step each time the clock runs on, a press on one or a wheel
+// notch scrolls one, and the mouse picks the items where the view shows
+// them. A caption wider than the monitor is cut before the accelerators,
+// which stay whole.
+TEST_F(Platform_MenuLoop, ATallMenuScrollsByItsArrowsAndItsKeys) {
+  int ih = 0;  // an item's height, from the fixture's menu
+  {
+    IdleHook hook([&](int) {
+      HWND w = FindWindowW(u"#32768", nullptr);
+      ih = ItemCentre(w, 1).Y - ItemCentre(w, 0).Y;
+      return false;
+    });
+    Track();
+  }
+  ASSERT_GT(ih, 10);
+  HMENU m = Long(300, 2000);
+  auto rgb = [](int sys) { COLORREF c = GetSysColor(sys); return uint32_t(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); };
+  TRect r;
+  int top = 0, rows = 0;  // the top of the items' view, and how many whole items it shows
+  auto look = [&] {
+    GetWindowRect(FindWindowW(u"#32768", nullptr), &r);
+    top = r.Top + 3 + 16;
+    rows = (r.Bottom - 3 - 16 - top) / ih;
+  };
+  auto click = [](int x, int y) {
+    InputMouseMove(x, y);
+    InputMouseDown(VK_LBUTTON);
+    InputMouseUp(VK_LBUTTON);
+  };
+  // Up from no selection: the last item, at the bottom of the view; a click
+  // on the one above it chooses that.
+  uint32_t last = 0, above = 0;
+  {
+    IdleHook hook([&](int n) {
+      look();
+      if (n == 1) {
+        InputKeyDown(VK_UP);
+        InputKeyUp(VK_UP);
+      } else if (n == 2) {
+        TScreenImage img = CaptureScreen();
+        last = img.Pixel(r.Left + 6, top + rows * ih - ih / 2) & 0xFFFFFF;
+        above = img.Pixel(r.Left + 6, top + rows * ih - ih - ih / 2) & 0xFFFFFF;
+        click(r.Left + 40, top + rows * ih - ih - ih / 2);
+      }
+      return n <= 2;
+    });
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1298);
+  }
+  EXPECT_EQ(r.Height(), Work().Height());
+  EXPECT_EQ(last, rgb(COLOR_HIGHLIGHT));
+  EXPECT_EQ(above, rgb(COLOR_MENU));
+  // Three steps on the lower arrow, two wheel notches down, one press on the
+  // upper arrow: item 4 is first.
+  // The long caption's row, right to left: the accelerator, a gap, the label.
+  int accel = -1, gap = 0, label = -1;
+  {
+    IdleHook hook([&](int n) {
+      look();
+      if (n == 1) {
+        TScreenImage img = CaptureScreen();
+        for (int x = r.Right - 4, blank = 0; x > r.Left + 3 && label < 0; --x, ++blank) {
+          if ((img.Pixel(x, top + ih / 2) & 0xFFFFFF) == rgb(COLOR_MENU)) continue;
+          if (accel < 0) accel = x;
+          else if (blank > 20) gap = blank, label = x;
+          blank = -1;
+        }
+        InputMouseMove(r.Left + 40, r.Bottom - 3 - 8);
+      } else if (n <= 4) {
+        AdvanceClock(100);
+      } else if (n == 5) {
+        InputMouseWheel(-2 * WHEEL_DELTA);
+        click(r.Left + 40, r.Top + 3 + 8);
+        click(r.Left + 40, top + ih / 2);
+      }
+      return n <= 5;
+    });
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 200, 200, 0, owner_, nullptr), 1000 + 3 + 2 - 1);
+  }
+  EXPECT_EQ(r.Width(), Work().Width());
+  EXPECT_LE(accel, r.Right - 3 - 18);
+  EXPECT_GT(gap, 20);
+  EXPECT_GT(label, r.Left + 3);
+  DestroyMenu(m);
 }
 
 }  // namespace
