@@ -465,6 +465,185 @@ TEST_F(Platform_Edit, CopiesNeverWritePastTheBuffer) {
 }
 
 // ---------------------------------------------------------------------------
+// Characters beyond one unit
+
+bool High(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool Low(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The marks, joiner and skin tone the texts below use: a caret never stands
+// before one of them.
+bool Joins(char16_t c) { return String(u"\u0301\u0302\u05B8\u05BC\u3099\uFE0F\u200D").find(c) != String::npos; }
+bool ValidUtf16(const String& t) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (High(t[i]) && i + 1 < t.size() && Low(t[i + 1])) ++i;
+    else if (High(t[i]) || Low(t[i])) return false;
+  }
+  return true;
+}
+bool OnBoundary(const String& t, size_t i) {
+  if (i == 0 || i >= t.size()) return i <= t.size();
+  // A joiner binds the emoji after it (the texts' pictographs all start so).
+  const bool joined = t[i - 1] == u'\u200D' && (t[i] == 0xD83D || t[i] == 0xD83E || (t[i] >= 0x2600 && t[i] <= 0x27BF));
+  if (Low(t[i]) || Joins(t[i]) || joined || (t[i - 1] == u'\r' && t[i] == u'\n')) return false;
+  return !(t[i] == 0xD83C && i + 1 < t.size() && t[i + 1] >= 0xDFFB && t[i + 1] <= 0xDFFF);
+}
+
+void PutClipboard(const String& s) {
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, (s.size() + 1) * sizeof(char16_t));
+  std::memcpy(GlobalLock(g), s.c_str(), (s.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(g);
+  SetClipboardData(CF_UNICODETEXT, g);
+  CloseClipboard();
+}
+String Clipboard() {
+  String s;
+  OpenClipboard(nullptr);
+  if (HANDLE g = GetClipboardData(CF_UNICODETEXT)) {
+    s = static_cast<const char16_t*>(GlobalLock(g));
+    GlobalUnlock(g);
+  }
+  CloseClipboard();
+  return s;
+}
+
+// Every step of editing over pairs, marks and joined emoji, in a single
+// line, a memo that scrolls and a memo that wraps: the rows say what a step
+// gives; random walks over the same texts check that the text stays valid
+// UTF-16 and every selection end on a character boundary.
+TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
+  enum Op { Left, Right, ShiftLeft, ShiftRight, Back, Del, CutSel, PasteClip, TypePair, Home, End };
+  struct Row {
+    const char16_t* Text;
+    int Caret;
+    Op Step;
+    const char16_t* Want;
+    int WantStart, WantEnd;
+    const char16_t* Clip = u"";  // on the clipboard before (PasteClip) or after (CutSel)
+    int Limit = 0;
+  };
+  const Row rows[] = {
+      {u"a\U0001F600b", 3, Back, u"ab", 1, 1},
+      {u"a\U0001F600b", 1, Del, u"ab", 1, 1},
+      {u"a\U0001F600b", 1, Right, u"a\U0001F600b", 3, 3},
+      {u"a\U0001F600b", 3, Left, u"a\U0001F600b", 1, 1},
+      {u"a\U0001F600b", 1, ShiftRight, u"a\U0001F600b", 1, 3},
+      {u"a\U0001F600b", 3, ShiftLeft, u"a\U0001F600b", 1, 3},
+      {u"a\U0001F600b", 1, TypePair, u"a\U0001F600\U0001F600b", 3, 3},
+      // A letter and its marks are one step; Backspace takes the last mark.
+      {u"e\u0301\u0302x", 0, Right, u"e\u0301\u0302x", 3, 3},
+      {u"e\u0301\u0302x", 3, Back, u"e\u0301x", 2, 2},
+      {u"e\u0301\u0302x", 0, Del, u"x", 0, 0},
+      {u"\u05E9\u05BC\u05B8x", 3, Left, u"\u05E9\u05BC\u05B8x", 0, 0},
+      {u"\u304B\u3099\u304B", 2, ShiftLeft, u"\u304B\u3099\u304B", 0, 2},
+      // A joined family is one character; Backspace leaves no joiner behind.
+      {u"\U0001F468\u200D\U0001F469x", 0, Right, u"\U0001F468\u200D\U0001F469x", 5, 5},
+      {u"\U0001F468\u200D\U0001F469x", 5, Back, u"\U0001F468x", 2, 2},
+      {u"\U0001F44D\U0001F3FDx", 4, Left, u"\U0001F44D\U0001F3FDx", 0, 0},
+      {u"\u2764\uFE0Fx", 0, Del, u"x", 0, 0},
+      // Cut and paste move whole characters; half a pair on the clipboard
+      // comes in as U+FFFD.
+      {u"a\U0001F600b", 1, CutSel, u"ab", 1, 1, u"\U0001F600"},
+      {u"ab", 1, PasteClip, u"a\U0001F600\uFFFDb", 4, 4, u"\U0001F600\xD83D"},
+      // The length limit refuses a character that does not fit whole.
+      {u"ab", 2, TypePair, u"ab", 2, 2, u"", 3},
+      {u"ab", 2, PasteClip, u"ab", 2, 2, u"\U0001F600", 3},
+      {u"ab", 2, PasteClip, u"abc", 3, 3, u"c\U0001F600", 4},
+      {u"ab", 2, PasteClip, u"abe", 3, 3, u"ee\u0301", 4},
+      {u"ab", 2, PasteClip, u"abe\u0301", 4, 4, u"e\u0301e\u0301", 5},
+  };
+  const DWORD styles[] = {ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL};
+  auto key = [](int vk, bool shift = false, bool ctrl = false) {
+    if (shift) InputKeyDown(VK_SHIFT);
+    if (ctrl) InputKeyDown(VK_CONTROL);
+    InputKeyDown(vk);
+    InputKeyUp(vk);
+    if (ctrl) InputKeyUp(VK_CONTROL);
+    if (shift) InputKeyUp(VK_SHIFT);
+    Drain();
+  };
+  auto step = [&](HWND e, Op op) {
+    switch (op) {
+      case Left: key(VK_LEFT); break;
+      case Right: key(VK_RIGHT); break;
+      case ShiftLeft: key(VK_LEFT, true); break;
+      case ShiftRight: key(VK_RIGHT, true); break;
+      case Back: SendMessageW(e, WM_CHAR, 8, 0); break;
+      case Del: key(VK_DELETE); break;
+      case CutSel: SendMessageW(e, WM_CUT, 0, 0); break;
+      case PasteClip: SendMessageW(e, WM_PASTE, 0, 0); break;
+      case TypePair:
+        SendMessageW(e, WM_CHAR, 0xD83D, 0);
+        SendMessageW(e, WM_CHAR, 0xDE00, 0);
+        break;
+      case Home: key(VK_HOME, false, true); break;
+      case End: key(VK_END, false, true); break;
+    }
+  };
+  for (DWORD style : styles) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << "style " << style << " text " << ToUtf8(r.Text) << " op " << int(r.Step));
+      HWND e = MakeEdit(style, 10, 10, 200, 60, r.Text);
+      SetFocus(e);
+      if (r.Limit) SendMessageW(e, EM_LIMITTEXT, WPARAM(r.Limit), 0);
+      if (r.Step == CutSel) SendMessageW(e, EM_SETSEL, WPARAM(r.Caret), LPARAM(r.Caret + 2));
+      else SendMessageW(e, EM_SETSEL, WPARAM(r.Caret), LPARAM(r.Caret));
+      if (r.Step == PasteClip) PutClipboard(r.Clip);
+      ClearLog();
+      step(e, r.Step);
+      EXPECT_EQ(TextOf(e), r.Want);
+      EXPECT_EQ(SelOf(e).Start, DWORD(r.WantStart));
+      EXPECT_EQ(SelOf(e).End, DWORD(r.WantEnd));
+      if (r.Step == CutSel) {
+        EXPECT_EQ(Clipboard(), r.Clip);
+      }
+      if (r.Limit) {
+        EXPECT_EQ(Count(Codes(e), EN_MAXTEXT), 1);
+      }
+      DestroyWindow(e);
+    }
+    // Random walks: keys, clicks, program selections and limits.
+    std::mt19937 rng(style);
+    const String texts[] = {u"a\U0001F600b \U0001F600\U0001F600", u"e\u0301\u0302 \u304B\u3099\u304B\u3099\r\n\u05E9\u05BC\u05B8",
+                            u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EF\U0001F1F5 \U0001F44D\U0001F3FD\u2764\uFE0F"};
+    for (const String& text : texts) {
+      HWND e = MakeEdit(style, 10, 10, 60, 80, text.c_str());
+      SetFocus(e);
+      for (int n = 0; n < 120; ++n) {
+        const int len = GetWindowTextLengthW(e);
+        const int pick = int(rng() % 14);
+        if (pick < 11) {
+          if (pick == CutSel) PutClipboard(u"");
+          step(e, Op(pick));
+          if (pick == CutSel) ASSERT_TRUE(ValidUtf16(Clipboard())) << n;
+        } else if (pick == 11) {
+          SendMessageW(e, EM_SETSEL, rng() % (len + 1), LPARAM(rng() % (len + 1)));
+        } else if (pick == 12) {
+          LPARAM at = MAKELPARAM(rng() % 60, rng() % 60);
+          SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, at);
+          SendMessageW(e, WM_LBUTTONUP, 0, at);
+        } else {
+          const int limit = std::max(1, len + int(rng() % 3));  // 0 would lift the limit
+          SendMessageW(e, EM_LIMITTEXT, WPARAM(limit), 0);
+          PutClipboard(texts[rng() % 3].substr(0, rng() % 8));
+          step(e, rng() % 2 ? PasteClip : TypePair);
+          ASSERT_LE(GetWindowTextLengthW(e), limit);
+          SendMessageW(e, EM_LIMITTEXT, 0, 0);
+        }
+        const String t = TextOf(e);
+        const Sel sel = SelOf(e);
+        ASSERT_TRUE(ValidUtf16(t)) << n << " " << ToUtf8(t);
+        ASSERT_TRUE(OnBoundary(t, sel.Start) && OnBoundary(t, sel.End)) << n << " " << sel.Start << " " << sel.End << " " << ToUtf8(t) << " pick " << pick;
+        // Display lines start on boundaries too.
+        for (LRESULT i = 1; i < SendMessageW(e, EM_GETLINECOUNT, 0, 0); ++i)
+          ASSERT_TRUE(OnBoundary(t, size_t(SendMessageW(e, EM_LINEINDEX, WPARAM(i), 0)))) << n << " line " << i;
+      }
+      DestroyWindow(e);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Layout against a reference
 
 // Greedy word wrap measured with whole-substring extents.
@@ -485,15 +664,21 @@ RefLayout Reference(HDC dc, const String& t, int width) {
     int q = p;
     r.Starts.push_back(q);
     while (extent(q, e) > width) {
+      // Whole characters only: the first one always, then those that fit.
       int fit = q + 1;
-      while (fit < e && extent(q, fit + 1) <= width) ++fit;
+      while (fit < e && !OnBoundary(t, size_t(fit))) ++fit;
+      for (int k = fit + 1; k <= e; ++k) {
+        if (!OnBoundary(t, size_t(k))) continue;
+        if (extent(q, k) > width) break;
+        fit = k;
+      }
       int brk = fit;
       for (int k = fit; k > q; --k)
-        if (t[size_t(k) - 1] == u' ') {
+        if (t[size_t(k) - 1] == u' ' && OnBoundary(t, size_t(k))) {
           brk = k;
           break;
         }
-      while (brk < e && t[size_t(brk)] == u' ') ++brk;
+      while (brk < e && t[size_t(brk)] == u' ' && OnBoundary(t, size_t(brk) + 1)) ++brk;
       if (brk >= e) break;
       q = brk;
       r.Starts.push_back(q);
@@ -506,12 +691,13 @@ RefLayout Reference(HDC dc, const String& t, int width) {
 
 TEST_F(Platform_Edit, WrappedLayoutMatchesAReferenceOverRandomTexts) {
   std::mt19937 rng(33);
-  const String words[] = {u"a", u"edit", u"Quarn", u"wrapping", u"of", u"lines", u"WWWWWWWWWWWWWWW", u"ij", u"mm"};
+  const String words[] = {u"a",  u"edit", u"Quarn", u"wrapping", u"of", u"lines", u"WWWWWWWWWWWWWWW", u"ij", u"mm",
+                          u"\U0001F600\U0001F600\U0001F600\U0001F600", u"e\u0301\u0302", u"\u304B\u3099\u304B\u3099", u" \u0301"};
   for (int round = 0; round < 40; ++round) {
     String t;
     int count = int(rng() % 30);
     for (int i = 0; i < count; ++i) {
-      t += words[rng() % 9];
+      t += words[rng() % 13];
       int sep = int(rng() % 10);
       t += sep < 7 ? u" " : sep < 8 ? u"  " : sep < 9 ? u"\r\n" : u"";
     }
@@ -531,7 +717,7 @@ TEST_F(Platform_Edit, WrappedLayoutMatchesAReferenceOverRandomTexts) {
       ASSERT_EQ(SendMessageW(e, EM_LINEINDEX, i, 0), ref.Starts[i]);
       int end = i + 1 < ref.Starts.size() ? ref.Starts[i + 1] : int(t.size());
       for (int k = ref.Starts[i]; k < end; ++k) {
-        if (k > ref.Starts[i] && t[size_t(k) - 1] == u'\r') continue;  // inside a line break
+        if (!OnBoundary(t, size_t(k))) continue;  // inside a line break or a character
         SIZE sz{};
         GetTextExtentPoint32W(dc, t.c_str() + ref.Starts[i], k - ref.Starts[i], &sz);
         LRESULT pos = SendMessageW(e, EM_POSFROMCHAR, WPARAM(k), 0);
