@@ -641,6 +641,26 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
       DestroyWindow(e);
     }
   }
+  // Twelve emoji in a memo 90 pixels wide: each line holds whole ones, each
+  // as wide as the glyph it draws, and the lines read back the text.
+  String emoji;
+  for (int i = 0; i < 12; ++i) emoji += u"\U0001F600";
+  HWND memo = MakeEdit(ES_MULTILINE, 0, 0, 90, 200, emoji.c_str());
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE one{};
+  GetTextExtentPoint32W(dc, emoji.c_str(), 2, &one);
+  DeleteDC(dc);
+  EXPECT_EQ(GET_X_LPARAM(SendMessageW(memo, EM_POSFROMCHAR, 2, 0)) - GET_X_LPARAM(SendMessageW(memo, EM_POSFROMCHAR, 0, 0)), one.cx);
+  const LRESULT lines = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 1);
+  String joined;
+  for (LRESULT i = 0; i < lines; ++i) {
+    char16_t buf[64] = {60};
+    joined += String(buf, size_t(SendMessageW(memo, EM_GETLINE, WPARAM(i), reinterpret_cast<LPARAM>(buf))));
+    EXPECT_EQ(SendMessageW(memo, EM_LINEINDEX, WPARAM(i), 0) % 2, 0) << i;
+  }
+  EXPECT_EQ(joined, emoji);
 }
 
 // ---------------------------------------------------------------------------
