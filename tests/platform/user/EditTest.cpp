@@ -22,6 +22,17 @@ void Drain(int limit = 2000) {
 
 String TextOf(HWND h) { return GetWindowText(h); }
 
+// A key pressed and let go, with Shift or Ctrl held, and what it does done.
+void PressKey(int vk, bool shift = false, bool ctrl = false) {
+  if (shift) InputKeyDown(VK_SHIFT);
+  if (ctrl) InputKeyDown(VK_CONTROL);
+  InputKeyDown(vk);
+  InputKeyUp(vk);
+  if (ctrl) InputKeyUp(VK_CONTROL);
+  if (shift) InputKeyUp(VK_SHIFT);
+  Drain();
+}
+
 struct Sel {
   DWORD Start = 0, End = 0;
 };
@@ -320,41 +331,32 @@ TEST_F(Platform_Edit, KeysMoveTheCaretAndExtendTheSelection) {
   HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 10, 10, 300, 120,
                     u"first line\r\nsecond one\r\nthird");
   SetFocus(e);
-  auto key = [](int vk, bool shift = false, bool ctrl = false) {
-    if (shift) InputKeyDown(VK_SHIFT);
-    if (ctrl) InputKeyDown(VK_CONTROL);
-    InputKeyDown(vk);
-    InputKeyUp(vk);
-    if (ctrl) InputKeyUp(VK_CONTROL);
-    if (shift) InputKeyUp(VK_SHIFT);
-    Drain();
-  };
   SendMessageW(e, EM_SETSEL, 0, 0);
-  key(VK_END);
+  PressKey(VK_END);
   EXPECT_EQ(SelOf(e).End, 10u);
-  key(VK_RIGHT);  // over the line break in one step
+  PressKey(VK_RIGHT);  // over the line break in one step
   EXPECT_EQ(SelOf(e).End, 12u);
-  key(VK_RIGHT, false, true);
+  PressKey(VK_RIGHT, false, true);
   EXPECT_EQ(SelOf(e).End, 19u);  // start of "one"
-  key(VK_DOWN);
+  PressKey(VK_DOWN);
   EXPECT_EQ(SelOf(e).End, 29u);  // end of the shorter "third"
-  key(VK_HOME, true);
+  PressKey(VK_HOME, true);
   EXPECT_EQ(SelOf(e).Start, 24u);
   EXPECT_EQ(SelOf(e).End, 29u);
-  key(VK_HOME, true, true);
+  PressKey(VK_HOME, true, true);
   EXPECT_EQ(SelOf(e).Start, 0u);
   EXPECT_EQ(SelOf(e).End, 29u);
   // Left collapses a selection to its start.
-  key(VK_LEFT);
+  PressKey(VK_LEFT);
   EXPECT_EQ(SelOf(e).Start, 0u);
   EXPECT_EQ(SelOf(e).End, 0u);
-  key(VK_END, false, true);
+  PressKey(VK_END, false, true);
   EXPECT_EQ(SelOf(e).End, 29u);
-  key(VK_LEFT, true, true);
+  PressKey(VK_LEFT, true, true);
   EXPECT_EQ(SelOf(e).Start, 24u);
   // Delete takes a line break whole; Backspace too.
   SendMessageW(e, EM_SETSEL, 10, 10);
-  key(VK_DELETE);
+  PressKey(VK_DELETE);
   EXPECT_EQ(TextOf(e), u"first linesecond one\r\nthird");
   InputType(u"\r");
   Drain();
@@ -365,7 +367,7 @@ TEST_F(Platform_Edit, KeysMoveTheCaretAndExtendTheSelection) {
   // Selection anchors stay where the selection began.
   SendMessageW(e, EM_SETSEL, 15, 10);
   EXPECT_EQ(SelOf(e).Start, 10u);
-  key(VK_RIGHT, true);
+  PressKey(VK_RIGHT, true);
   EXPECT_EQ(SelOf(e).Start, 11u);
   EXPECT_EQ(SelOf(e).End, 15u);
   // Ctrl+A selects everything.
@@ -553,31 +555,22 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
       {u"ab", 2, PasteClip, u"abe\u0301", 4, 4, u"e\u0301e\u0301", 5},
   };
   const DWORD styles[] = {ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL};
-  auto key = [](int vk, bool shift = false, bool ctrl = false) {
-    if (shift) InputKeyDown(VK_SHIFT);
-    if (ctrl) InputKeyDown(VK_CONTROL);
-    InputKeyDown(vk);
-    InputKeyUp(vk);
-    if (ctrl) InputKeyUp(VK_CONTROL);
-    if (shift) InputKeyUp(VK_SHIFT);
-    Drain();
-  };
   auto step = [&](HWND e, Op op) {
     switch (op) {
-      case Left: key(VK_LEFT); break;
-      case Right: key(VK_RIGHT); break;
-      case ShiftLeft: key(VK_LEFT, true); break;
-      case ShiftRight: key(VK_RIGHT, true); break;
+      case Left: PressKey(VK_LEFT); break;
+      case Right: PressKey(VK_RIGHT); break;
+      case ShiftLeft: PressKey(VK_LEFT, true); break;
+      case ShiftRight: PressKey(VK_RIGHT, true); break;
       case Back: SendMessageW(e, WM_CHAR, 8, 0); break;
-      case Del: key(VK_DELETE); break;
+      case Del: PressKey(VK_DELETE); break;
       case CutSel: SendMessageW(e, WM_CUT, 0, 0); break;
       case PasteClip: SendMessageW(e, WM_PASTE, 0, 0); break;
       case TypePair:
         SendMessageW(e, WM_CHAR, 0xD83D, 0);
         SendMessageW(e, WM_CHAR, 0xDE00, 0);
         break;
-      case Home: key(VK_HOME, false, true); break;
-      case End: key(VK_END, false, true); break;
+      case Home: PressKey(VK_HOME, false, true); break;
+      case End: PressKey(VK_END, false, true); break;
     }
   };
   for (DWORD style : styles) {
