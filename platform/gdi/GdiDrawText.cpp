@@ -326,12 +326,7 @@ int DrawTextExW(HDC dc, WCHAR* text, int count, RECT* rc, UINT format, DRAWTEXTP
     for (char32_t c : lines[0].Chars) {
       int need = c > 0xFFFF ? 2 : 1;
       if (k + need > room - 1) break;
-      if (c > 0xFFFF) {
-        text[k++] = WCHAR(0xD800 + ((c - 0x10000) >> 10));
-        text[k++] = WCHAR(0xDC00 + ((c - 0x10000) & 0x3FF));
-      } else {
-        text[k++] = WCHAR(c);
-      }
+      k += PutCodePoint(c, text + k);
     }
     text[k] = 0;
   }

@@ -232,6 +232,16 @@ char32_t CodePointAt(const Char* s, int n, int i) {
   return s[i];
 }
 
+int PutCodePoint(char32_t c, Char* out) {
+  if (c <= 0xFFFF) {
+    out[0] = Char(c);
+    return 1;
+  }
+  out[0] = Char(0xD800 + ((c - 0x10000) >> 10));
+  out[1] = Char(0xDC00 + ((c - 0x10000) & 0x3FF));
+  return 2;
+}
+
 bool IsCharBoundaryAt(const Char* s, int n, int i) {
   if (i <= 0 || i >= n) return true;
   if (IsLowSurrogate(s[i]) && IsHighSurrogate(s[i - 1])) return false;

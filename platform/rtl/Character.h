@@ -43,6 +43,8 @@ bool IsCharBoundary(char32_t before, char32_t after);
 int NextCodePoint(const Char* s, int n, int i);
 int PrevCodePoint(const Char* s, int i);
 char32_t CodePointAt(const Char* s, int n, int i);
+// Writes C as one unit or a pair at Out; returns the units written.
+int PutCodePoint(char32_t c, Char* out);
 bool IsCharBoundaryAt(const Char* s, int n, int i);
 int NextCharBoundary(const Char* s, int n, int i);
 int PrevCharBoundary(const Char* s, int n, int i);

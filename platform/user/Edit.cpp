@@ -204,13 +204,8 @@ int Edit::CharW(char32_t c) {
     auto it = Others.find(c);
     if (it != Others.end()) return it->second;
   }
-  char16_t units[2] = {char16_t(c), 0};
-  int n = 1;
-  if (c > 0xFFFF) {
-    units[0] = char16_t(0xD800 + ((c - 0x10000) >> 10));
-    units[1] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-    n = 2;
-  }
+  char16_t units[2];
+  const int n = PutCodePoint(c, units);
   SIZE sz;
   int w = GetTextExtentPoint32W(Mem, units, n, &sz) ? sz.cx : AveW;
   if (c < 128) Ascii[c] = w;
