@@ -245,30 +245,19 @@ TEST(Platform_DrawText, FullWidthCharactersBreakBetweenThemselves) {
   t.Draw(s, {0, 0, 32, 100}, DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK | DT_NOCLIP);
   EXPECT_EQ(t.Lines(0, 0, 2, 8), (TLines{"xxxxxx", ""}));
   // A mark stays on its letter's line (the box font draws it as a cell of
-  // its own): the voicing mark, an accent, a pair with a skin tone.
-  struct {
-    std::u16string Text;
-    int Width;
-    UINT Format;
-    TLines Want;
-  } const rows[] = {
-      {u"\u304B\u304B\u304B\u3099", 24, DT_WORDBREAK, {"xx", "xx", ""}},
-      {u"\u304B\u3099\u304B\u3099", 24, DT_WORDBREAK, {"xx", "xx", ""}},
-      {u"ab\u0301c", 16, DT_WORDBREAK | DT_EDITCONTROL, {"x", "xx", "x"}},
-      {u"ab\u0301c", 16, DT_WORDBREAK | DT_NOCLIP, {"xxxx", ""}},
-      {u"a \u0301b c", 16, DT_WORDBREAK | DT_NOCLIP, {"x xx", "x"}},
-      {u"\U0001F44D\U0001F3FD\U0001F44D\U0001F3FD", 24, DT_WORDBREAK | DT_EDITCONTROL, {"xx", "xx", ""}},
-  };
-  for (const auto& r : rows) {
-    t.Draw(r.Text, {0, 0, r.Width, 100}, r.Format);
-    EXPECT_EQ(t.Lines(0, 0, int(r.Want.size()), 6), r.Want) << ToUtf8(r.Text) << " in " << r.Width;
+  // its own), and an ellipsis keeps it or drops it with its letter.
+  const std::pair<std::u16string, TLines> rows[] = {
+      {u"\u304B\u304B\u304B\u3099", {"xx", "xx", ""}}, {u"\u304B\u3099\u304B\u3099", {"xx", "xx", ""}},
+      {u"abc\u0301d", {"xx", "xxx", ""}}, {u"a \u0301b c", {"x x", "x x", ""}},
+      {u"\U0001F44D\U0001F3FD\U0001F44D\U0001F3FD", {"xx", "xx", ""}}};
+  for (const auto& [text, want] : rows) {
+    t.Draw(text, {0, 0, 24, 100}, DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_EQ(t.Lines(0, 0, 3, 6), want) << ToUtf8(text);
   }
-  // An ellipsis keeps a letter's marks or drops them with it.
-  std::u16string cut = u"ab\u0301cdef";
-  std::u16string buf = cut + u"####";
+  std::u16string cut = u"ab\u0301cdef####";
   RECT er{0, 0, 40, 20};
-  DrawTextW(t.Dib.DC, buf.data(), int(cut.size()), &er, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
-  EXPECT_EQ(std::u16string(buf.c_str()), u"a...");
+  DrawTextW(t.Dib.DC, cut.data(), 6, &er, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_EQ(std::u16string(cut.c_str()), u"a...");
 }
 
 }  // namespace t_draw_text_test

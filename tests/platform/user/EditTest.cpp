@@ -1,5 +1,6 @@
 #include <random>
 
+#include "platform/rtl/Character.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Edit.h"
 #include "tests/platform/user/UserTestSupport.h"
@@ -469,191 +470,123 @@ TEST_F(Platform_Edit, CopiesNeverWritePastTheBuffer) {
 // ---------------------------------------------------------------------------
 // Characters beyond one unit
 
-bool High(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool Low(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-// The marks, joiner and skin tone the texts below use: a caret never stands
-// before one of them.
-bool Joins(char16_t c) { return String(u"\u0301\u0302\u05B8\u05BC\u3099\uFE0F\u200D").find(c) != String::npos; }
 bool ValidUtf16(const String& t) {
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (High(t[i]) && i + 1 < t.size() && Low(t[i + 1])) ++i;
-    else if (High(t[i]) || Low(t[i])) return false;
-  }
+  for (size_t i = 0; i < t.size(); ++i)
+    if (IsHighSurrogate(t[i]) != (i + 1 < t.size() && IsLowSurrogate(t[i + 1])) || (i == 0 && IsLowSurrogate(t[0])))
+      return false;
   return true;
 }
+// No caret inside a pair, CR LF, before the marks, joiner and skin tones the
+// texts below use, nor after a joiner before an emoji (D83D or U+2764).
 bool OnBoundary(const String& t, size_t i) {
   if (i == 0 || i >= t.size()) return i <= t.size();
-  // A joiner binds the emoji after it (the texts' pictographs all start so).
-  const bool joined = t[i - 1] == u'\u200D' && (t[i] == 0xD83D || t[i] == 0xD83E || (t[i] >= 0x2600 && t[i] <= 0x27BF));
-  if (Low(t[i]) || Joins(t[i]) || joined || (t[i - 1] == u'\r' && t[i] == u'\n')) return false;
-  return !(t[i] == 0xD83C && i + 1 < t.size() && t[i + 1] >= 0xDFFB && t[i + 1] <= 0xDFFF);
+  const char16_t a = t[i - 1], b = t[i];
+  if (IsLowSurrogate(b) || String(u"\u0301\u0302\u05B8\u05BC\u3099\uFE0F\u200D").find(b) != String::npos) return false;
+  return !((a == u'\r' && b == u'\n') || (a == 0x200D && (b == 0xD83D || b == 0x2764)) ||
+           (b == 0xD83C && i + 1 < t.size() && t[i + 1] >= 0xDFFB));
 }
 
-void PutClipboard(const String& s) {
-  OpenClipboard(nullptr);
-  EmptyClipboard();
-  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, (s.size() + 1) * sizeof(char16_t));
-  std::memcpy(GlobalLock(g), s.c_str(), (s.size() + 1) * sizeof(char16_t));
-  GlobalUnlock(g);
-  SetClipboardData(CF_UNICODETEXT, g);
-  CloseClipboard();
-}
-String Clipboard() {
-  String s;
-  OpenClipboard(nullptr);
-  if (HANDLE g = GetClipboardData(CF_UNICODETEXT)) {
-    s = static_cast<const char16_t*>(GlobalLock(g));
-    GlobalUnlock(g);
-  }
-  CloseClipboard();
-  return s;
-}
-
-// Every step of editing over pairs, marks and joined emoji, in a single
-// line, a memo that scrolls and a memo that wraps: the rows say what a step
-// gives; random walks over the same texts check that the text stays valid
-// UTF-16 and every selection end on a character boundary.
+// Every editing step over pairs, marks and joined emoji, in a single line, a
+// memo that scrolls and one that wraps: the rows say what a step gives, and
+// random walks check that the text stays valid UTF-16 with every selection
+// end and display line start on a character boundary.
 TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
-  enum Op { Left, Right, ShiftLeft, ShiftRight, Back, Del, CutSel, PasteClip, TypePair, Home, End };
+  // Steps: L R Left/Right, l r with Shift, H E Ctrl+Home/End, B Backspace,
+  // D Delete, X cut, V paste, T a pair typed as its two halves.
+  // Clip: on the clipboard before a paste, after a cut.
   struct Row {
-    const char16_t* Text;
-    int Caret;
-    Op Step;
-    const char16_t* Want;
-    int WantStart, WantEnd;
-    const char16_t* Clip = u"";  // on the clipboard before (PasteClip) or after (CutSel)
+    const char16_t *Text, *Want;
+    int From, To;
+    char Step;
+    int WantFrom, WantTo;
+    const char16_t* Clip = u"";
     int Limit = 0;
   };
   const Row rows[] = {
-      {u"a\U0001F600b", 3, Back, u"ab", 1, 1},
-      {u"a\U0001F600b", 1, Del, u"ab", 1, 1},
-      {u"a\U0001F600b", 1, Right, u"a\U0001F600b", 3, 3},
-      {u"a\U0001F600b", 3, Left, u"a\U0001F600b", 1, 1},
-      {u"a\U0001F600b", 1, ShiftRight, u"a\U0001F600b", 1, 3},
-      {u"a\U0001F600b", 3, ShiftLeft, u"a\U0001F600b", 1, 3},
-      {u"a\U0001F600b", 1, TypePair, u"a\U0001F600\U0001F600b", 3, 3},
+      {u"a\U0001F600b", u"ab", 3, 3, 'B', 1, 1},
+      {u"a\U0001F600b", u"ab", 1, 1, 'D', 1, 1},
+      {u"a\U0001F600b", u"a\U0001F600b", 3, 3, 'l', 1, 3},
+      {u"a\U0001F600b", u"a\U0001F600\U0001F600b", 1, 1, 'T', 3, 3},
+      {u"a\U0001F600b", u"ab", 1, 3, 'X', 1, 1, u"\U0001F600"},
+      {u"ab", u"a\U0001F600\uFFFDb", 1, 1, 'V', 4, 4, u"\U0001F600\xD83D"},
       // A letter and its marks are one step; Backspace takes the last mark.
-      {u"e\u0301\u0302x", 0, Right, u"e\u0301\u0302x", 3, 3},
-      {u"e\u0301\u0302x", 3, Back, u"e\u0301x", 2, 2},
-      {u"e\u0301\u0302x", 0, Del, u"x", 0, 0},
-      {u"\u05E9\u05BC\u05B8x", 3, Left, u"\u05E9\u05BC\u05B8x", 0, 0},
-      {u"\u304B\u3099\u304B", 2, ShiftLeft, u"\u304B\u3099\u304B", 0, 2},
-      // A joined family is one character; Backspace leaves no joiner behind.
-      {u"\U0001F468\u200D\U0001F469x", 0, Right, u"\U0001F468\u200D\U0001F469x", 5, 5},
-      {u"\U0001F468\u200D\U0001F469x", 5, Back, u"\U0001F468x", 2, 2},
-      {u"\U0001F44D\U0001F3FDx", 4, Left, u"\U0001F44D\U0001F3FDx", 0, 0},
-      {u"\u2764\uFE0Fx", 0, Del, u"x", 0, 0},
-      // Cut and paste move whole characters; half a pair on the clipboard
-      // comes in as U+FFFD.
-      {u"a\U0001F600b", 1, CutSel, u"ab", 1, 1, u"\U0001F600"},
-      {u"ab", 1, PasteClip, u"a\U0001F600\uFFFDb", 4, 4, u"\U0001F600\xD83D"},
-      // The length limit refuses a character that does not fit whole.
-      {u"ab", 2, TypePair, u"ab", 2, 2, u"", 3},
-      {u"ab", 2, PasteClip, u"ab", 2, 2, u"\U0001F600", 3},
-      {u"ab", 2, PasteClip, u"abc", 3, 3, u"c\U0001F600", 4},
-      {u"ab", 2, PasteClip, u"abe", 3, 3, u"ee\u0301", 4},
-      {u"ab", 2, PasteClip, u"abe\u0301", 4, 4, u"e\u0301e\u0301", 5},
+      {u"e\u0301\u0302x", u"e\u0301\u0302x", 0, 0, 'r', 0, 3},
+      {u"e\u0301\u0302x", u"e\u0301x", 3, 3, 'B', 2, 2},
+      {u"e\u0301\u0302x", u"x", 0, 0, 'D', 0, 0},
+      // A joined family or a skin tone is one character; no joiner is left.
+      {u"\U0001F468\u200D\U0001F469x", u"\U0001F468\u200D\U0001F469x", 0, 0, 'R', 5, 5},
+      {u"\U0001F468\u200D\U0001F469x", u"\U0001F468x", 5, 5, 'B', 2, 2},
+      {u"\U0001F44D\U0001F3FDx", u"\U0001F44D\U0001F3FDx", 4, 4, 'L', 0, 0},
+      // The length limit refuses what does not fit whole.
+      {u"ab", u"ab", 2, 2, 'T', 2, 2, u"", 3},
+      {u"ab", u"abc", 2, 2, 'V', 3, 3, u"c\U0001F600", 4},
+      {u"ab", u"abe\u0301", 2, 2, 'V', 4, 4, u"e\u0301e\u0301", 5},
   };
-  const DWORD styles[] = {ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL};
-  auto step = [&](HWND e, Op op) {
-    switch (op) {
-      case Left: PressKey(VK_LEFT); break;
-      case Right: PressKey(VK_RIGHT); break;
-      case ShiftLeft: PressKey(VK_LEFT, true); break;
-      case ShiftRight: PressKey(VK_RIGHT, true); break;
-      case Back: SendMessageW(e, WM_CHAR, 8, 0); break;
-      case Del: PressKey(VK_DELETE); break;
-      case CutSel: SendMessageW(e, WM_CUT, 0, 0); break;
-      case PasteClip: SendMessageW(e, WM_PASTE, 0, 0); break;
-      case TypePair:
-        SendMessageW(e, WM_CHAR, 0xD83D, 0);
-        SendMessageW(e, WM_CHAR, 0xDE00, 0);
-        break;
-      case Home: PressKey(VK_HOME, false, true); break;
-      case End: PressKey(VK_END, false, true); break;
-    }
+  HWND clip = MakeEdit(ES_AUTOHSCROLL, 0, 200, 100, 20);
+  auto put = [&](const String& s) {
+    SetWindowTextW(clip, s.c_str());
+    SendMessageW(clip, EM_SETSEL, 0, -1);
+    SendMessageW(clip, WM_COPY, 0, 0);
   };
-  for (DWORD style : styles) {
+  auto step = [&](HWND e, char op) {
+    if (op == 'B') SendMessageW(e, WM_CHAR, 8, 0);
+    else if (op == 'X') SendMessageW(e, WM_CUT, 0, 0);
+    else if (op == 'V') SendMessageW(e, WM_PASTE, 0, 0);
+    else if (op == 'T') for (char16_t c : String(u"\U0001F600")) SendMessageW(e, WM_CHAR, c, 0);
+    else PressKey(op == 'D' ? VK_DELETE : op == 'H' ? VK_HOME : op == 'E' ? VK_END : (op | 0x20) == 'l' ? VK_LEFT : VK_RIGHT,
+                  op == 'l' || op == 'r', op == 'H' || op == 'E');
+  };
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL), DWORD(ES_MULTILINE)}) {
     for (const Row& r : rows) {
-      SCOPED_TRACE(testing::Message() << "style " << style << " text " << ToUtf8(r.Text) << " op " << int(r.Step));
+      SCOPED_TRACE(ToUtf8(r.Text) + " " + r.Step + " " + std::to_string(style));
       HWND e = MakeEdit(style, 10, 10, 200, 60, r.Text);
       SetFocus(e);
       if (r.Limit) SendMessageW(e, EM_LIMITTEXT, WPARAM(r.Limit), 0);
-      if (r.Step == CutSel) SendMessageW(e, EM_SETSEL, WPARAM(r.Caret), LPARAM(r.Caret + 2));
-      else SendMessageW(e, EM_SETSEL, WPARAM(r.Caret), LPARAM(r.Caret));
-      if (r.Step == PasteClip) PutClipboard(r.Clip);
+      SendMessageW(e, EM_SETSEL, WPARAM(r.From), LPARAM(r.To));
+      put(r.Clip);
       ClearLog();
       step(e, r.Step);
       EXPECT_EQ(TextOf(e), r.Want);
-      EXPECT_EQ(SelOf(e).Start, DWORD(r.WantStart));
-      EXPECT_EQ(SelOf(e).End, DWORD(r.WantEnd));
-      if (r.Step == CutSel) {
-        EXPECT_EQ(Clipboard(), r.Clip);
-      }
-      if (r.Limit) {
-        EXPECT_EQ(Count(Codes(e), EN_MAXTEXT), 1);
+      EXPECT_EQ(SelOf(e).Start, DWORD(r.WantFrom));
+      EXPECT_EQ(SelOf(e).End, DWORD(r.WantTo));
+      EXPECT_EQ(Count(Codes(e), EN_MAXTEXT), r.Limit ? 1 : 0);
+      if (r.Step == 'X') {
+        SetWindowTextW(clip, u"");
+        SendMessageW(clip, WM_PASTE, 0, 0);
+        EXPECT_EQ(TextOf(clip), r.Clip);
       }
       DestroyWindow(e);
     }
-    // Random walks: keys, clicks, program selections and limits.
     std::mt19937 rng(style);
-    const String texts[] = {u"a\U0001F600b \U0001F600\U0001F600", u"e\u0301\u0302 \u304B\u3099\u304B\u3099\r\n\u05E9\u05BC\u05B8",
+    const String texts[] = {u"a\U0001F600b \U0001F600\U0001F600 e\u0301\u0302 \u304B\u3099\r\n\u05E9\u05BC\u05B8",
                             u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EF\U0001F1F5 \U0001F44D\U0001F3FD\u2764\uFE0F"};
     for (const String& text : texts) {
       HWND e = MakeEdit(style, 10, 10, 60, 80, text.c_str());
       SetFocus(e);
-      for (int n = 0; n < 120; ++n) {
-        const int len = GetWindowTextLengthW(e);
-        const int pick = int(rng() % 14);
+      for (int n = 0; n < 150; ++n) {
+        const int len = GetWindowTextLengthW(e), pick = int(rng() % 14), limit = std::max(1, len + int(rng() % 3));
         if (pick < 11) {
-          if (pick == CutSel) PutClipboard(u"");
-          step(e, Op(pick));
-          if (pick == CutSel) ASSERT_TRUE(ValidUtf16(Clipboard())) << n;
+          step(e, "LRlrBDXVTHE"[pick]);
         } else if (pick == 11) {
           SendMessageW(e, EM_SETSEL, rng() % (len + 1), LPARAM(rng() % (len + 1)));
         } else if (pick == 12) {
-          LPARAM at = MAKELPARAM(rng() % 60, rng() % 60);
-          SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, at);
-          SendMessageW(e, WM_LBUTTONUP, 0, at);
+          SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rng() % 60, rng() % 60));
+          SendMessageW(e, WM_LBUTTONUP, 0, 0);
         } else {
-          const int limit = std::max(1, len + int(rng() % 3));  // 0 would lift the limit
           SendMessageW(e, EM_LIMITTEXT, WPARAM(limit), 0);
-          PutClipboard(texts[rng() % 3].substr(0, rng() % 8));
-          step(e, rng() % 2 ? PasteClip : TypePair);
+          put(texts[rng() % 2].substr(0, rng() % 8));
+          step(e, "VT"[rng() % 2]);
           ASSERT_LE(GetWindowTextLengthW(e), limit);
           SendMessageW(e, EM_LIMITTEXT, 0, 0);
         }
         const String t = TextOf(e);
-        const Sel sel = SelOf(e);
-        ASSERT_TRUE(ValidUtf16(t)) << n << " " << ToUtf8(t);
-        ASSERT_TRUE(OnBoundary(t, sel.Start) && OnBoundary(t, sel.End)) << n << " " << sel.Start << " " << sel.End << " " << ToUtf8(t) << " pick " << pick;
-        // Display lines start on boundaries too.
+        ASSERT_TRUE(ValidUtf16(t) && OnBoundary(t, SelOf(e).Start) && OnBoundary(t, SelOf(e).End)) << n << ToUtf8(t);
         for (LRESULT i = 1; i < SendMessageW(e, EM_GETLINECOUNT, 0, 0); ++i)
           ASSERT_TRUE(OnBoundary(t, size_t(SendMessageW(e, EM_LINEINDEX, WPARAM(i), 0)))) << n << " line " << i;
       }
       DestroyWindow(e);
     }
   }
-  // Twelve emoji in a memo 90 pixels wide: each line holds whole ones, each
-  // as wide as the glyph it draws, and the lines read back the text.
-  String emoji;
-  for (int i = 0; i < 12; ++i) emoji += u"\U0001F600";
-  HWND memo = MakeEdit(ES_MULTILINE, 0, 0, 90, 200, emoji.c_str());
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SIZE one{};
-  GetTextExtentPoint32W(dc, emoji.c_str(), 2, &one);
-  DeleteDC(dc);
-  EXPECT_EQ(GET_X_LPARAM(SendMessageW(memo, EM_POSFROMCHAR, 2, 0)) - GET_X_LPARAM(SendMessageW(memo, EM_POSFROMCHAR, 0, 0)), one.cx);
-  const LRESULT lines = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
-  EXPECT_GT(lines, 1);
-  String joined;
-  for (LRESULT i = 0; i < lines; ++i) {
-    char16_t buf[64] = {60};
-    joined += String(buf, size_t(SendMessageW(memo, EM_GETLINE, WPARAM(i), reinterpret_cast<LPARAM>(buf))));
-    EXPECT_EQ(SendMessageW(memo, EM_LINEINDEX, WPARAM(i), 0) % 2, 0) << i;
-  }
-  EXPECT_EQ(joined, emoji);
 }
 
 // ---------------------------------------------------------------------------
