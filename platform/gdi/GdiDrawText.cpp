@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/gdi/GdiTextInternal.h"
+#include "platform/rtl/Character.h"
 
 namespace vcl {
 
@@ -17,7 +18,10 @@ struct TLine {
   bool Ellipsised = false;
 };
 
+// Marks inside the wide blocks (the kana voicing marks) are no characters
+// of their own to break around.
 bool IsFullWidth(char32_t c) {
+  if (IsCombiningMark(c)) return false;
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
@@ -46,14 +50,21 @@ class TLayout {
     return w;
   }
   bool Blank(char32_t c) const { return c == u' ' || (c == u'\t' && (FFormat & DT_EXPANDTABS)); }
+  // Whether a line may end before s[i]: not before a mark, nor inside an
+  // emoji sequence.
+  static bool BreakBefore(const std::vector<char32_t>& s, size_t i) {
+    return i == 0 || i >= s.size() || IsCharBoundary(s[i - 1], s[i]);
+  }
 
   // Greedy wrapping of one paragraph into lines no wider than w.
   void Wrap(const TLine& p, int w, std::vector<TLine>& out) const {
     const auto& s = p.Chars;
     size_t n = s.size(), pos = 0;
     bool fullBreak = !(FFormat & DT_NOFULLWIDTHCHARBREAK);
+    // A blank carrying a mark is no blank to break at.
+    auto blank = [&](size_t i) { return Blank(s[i]) && BreakBefore(s, i + 1); };
     auto emit = [&](size_t a, size_t b) {
-      while (b > a && Blank(s[b - 1])) --b;
+      while (b > a && blank(b - 1)) --b;
       TLine l;
       l.Chars.assign(s.begin() + ptrdiff_t(a), s.begin() + ptrdiff_t(b));
       l.Prefixed.assign(p.Prefixed.begin() + ptrdiff_t(a), p.Prefixed.begin() + ptrdiff_t(b));
@@ -65,25 +76,31 @@ class TLayout {
     }
     while (pos < n) {
       int x = 0;
-      size_t brk = 0, i = pos;
-      bool overflow = false;
+      size_t brk = 0, i = pos, start = pos;
+      bool overflow = false, full = false;
       for (; i < n; ++i) {
         char32_t c = s[i];
-        if (Blank(c)) {
+        const bool joined = !BreakBefore(s, i);
+        if (!joined) start = i;
+        if (!joined && blank(i)) {
           // Trailing blanks hang past the edge; the line may end before them.
           if (i > pos) brk = i;
           x = Step(x, c);
+          full = false;
           continue;
         }
-        bool full = fullBreak && IsFullWidth(c);
-        if (full && i > pos) brk = i;
+        // A mark belongs to its base: wide with it, and on its line.
+        full = joined ? full : fullBreak && IsFullWidth(c);
+        if (full && i > pos && !joined) brk = i;
         int nx = Step(x, c);
-        if (nx > w && i > pos) {
+        if (nx > w && start > pos) {
+          // What does not fit moves down whole, base and marks.
           overflow = true;
+          i = start;
           break;
         }
         x = nx;
-        if (full) brk = i + 1;
+        if (full && BreakBefore(s, i + 1)) brk = i + 1;
       }
       if (!overflow) {
         emit(pos, n);
@@ -97,11 +114,11 @@ class TLayout {
       } else {
         // A word wider than the line stays whole and overflows.
         end = i;
-        while (end < n && !Blank(s[end]) && !(fullBreak && IsFullWidth(s[end]))) ++end;
+        while (end < n && !((blank(end) || (fullBreak && IsFullWidth(s[end]))) && BreakBefore(s, end))) ++end;
       }
       emit(pos, end);
       pos = end;
-      while (pos < n && Blank(s[pos])) ++pos;
+      while (pos < n && blank(pos)) ++pos;
     }
   }
 
@@ -144,7 +161,8 @@ class TLayout {
       }
       n = k;
     }
-    while (n > 0 && pw[n] + dw > w) --n;
+    // A letter keeps its marks, or goes with them.
+    while (n > 0 && (pw[n] + dw > w || !BreakBefore(l.Chars, n))) --n;
     Truncate(l, n);
     AddDots(l, w);
     l.Ellipsised = true;
@@ -308,12 +326,7 @@ int DrawTextExW(HDC dc, WCHAR* text, int count, RECT* rc, UINT format, DRAWTEXTP
     for (char32_t c : lines[0].Chars) {
       int need = c > 0xFFFF ? 2 : 1;
       if (k + need > room - 1) break;
-      if (c > 0xFFFF) {
-        text[k++] = WCHAR(0xD800 + ((c - 0x10000) >> 10));
-        text[k++] = WCHAR(0xDC00 + ((c - 0x10000) & 0x3FF));
-      } else {
-        text[k++] = WCHAR(c);
-      }
+      k += PutCodePoint(c, text + k);
     }
     text[k] = 0;
   }

@@ -26,6 +26,31 @@ inline bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool IsSurrogate(Char c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+// General category Mn or Me: a mark drawn on the character before it, never
+// shown on its own (accents, vowel signs, the kana voicing marks, variation
+// selectors).
+bool IsCombiningMark(char32_t c);
+// Whether a caret may stand, or a line break, between the code points Before
+// and After: never between CR and LF, before a combining mark, an emoji skin
+// tone or a joiner, nor between a joiner and the pictograph it joins; a
+// control always ends what comes before it and starts afresh after it.
+bool IsCharBoundary(char32_t before, char32_t after);
+
+// Steps through UTF-16 text S of N units. A code point is one unit or a
+// surrogate pair (a lone surrogate is a code point of its own); a character
+// is what draws as one: a pair, CR LF, a base with its marks, an emoji
+// sequence held together by joiners.
+int NextCodePoint(const Char* s, int n, int i);
+int PrevCodePoint(const Char* s, int i);
+char32_t CodePointAt(const Char* s, int n, int i);
+// Writes C as one unit or a pair at Out; returns the units written.
+int PutCodePoint(char32_t c, Char* out);
+bool IsCharBoundaryAt(const Char* s, int n, int i);
+int NextCharBoundary(const Char* s, int n, int i);
+int PrevCharBoundary(const Char* s, int n, int i);
+// I moved back to the start of the character it stands in.
+int CharBoundaryAtOrBefore(const Char* s, int n, int i);
+
 namespace detail {
 // The letter without its accent (U+00E9 -> 'e') for Latin-1 and Latin
 // Extended-A letters; other characters map to themselves. Used for the

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rtl/Character.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/ListBox.h"
@@ -63,7 +64,7 @@ class Edit {
   HDC Mem = nullptr;  // measuring DC with the font selected
   int LineH = 16, AveW = 7;
   std::array<int, 128> Ascii{};
-  std::unordered_map<char16_t, int> Others;
+  std::unordered_map<char32_t, int> Others;
   std::vector<int> Tabs;  // pixel stops; empty: every 8 average characters
   RECT Fmt{};
   bool FmtSet = false;
@@ -74,6 +75,7 @@ class Edit {
   bool Modified = false;
   bool Multi = false, Wrap = false, HasV = false, HasH = false;
   char16_t PassChar = 0;
+  char16_t PendingHigh = 0;  // the first half of a typed pair, waiting for its second
   bool Redraw = true, Focused = false, Dragging = false, FmtLines = false;
   int WantX = -1;  // the column up and down keep, in pixels from the line start
   // One level of undo: the run [Start, Start + Len) of the text replaced
@@ -102,18 +104,24 @@ class Edit {
   void SetFont(HFONT f);
   // The margins a font asks for: a third of its average character, at least two pixels.
   int FontMargin() const { return std::max(2, (AveW + 2) / 3); }
-  int CharW(char16_t c);
+  int CharW(char32_t c);
   int TabW(int x);
+  // The advance of the code point at i: a pair is measured as the one glyph
+  // it draws, not as two halves.
   int AdvanceAt(int i, int x) {
-    char16_t c = Text[size_t(i)];
     if (PassChar && !Multi) return CharW(PassChar);
+    char32_t c = CodePointAt(Text.data(), Len(), i);
     return c == u'\t' ? TabW(x) : CharW(c);
   }
   int WidthOf(int start, int end) {
     int x = 0;
-    for (int i = start; i < end; ++i) x += AdvanceAt(i, x);
+    for (int i = start; i < end; i = NextCodePoint(Text.data(), Len(), i)) x += AdvanceAt(i, x);
     return x;
   }
+  // Steps over whole characters: a caret, a selection end, a line break
+  // and a hit never fall inside a pair, between CR and LF, or before a mark.
+  int NextChar(int i) const { return NextCharBoundary(Text.data(), Len(), i); }
+  int PrevChar(int i) const { return PrevCharBoundary(Text.data(), Len(), i); }
 
   // Layout and positions
   void Layout();
@@ -127,6 +135,7 @@ class Edit {
   int IndexAtX(int line, int x);
   int IndexAt(TPoint p, bool clampToView);
   int SnapIndex(int i) const;
+  int SnapUnit(int i) const;
 
   // Editing
   bool Replace(int from, int to, String s, bool user, bool undoable);
@@ -189,14 +198,16 @@ void Edit::SetFont(HFONT f) {
   Others.clear();
 }
 
-int Edit::CharW(char16_t c) {
+int Edit::CharW(char32_t c) {
   if (c < 128 && Ascii[c] >= 0) return Ascii[c];
   if (c >= 128) {
     auto it = Others.find(c);
     if (it != Others.end()) return it->second;
   }
+  char16_t units[2];
+  const int n = PutCodePoint(c, units);
   SIZE sz;
-  int w = GetTextExtentPoint32W(Mem, &c, 1, &sz) ? sz.cx : AveW;
+  int w = GetTextExtentPoint32W(Mem, units, n, &sz) ? sz.cx : AveW;
   if (c < 128) Ascii[c] = w;
   else Others[c] = w;
   return w;
@@ -264,11 +275,14 @@ void Edit::LayoutParagraphs(int p, int until, std::vector<Line>& out) {
       while (true) {
         int x = 0, i = q, lastBreak = -1;
         while (i < e) {
-          int w = AdvanceAt(i, x);
+          // A character goes to a line whole: a line never ends inside a
+          // pair nor before a mark.
+          int j = NextChar(i), w = 0;
+          for (int k = i; k < j; k = NextCodePoint(Text.data(), n, k)) w += AdvanceAt(k, x + w);
           if (x + w > width && i > q) break;
           x += w;
-          if (IsBlank(Text[size_t(i)])) lastBreak = i + 1;
-          ++i;
+          if (j == i + 1 && IsBlank(Text[size_t(i)])) lastBreak = j;
+          i = j;
         }
         if (i >= e) {
           out.push_back({q, e - q, hard, x, x});
@@ -276,7 +290,7 @@ void Edit::LayoutParagraphs(int p, int until, std::vector<Line>& out) {
         }
         int brk = lastBreak > q ? lastBreak : i;
         // Blanks after the break hang at the end of the line.
-        while (brk < e && Text[size_t(brk)] == u' ') ++brk;
+        while (brk < e && Text[size_t(brk)] == u' ' && NextChar(brk) == brk + 1) ++brk;
         if (brk >= e) {
           out.push_back({q, e - q, hard, WidthOf(q, e), 0});
           break;
@@ -356,11 +370,13 @@ int Edit::IndexAtX(int line, int x) {
   int end = l.Start + l.Len;
   // A soft-wrapped line's last blank belongs to it, but the caret stays
   // before it, so a click there does not land on the next line.
-  if (!l.Hard && line + 1 < int(Lines.size()) && l.Len > 0) --end;
-  for (int i = l.Start; i < end; ++i) {
-    int w = AdvanceAt(i, cx);
+  if (!l.Hard && line + 1 < int(Lines.size()) && l.Len > 0) end = std::max(l.Start, PrevChar(end));
+  for (int i = l.Start; i < end;) {
+    int j = NextChar(i);
+    int w = WidthOf(i, j);
     if (x < cx + (w + 1) / 2) return i;
     cx += w;
+    i = j;
   }
   return end;
 }
@@ -372,10 +388,17 @@ int Edit::IndexAt(TPoint p, bool clampToView) {
   return IndexAtX(line, p.X - Fmt.Left + XOff - AlignOff(Lines[size_t(line)]));
 }
 
-// Never between the CR and the LF of a line break.
-int Edit::SnapIndex(int i) const {
+// A selection end a program gives goes back to the start of the character
+// it falls in.
+int Edit::SnapIndex(int i) const { return CharBoundaryAtOrBefore(Text.data(), Len(), i); }
+
+// An edit's ends: never inside a pair, never between CR and LF, but a mark
+// alone may go.
+int Edit::SnapUnit(int i) const {
   i = std::clamp(i, 0, Len());
-  if (i > 0 && i < Len() && Text[size_t(i) - 1] == u'\r' && Text[size_t(i)] == u'\n') --i;
+  if (i > 0 && i < Len() && ((Text[size_t(i) - 1] == u'\r' && Text[size_t(i)] == u'\n') ||
+                             (IsHighSurrogate(Text[size_t(i) - 1]) && IsLowSurrogate(Text[size_t(i)]))))
+    --i;
   return i;
 }
 
@@ -468,20 +491,29 @@ String Edit::Filter(String s, bool typed) {
   return s;
 }
 
+// Half a pair typed, pasted or handed in stands for no character: it becomes
+// U+FFFD, so no edit leaves a lone surrogate in the text.
+String WholePairs(String s) {
+  const int n = int(s.size());
+  for (int i = 0; i < n; i = NextCodePoint(s.data(), n, i))
+    if (IsSurrogate(s[size_t(i)]) && NextCodePoint(s.data(), n, i) == i + 1) s[size_t(i)] = 0xFFFD;
+  return s;
+}
+
 // Replaces [from, to) with s; user edits honour the limit, read-only and
 // the view limits of edits that do not scroll. Returns whether the text
 // changed. Notifications: EN_UPDATE after formatting, EN_CHANGE after the
 // display, as the platform sends them.
 bool Edit::Replace(int from, int to, String s, bool user, bool undoable) {
-  from = SnapIndex(from);
-  to = SnapIndex(to);
+  from = SnapUnit(from);
+  to = SnapUnit(to);
   if (to < from) std::swap(from, to);
-  s = Filter(std::move(s), user);
+  s = WholePairs(Filter(std::move(s), user));
   long room = long(Limit) - (Len() - (to - from));
   if (long(s.size()) > room) {
-    s.resize(size_t(std::max<long>(0, room)));
-    // Never cut a line break in half.
-    if (!s.empty() && s.back() == u'\r') s.pop_back();
+    // A character that does not fit whole (a pair, CR LF, a letter with its
+    // marks) is left out whole.
+    s.resize(size_t(CharBoundaryAtOrBefore(s.data(), int(s.size()), int(std::max<long>(0, room)))));
     Notify(EN_MAXTEXT);
     if (Dead) return false;
   }
@@ -508,7 +540,9 @@ bool Edit::Replace(int from, int to, String s, bool user, bool undoable) {
   }
   const int end = from + int(s.size());
   Text.replace(size_t(from), size_t(to - from), s);
-  Anchor = Caret = end;
+  // Text ending in a joiner (or a CR before an LF) makes one character with
+  // what follows: the caret goes past it.
+  Anchor = Caret = IsCharBoundaryAt(Text.data(), Len(), end) ? end : NextChar(end);
   Relayout(from, to, end);
   if (user) {
     // An edit that does not scroll refuses text beyond its view.
@@ -661,16 +695,18 @@ void Edit::Clear() {
   ReplaceSel(String(), false, true);
 }
 
+// A character is a word character by its first unit (a blank with a mark
+// on it counts as a letter).
 int Edit::WordLeft(int i) const {
-  while (i > 0 && !IsWordChar(Text[size_t(i) - 1])) --i;
-  while (i > 0 && IsWordChar(Text[size_t(i) - 1])) --i;
+  while (i > 0 && !IsWordChar(Text[size_t(PrevChar(i))])) i = PrevChar(i);
+  while (i > 0 && IsWordChar(Text[size_t(PrevChar(i))])) i = PrevChar(i);
   return i;
 }
 
 int Edit::WordRight(int i) const {
   int n = Len();
-  while (i < n && IsWordChar(Text[size_t(i)])) ++i;
-  while (i < n && !IsWordChar(Text[size_t(i)])) ++i;
+  while (i < n && IsWordChar(Text[size_t(i)])) i = NextChar(i);
+  while (i < n && !IsWordChar(Text[size_t(i)])) i = NextChar(i);
   return i;
 }
 
@@ -685,18 +721,18 @@ void Edit::KeyDown(WPARAM vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && Anchor != Caret) to = SelMin();
-      else to = ctrl ? WordLeft(Caret) : Caret - (Caret >= 2 && Text[size_t(Caret) - 2] == u'\r' && Text[size_t(Caret) - 1] == u'\n' ? 2 : 1);
+      else to = ctrl ? WordLeft(Caret) : PrevChar(Caret);
       break;
     case VK_RIGHT:
       if (!shift && Anchor != Caret) to = SelMax();
-      else to = ctrl ? WordRight(Caret) : Caret + (Caret + 1 < Len() && Text[size_t(Caret)] == u'\r' && Text[size_t(Caret) + 1] == u'\n' ? 2 : 1);
+      else to = ctrl ? WordRight(Caret) : NextChar(Caret);
       break;
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT: {
       if (!Multi) {
-        to = (vk == VK_UP || vk == VK_PRIOR) ? (vk == VK_UP ? Caret - 1 : 0) : (vk == VK_DOWN ? Caret + 1 : Len());
+        to = (vk == VK_UP || vk == VK_PRIOR) ? (vk == VK_UP ? PrevChar(Caret) : 0) : (vk == VK_DOWN ? NextChar(Caret) : Len());
         break;
       }
       int step = (vk == VK_UP || vk == VK_DOWN) ? 1 : Visible();
@@ -714,7 +750,7 @@ void Edit::KeyDown(WPARAM vk) {
       break;
     case VK_END: {
       const Line& l = Lines[size_t(line)];
-      to = ctrl ? Len() : (!l.Hard && line + 1 < int(Lines.size()) && l.Len > 0 ? l.Start + l.Len - 1 : l.Start + l.Len);
+      to = ctrl ? Len() : (!l.Hard && line + 1 < int(Lines.size()) && l.Len > 0 ? std::max(l.Start, PrevChar(l.Start + l.Len)) : l.Start + l.Len);
       break;
     }
     case VK_DELETE:
@@ -727,8 +763,8 @@ void Edit::KeyDown(WPARAM vk) {
       if (Anchor != Caret) {
         ReplaceSel(String(), false, true);
       } else if (Caret < Len()) {
-        int end = Caret + (Caret + 1 < Len() && Text[size_t(Caret)] == u'\r' && Text[size_t(Caret) + 1] == u'\n' ? 2 : 1);
-        Replace(Caret, end, String(), false, true);
+        // The character after the caret goes whole, marks and all.
+        Replace(Caret, NextChar(Caret), String(), false, true);
       }
       return;
     case VK_INSERT:
@@ -745,6 +781,15 @@ void Edit::KeyDown(WPARAM vk) {
 }
 
 void Edit::Char(char16_t c) {
+  // A character beyond the basic plane comes as two WM_CHARs; it goes in
+  // whole with its second half, and a half without the other is dropped.
+  char16_t high = PendingHigh;
+  PendingHigh = 0;
+  if (IsHighSurrogate(c)) {
+    PendingHigh = c;
+    return;
+  }
+  if (IsLowSurrogate(c) && !high) return;
   switch (c) {
     case 0x03:  // Ctrl+C
       Copy();
@@ -767,7 +812,11 @@ void Edit::Char(char16_t c) {
       if (Anchor != Caret) {
         ReplaceSel(String(), false, true);
       } else if (Caret > 0) {
-        int from = Caret - (Caret >= 2 && Text[size_t(Caret) - 2] == u'\r' && Text[size_t(Caret) - 1] == u'\n' ? 2 : 1);
+        // One code point: the last mark typed goes and its letter stays, a
+        // pair and CR LF go whole, and a joiner left at the end goes too.
+        int from = PrevCodePoint(Text.data(), Caret);
+        if (from > 0 && Text[size_t(from)] == u'\n' && Text[size_t(from) - 1] == u'\r') --from;
+        if (from > 0 && Text[size_t(from) - 1] == 0x200D) --from;
         Replace(from, Caret, String(), false, true);
       }
       return;
@@ -795,7 +844,7 @@ void Edit::Char(char16_t c) {
   if ((Style() & ES_NUMBER) && !(c >= u'0' && c <= u'9')) return;
   // Characters typed one after another undo together.
   TypingRun = TypingRun && Anchor == Caret;
-  ReplaceSel(String(1, c), true, true);
+  ReplaceSel(high ? String{high, c} : String(1, c), true, true);
   TypingRun = true;
 }
 
@@ -925,21 +974,37 @@ HBRUSH Edit::ControlBrush(HDC dc) {
 
 void Edit::PaintLine(HDC dc, int line, int y) {
   const Line& l = Lines[size_t(line)];
-  int n = l.Len;
-  String shown(size_t(n), u' ');
-  std::vector<int> dx(static_cast<size_t>(n));
+  const int n = l.Len;
+  const bool secret = !Multi && PassChar;
+  // What is drawn, one advance per unit drawn (a pair's second half takes
+  // none), and where each unit of the line starts in it: a password shows
+  // one sign for a pair.
+  String shown;
+  std::vector<int> dx, at(size_t(n) + 1, 0);
   int cx = 0;
-  for (int i = 0; i < n; ++i) {
-    int idx = l.Start + i;
-    char16_t c = Text[size_t(idx)];
-    int w = AdvanceAt(idx, cx);
-    shown[size_t(i)] = (!Multi && PassChar) ? PassChar : (c == u'\t' ? u' ' : c);
-    dx[size_t(i)] = w;
+  for (int i = 0; i < n;) {
+    const int idx = l.Start + i;
+    const int next = std::min(n, NextCodePoint(Text.data(), Len(), idx) - l.Start);
+    const int w = AdvanceAt(idx, cx);
+    for (int k = i; k < next; ++k) at[size_t(k)] = int(shown.size()) + (secret ? 0 : k - i);
+    if (secret) {
+      shown += PassChar;
+      dx.push_back(w);
+    } else {
+      for (int k = i; k < next; ++k) {
+        char16_t c = Text[size_t(l.Start + k)];
+        shown += c == u'\t' ? u' ' : c;
+        dx.push_back(k == i ? w : 0);
+      }
+    }
     cx += w;
+    i = next;
   }
+  at[size_t(n)] = int(shown.size());
   int x0 = Fmt.Left + AlignOff(l) - XOff;
-  int s = ShowsSelection() ? std::clamp(SelMin() - l.Start, 0, n) : 0;
-  int e = ShowsSelection() ? std::clamp(SelMax() - l.Start, 0, n) : 0;
+  int s = ShowsSelection() ? at[size_t(std::clamp(SelMin() - l.Start, 0, n))] : 0;
+  int e = ShowsSelection() ? at[size_t(std::clamp(SelMax() - l.Start, 0, n))] : 0;
+  const int m = int(shown.size());
   auto xAt = [&](int i) {
     int x = x0;
     for (int k = 0; k < i; ++k) x += dx[size_t(k)];
@@ -949,7 +1014,7 @@ void Edit::PaintLine(HDC dc, int line, int y) {
     if (b > a) ExtTextOutW(dc, xAt(a), y, 0, nullptr, shown.c_str() + a, UINT(b - a), dx.data() + a);
   };
   run(0, s);
-  run(e, n);
+  run(e, m);
   // The selection, and the line break when it is selected too.
   bool breakSelected = ShowsSelection() && l.Hard && SelMin() <= l.Start + n && SelMax() > l.Start + n;
   if (e > s || breakSelected) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rtl/Character.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ControlMessages.h"
@@ -17,16 +18,13 @@ namespace qn {
 
 namespace {
 
-bool IsHigh(Char C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLow(Char C) { return C >= 0xDC00 && C <= 0xDFFF; }
-
 // Cut S to at most N units; a cut between the halves of a pair goes one
 // unit earlier, so no lone half is ever stored.
 String CutUnits(const String& S, Integer N) {
   if (N <= 0) return String();
   if (Integer(S.size()) <= N) return S;
   Integer n = N;
-  if (IsHigh(S[size_t(n - 1)]) && IsLow(S[size_t(n)])) --n;
+  if (IsHighSurrogate(S[size_t(n - 1)]) && IsLowSurrogate(S[size_t(n)])) --n;
   return S.substr(0, size_t(n));
 }
 
@@ -243,7 +241,7 @@ void TQuarnPngEdit::SetCursorPos(Integer Value) {
   const Integer old = FCursorPos;
   // Never between the halves of a pair: on past it moving right, back
   // before it moving left.
-  if (v > 0 && v < len && IsHigh(FText[size_t(v - 1)]) && IsLow(FText[size_t(v)])) v += v >= old ? 1 : -1;
+  if (v > 0 && v < len && IsHighSurrogate(FText[size_t(v - 1)]) && IsLowSurrogate(FText[size_t(v)])) v += v >= old ? 1 : -1;
   FCursorPos = v;
   if (!FShiftState.Contains(ssShift) && !FMouseButtons.Contains(mbLeft)) {
     FSelPoint1 = FSelPoint2 = FCursorPos;
@@ -258,17 +256,10 @@ void TQuarnPngEdit::SetCursorPos(Integer Value) {
   Invalidate();
 }
 
-Integer TQuarnPngEdit::StepLeft(Integer Pos) const {
-  if (Pos <= 0) return 0;
-  if (Pos >= 2 && IsLow(FText[size_t(Pos - 1)]) && IsHigh(FText[size_t(Pos - 2)])) return Pos - 2;
-  return Pos - 1;
-}
+Integer TQuarnPngEdit::StepLeft(Integer Pos) const { return PrevCodePoint(FText.data(), Pos); }
 
 Integer TQuarnPngEdit::StepRight(Integer Pos) const {
-  const Integer len = Integer(FText.size());
-  if (Pos >= len) return len;
-  if (Pos + 1 < len && IsHigh(FText[size_t(Pos)]) && IsLow(FText[size_t(Pos + 1)])) return Pos + 2;
-  return Pos + 1;
+  return NextCodePoint(FText.data(), Integer(FText.size()), std::max<Integer>(0, Pos));
 }
 
 // ---------------------------------------------------------------------------
@@ -314,8 +305,7 @@ Integer TQuarnPngEdit::CharWidth(const Char* P, Integer Units, bool Hint) {
 
 Integer TQuarnPngEdit::CharWidth(TCharAdvances* Cache, const Char* P, Integer Units, bool Hint) {
   TCharAdvances* cache = Cache;
-  const char32_t key =
-      Units == 2 ? 0x10000 + ((char32_t(P[0]) - 0xD800) << 10) + (char32_t(P[1]) - 0xDC00) : char32_t(P[0]);
+  const char32_t key = CodePointAt(P, Units, 0);
   if (cache) {
     if (key < cache->Latin.size() && cache->Latin[key] >= 0) return cache->Latin[key];
     if (auto it = cache->Widths.find(key); it != cache->Widths.end()) return it->second;
@@ -329,7 +319,7 @@ Integer TQuarnPngEdit::CharWidth(TCharAdvances* Cache, const Char* P, Integer Un
 }
 
 Integer TQuarnPngEdit::Measure(const String& Text, bool Hint) {
-  const bool pair = Text.size() == 2 && IsHigh(Text[0]) && IsLow(Text[1]);
+  const bool pair = Text.size() == 2 && IsHighSurrogate(Text[0]) && IsLowSurrogate(Text[1]);
   if (Text.size() == 1 || pair) return CharWidth(Text.data(), Integer(Text.size()), Hint);
   return Measurer(Hint)->TextWidthW(Text);
 }
@@ -366,7 +356,7 @@ Integer TQuarnPngEdit::GetTextWidth(Integer Start, Integer Count, const String& 
   TCharAdvances* cache = Advances(false);
   Integer w = 0;
   for (Integer i = from - 1, end = from - 1 + n; i < end;) {
-    const Integer units = i + 1 < end && IsHigh(t[size_t(i)]) && IsLow(t[size_t(i + 1)]) ? 2 : 1;
+    const Integer units = NextCodePoint(t.data(), end, i) - i;
     w += CharWidth(cache, t.data() + i, units, false);
     i += units;
   }
@@ -711,12 +701,12 @@ void TQuarnPngEdit::KeyPress(Char& Key) {
   // A character arrives as two halves when it lies beyond the basic plane;
   // the pair is inserted whole when its second half comes, and a lone half
   // is never stored.
-  if (IsHigh(Key)) {
+  if (IsHighSurrogate(Key)) {
     FPendingHigh = Key;
     return;
   }
   String insert(1, Key);
-  if (IsLow(Key)) {
+  if (IsLowSurrogate(Key)) {
     if (!FPendingHigh) return;
     insert = String{FPendingHigh, Key};
   }
@@ -855,7 +845,7 @@ void TQuarnPngEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
 void TQuarnPngEdit::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (FMouseButtons.Contains(mbLeft)) {
     Integer hit = std::max(0, HitTest(X, Y).X);
-    if (hit < Integer(FText.size()) && IsLow(FText[size_t(hit)])) ++hit;
+    if (hit < Integer(FText.size()) && IsLowSurrogate(FText[size_t(hit)])) ++hit;
     SetCursorPos(hit);
   }
   const Integer at = ButtonItemAt(X, Y);
@@ -1139,7 +1129,7 @@ void TQuarnPngEdit::DrawTexts(TBitmap32* Buffer) {
     TCharAdvances* advances = Advances(false);
     Integer i = FFirstDisplayChar;
     while (i <= len) {
-      const bool pair = i < len && IsHigh(FText[size_t(i - 1)]) && IsLow(FText[size_t(i)]);
+      const bool pair = i < len && IsHighSurrogate(FText[size_t(i - 1)]) && IsLowSurrogate(FText[size_t(i)]);
       const bool selected = SelLength() > 0 && selStart < i && i <= selEnd;
       if (selected) {
         flush(i);
@@ -1185,7 +1175,7 @@ void TQuarnPngEdit::DrawCursor(TBitmap32* Buffer, Integer X, Integer Index) {
   const Integer top = FSpace->Active() ? FSpace->Top() : (Buffer->Height() - h) / 2;
   Integer x = X;
   if (Index >= 1 && Index <= Integer(FText.size())) {
-    const bool pair = Index < Integer(FText.size()) && IsHigh(FText[size_t(Index - 1)]);
+    const bool pair = Index < Integer(FText.size()) && IsHighSurrogate(FText[size_t(Index - 1)]);
     x += Measure(FText.substr(size_t(Index - 1), pair ? 2 : 1)) - 1;
   }
   const TColor32 c = Color32(FCursorColor);

@@ -280,6 +280,16 @@ TEST_F(LazyTrees_qn_Editing, KeysOfTheEditor) {
   EXPECT_FALSE(T->IsEditing());
   EXPECT_EQ(CellText(m, 0), u"one\r\ntwo");
   EXPECT_EQ(Edited, 4);
+
+  // An emoji is one step and one deletion: the program never gets half of it.
+  StartWithF2(a, 0);
+  for (Char c : String(u"x\U0001F600")) SendMessageW(Editor()->Handle(), WM_CHAR, WPARAM(c), 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(Editor()->SelStart(), 1);
+  Key(VK_RIGHT);
+  Type(u"\b");
+  Key(VK_RETURN);
+  EXPECT_EQ(NewTexts.back().Text, u"x");
 }
 
 TEST_F(LazyTrees_qn_Editing, WhoMayEdit) {

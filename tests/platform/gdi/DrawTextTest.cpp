@@ -244,6 +244,20 @@ TEST(Platform_DrawText, FullWidthCharactersBreakBetweenThemselves) {
   EXPECT_EQ(t.Lines(0, 0, 3, 6), (TLines{"xxxx", "xx", ""}));
   t.Draw(s, {0, 0, 32, 100}, DT_WORDBREAK | DT_NOFULLWIDTHCHARBREAK | DT_NOCLIP);
   EXPECT_EQ(t.Lines(0, 0, 2, 8), (TLines{"xxxxxx", ""}));
+  // A mark stays on its letter's line (the box font draws it as a cell of
+  // its own), and an ellipsis keeps it or drops it with its letter.
+  const std::pair<std::u16string, TLines> rows[] = {
+      {u"\u304B\u304B\u304B\u3099", {"xx", "xx", ""}}, {u"\u304B\u3099\u304B\u3099", {"xx", "xx", ""}},
+      {u"abc\u0301d", {"xx", "xxx", ""}}, {u"a \u0301b c", {"x x", "x x", ""}},
+      {u"\U0001F44D\U0001F3FD\U0001F44D\U0001F3FD", {"xx", "xx", ""}}};
+  for (const auto& [text, want] : rows) {
+    t.Draw(text, {0, 0, 24, 100}, DT_WORDBREAK | DT_EDITCONTROL);
+    EXPECT_EQ(t.Lines(0, 0, 3, 6), want) << ToUtf8(text);
+  }
+  std::u16string cut = u"ab\u0301cdef####";
+  RECT er{0, 0, 40, 20};
+  DrawTextW(t.Dib.DC, cut.data(), 6, &er, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_EQ(std::u16string(cut.c_str()), u"a...");
 }
 
 }  // namespace t_draw_text_test

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "platform/rtl/Character.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Edit.h"
 #include "tests/platform/user/UserTestSupport.h"
@@ -21,6 +22,17 @@ void Drain(int limit = 2000) {
 }
 
 String TextOf(HWND h) { return GetWindowText(h); }
+
+// A key pressed and let go, with Shift or Ctrl held, and what it does done.
+void PressKey(int vk, bool shift = false, bool ctrl = false) {
+  if (shift) InputKeyDown(VK_SHIFT);
+  if (ctrl) InputKeyDown(VK_CONTROL);
+  InputKeyDown(vk);
+  InputKeyUp(vk);
+  if (ctrl) InputKeyUp(VK_CONTROL);
+  if (shift) InputKeyUp(VK_SHIFT);
+  Drain();
+}
 
 struct Sel {
   DWORD Start = 0, End = 0;
@@ -320,41 +332,32 @@ TEST_F(Platform_Edit, KeysMoveTheCaretAndExtendTheSelection) {
   HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 10, 10, 300, 120,
                     u"first line\r\nsecond one\r\nthird");
   SetFocus(e);
-  auto key = [](int vk, bool shift = false, bool ctrl = false) {
-    if (shift) InputKeyDown(VK_SHIFT);
-    if (ctrl) InputKeyDown(VK_CONTROL);
-    InputKeyDown(vk);
-    InputKeyUp(vk);
-    if (ctrl) InputKeyUp(VK_CONTROL);
-    if (shift) InputKeyUp(VK_SHIFT);
-    Drain();
-  };
   SendMessageW(e, EM_SETSEL, 0, 0);
-  key(VK_END);
+  PressKey(VK_END);
   EXPECT_EQ(SelOf(e).End, 10u);
-  key(VK_RIGHT);  // over the line break in one step
+  PressKey(VK_RIGHT);  // over the line break in one step
   EXPECT_EQ(SelOf(e).End, 12u);
-  key(VK_RIGHT, false, true);
+  PressKey(VK_RIGHT, false, true);
   EXPECT_EQ(SelOf(e).End, 19u);  // start of "one"
-  key(VK_DOWN);
+  PressKey(VK_DOWN);
   EXPECT_EQ(SelOf(e).End, 29u);  // end of the shorter "third"
-  key(VK_HOME, true);
+  PressKey(VK_HOME, true);
   EXPECT_EQ(SelOf(e).Start, 24u);
   EXPECT_EQ(SelOf(e).End, 29u);
-  key(VK_HOME, true, true);
+  PressKey(VK_HOME, true, true);
   EXPECT_EQ(SelOf(e).Start, 0u);
   EXPECT_EQ(SelOf(e).End, 29u);
   // Left collapses a selection to its start.
-  key(VK_LEFT);
+  PressKey(VK_LEFT);
   EXPECT_EQ(SelOf(e).Start, 0u);
   EXPECT_EQ(SelOf(e).End, 0u);
-  key(VK_END, false, true);
+  PressKey(VK_END, false, true);
   EXPECT_EQ(SelOf(e).End, 29u);
-  key(VK_LEFT, true, true);
+  PressKey(VK_LEFT, true, true);
   EXPECT_EQ(SelOf(e).Start, 24u);
   // Delete takes a line break whole; Backspace too.
   SendMessageW(e, EM_SETSEL, 10, 10);
-  key(VK_DELETE);
+  PressKey(VK_DELETE);
   EXPECT_EQ(TextOf(e), u"first linesecond one\r\nthird");
   InputType(u"\r");
   Drain();
@@ -365,7 +368,7 @@ TEST_F(Platform_Edit, KeysMoveTheCaretAndExtendTheSelection) {
   // Selection anchors stay where the selection began.
   SendMessageW(e, EM_SETSEL, 15, 10);
   EXPECT_EQ(SelOf(e).Start, 10u);
-  key(VK_RIGHT, true);
+  PressKey(VK_RIGHT, true);
   EXPECT_EQ(SelOf(e).Start, 11u);
   EXPECT_EQ(SelOf(e).End, 15u);
   // Ctrl+A selects everything.
@@ -465,6 +468,128 @@ TEST_F(Platform_Edit, CopiesNeverWritePastTheBuffer) {
 }
 
 // ---------------------------------------------------------------------------
+// Characters beyond one unit
+
+bool ValidUtf16(const String& t) {
+  for (size_t i = 0; i < t.size(); ++i)
+    if (IsHighSurrogate(t[i]) != (i + 1 < t.size() && IsLowSurrogate(t[i + 1])) || (i == 0 && IsLowSurrogate(t[0])))
+      return false;
+  return true;
+}
+// No caret inside a pair, CR LF, before the marks, joiner and skin tones the
+// texts below use, nor after a joiner before an emoji (D83D or U+2764).
+bool OnBoundary(const String& t, size_t i) {
+  if (i == 0 || i >= t.size()) return i <= t.size();
+  const char16_t a = t[i - 1], b = t[i];
+  if (IsLowSurrogate(b) || String(u"\u0301\u0302\u05B8\u05BC\u3099\uFE0F\u200D").find(b) != String::npos) return false;
+  return !((a == u'\r' && b == u'\n') || (a == 0x200D && (b == 0xD83D || b == 0x2764)) ||
+           (b == 0xD83C && i + 1 < t.size() && t[i + 1] >= 0xDFFB));
+}
+
+// Every editing step over pairs, marks and joined emoji, in a single line, a
+// memo that scrolls and one that wraps: the rows say what a step gives, and
+// random walks check that the text stays valid UTF-16 with every selection
+// end and display line start on a character boundary.
+TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
+  // Steps: L R Left/Right, l r with Shift, H E Ctrl+Home/End, B Backspace,
+  // D Delete, X cut, V paste, T a pair typed as its two halves.
+  // Clip: on the clipboard before a paste, after a cut.
+  struct Row {
+    const char16_t *Text, *Want;
+    int From, To;
+    char Step;
+    int WantFrom, WantTo;
+    const char16_t* Clip = u"";
+    int Limit = 0;
+  };
+  const Row rows[] = {
+      {u"a\U0001F600b", u"ab", 3, 3, 'B', 1, 1},
+      {u"a\U0001F600b", u"ab", 1, 1, 'D', 1, 1},
+      {u"a\U0001F600b", u"a\U0001F600b", 3, 3, 'l', 1, 3},
+      {u"a\U0001F600b", u"a\U0001F600\U0001F600b", 1, 1, 'T', 3, 3},
+      {u"a\U0001F600b", u"ab", 1, 3, 'X', 1, 1, u"\U0001F600"},
+      {u"ab", u"a\U0001F600\uFFFDb", 1, 1, 'V', 4, 4, u"\U0001F600\xD83D"},
+      // A letter and its marks are one step; Backspace takes the last mark.
+      {u"e\u0301\u0302x", u"e\u0301\u0302x", 0, 0, 'r', 0, 3},
+      {u"e\u0301\u0302x", u"e\u0301x", 3, 3, 'B', 2, 2},
+      {u"e\u0301\u0302x", u"x", 0, 0, 'D', 0, 0},
+      // A joined family or a skin tone is one character; no joiner is left.
+      {u"\U0001F468\u200D\U0001F469x", u"\U0001F468\u200D\U0001F469x", 0, 0, 'R', 5, 5},
+      {u"\U0001F468\u200D\U0001F469x", u"\U0001F468x", 5, 5, 'B', 2, 2},
+      {u"\U0001F44D\U0001F3FDx", u"\U0001F44D\U0001F3FDx", 4, 4, 'L', 0, 0},
+      // The length limit refuses what does not fit whole.
+      {u"ab", u"ab", 2, 2, 'T', 2, 2, u"", 3},
+      {u"ab", u"abc", 2, 2, 'V', 3, 3, u"c\U0001F600", 4},
+      {u"ab", u"abe\u0301", 2, 2, 'V', 4, 4, u"e\u0301e\u0301", 5},
+  };
+  HWND clip = MakeEdit(ES_AUTOHSCROLL, 0, 200, 100, 20);
+  auto put = [&](const String& s) {
+    SetWindowTextW(clip, s.c_str());
+    SendMessageW(clip, EM_SETSEL, 0, -1);
+    SendMessageW(clip, WM_COPY, 0, 0);
+  };
+  auto step = [&](HWND e, char op) {
+    if (op == 'B') SendMessageW(e, WM_CHAR, 8, 0);
+    else if (op == 'X') SendMessageW(e, WM_CUT, 0, 0);
+    else if (op == 'V') SendMessageW(e, WM_PASTE, 0, 0);
+    else if (op == 'T') for (char16_t c : String(u"\U0001F600")) SendMessageW(e, WM_CHAR, c, 0);
+    else PressKey(op == 'D' ? VK_DELETE : op == 'H' ? VK_HOME : op == 'E' ? VK_END : (op | 0x20) == 'l' ? VK_LEFT : VK_RIGHT,
+                  op == 'l' || op == 'r', op == 'H' || op == 'E');
+  };
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL), DWORD(ES_MULTILINE)}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(ToUtf8(r.Text) + " " + r.Step + " " + std::to_string(style));
+      HWND e = MakeEdit(style, 10, 10, 200, 60, r.Text);
+      SetFocus(e);
+      if (r.Limit) SendMessageW(e, EM_LIMITTEXT, WPARAM(r.Limit), 0);
+      SendMessageW(e, EM_SETSEL, WPARAM(r.From), LPARAM(r.To));
+      put(r.Clip);
+      ClearLog();
+      step(e, r.Step);
+      EXPECT_EQ(TextOf(e), r.Want);
+      EXPECT_EQ(SelOf(e).Start, DWORD(r.WantFrom));
+      EXPECT_EQ(SelOf(e).End, DWORD(r.WantTo));
+      EXPECT_EQ(Count(Codes(e), EN_MAXTEXT), r.Limit ? 1 : 0);
+      if (r.Step == 'X') {
+        SetWindowTextW(clip, u"");
+        SendMessageW(clip, WM_PASTE, 0, 0);
+        EXPECT_EQ(TextOf(clip), r.Clip);
+      }
+      DestroyWindow(e);
+    }
+    std::mt19937 rng(style);
+    const String texts[] = {u"a\U0001F600b \U0001F600\U0001F600 e\u0301\u0302 \u304B\u3099\r\n\u05E9\u05BC\u05B8",
+                            u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EF\U0001F1F5 \U0001F44D\U0001F3FD\u2764\uFE0F"};
+    for (const String& text : texts) {
+      HWND e = MakeEdit(style, 10, 10, 60, 80, text.c_str());
+      SetFocus(e);
+      for (int n = 0; n < 150; ++n) {
+        const int len = GetWindowTextLengthW(e), pick = int(rng() % 14), limit = std::max(1, len + int(rng() % 3));
+        if (pick < 11) {
+          step(e, "LRlrBDXVTHE"[pick]);
+        } else if (pick == 11) {
+          SendMessageW(e, EM_SETSEL, rng() % (len + 1), LPARAM(rng() % (len + 1)));
+        } else if (pick == 12) {
+          SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rng() % 60, rng() % 60));
+          SendMessageW(e, WM_LBUTTONUP, 0, 0);
+        } else {
+          SendMessageW(e, EM_LIMITTEXT, WPARAM(limit), 0);
+          put(texts[rng() % 2].substr(0, rng() % 8));
+          step(e, "VT"[rng() % 2]);
+          ASSERT_LE(GetWindowTextLengthW(e), limit);
+          SendMessageW(e, EM_LIMITTEXT, 0, 0);
+        }
+        const String t = TextOf(e);
+        ASSERT_TRUE(ValidUtf16(t) && OnBoundary(t, SelOf(e).Start) && OnBoundary(t, SelOf(e).End)) << n << ToUtf8(t);
+        for (LRESULT i = 1; i < SendMessageW(e, EM_GETLINECOUNT, 0, 0); ++i)
+          ASSERT_TRUE(OnBoundary(t, size_t(SendMessageW(e, EM_LINEINDEX, WPARAM(i), 0)))) << n << " line " << i;
+      }
+      DestroyWindow(e);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Layout against a reference
 
 // Greedy word wrap measured with whole-substring extents.
@@ -485,15 +610,21 @@ RefLayout Reference(HDC dc, const String& t, int width) {
     int q = p;
     r.Starts.push_back(q);
     while (extent(q, e) > width) {
+      // Whole characters only: the first one always, then those that fit.
       int fit = q + 1;
-      while (fit < e && extent(q, fit + 1) <= width) ++fit;
+      while (fit < e && !OnBoundary(t, size_t(fit))) ++fit;
+      for (int k = fit + 1; k <= e; ++k) {
+        if (!OnBoundary(t, size_t(k))) continue;
+        if (extent(q, k) > width) break;
+        fit = k;
+      }
       int brk = fit;
       for (int k = fit; k > q; --k)
-        if (t[size_t(k) - 1] == u' ') {
+        if (t[size_t(k) - 1] == u' ' && OnBoundary(t, size_t(k))) {
           brk = k;
           break;
         }
-      while (brk < e && t[size_t(brk)] == u' ') ++brk;
+      while (brk < e && t[size_t(brk)] == u' ' && OnBoundary(t, size_t(brk) + 1)) ++brk;
       if (brk >= e) break;
       q = brk;
       r.Starts.push_back(q);
@@ -506,12 +637,13 @@ RefLayout Reference(HDC dc, const String& t, int width) {
 
 TEST_F(Platform_Edit, WrappedLayoutMatchesAReferenceOverRandomTexts) {
   std::mt19937 rng(33);
-  const String words[] = {u"a", u"edit", u"Quarn", u"wrapping", u"of", u"lines", u"WWWWWWWWWWWWWWW", u"ij", u"mm"};
+  const String words[] = {u"a",  u"edit", u"Quarn", u"wrapping", u"of", u"lines", u"WWWWWWWWWWWWWWW", u"ij", u"mm",
+                          u"\U0001F600\U0001F600\U0001F600\U0001F600", u"e\u0301\u0302", u"\u304B\u3099\u304B\u3099", u" \u0301"};
   for (int round = 0; round < 40; ++round) {
     String t;
     int count = int(rng() % 30);
     for (int i = 0; i < count; ++i) {
-      t += words[rng() % 9];
+      t += words[rng() % 13];
       int sep = int(rng() % 10);
       t += sep < 7 ? u" " : sep < 8 ? u"  " : sep < 9 ? u"\r\n" : u"";
     }
@@ -531,7 +663,7 @@ TEST_F(Platform_Edit, WrappedLayoutMatchesAReferenceOverRandomTexts) {
       ASSERT_EQ(SendMessageW(e, EM_LINEINDEX, i, 0), ref.Starts[i]);
       int end = i + 1 < ref.Starts.size() ? ref.Starts[i + 1] : int(t.size());
       for (int k = ref.Starts[i]; k < end; ++k) {
-        if (k > ref.Starts[i] && t[size_t(k) - 1] == u'\r') continue;  // inside a line break
+        if (!OnBoundary(t, size_t(k))) continue;  // inside a line break or a character
         SIZE sz{};
         GetTextExtentPoint32W(dc, t.c_str() + ref.Starts[i], k - ref.Starts[i], &sz);
         LRESULT pos = SendMessageW(e, EM_POSFROMCHAR, WPARAM(k), 0);
