@@ -235,12 +235,21 @@ void RunWhileShown(const std::vector<HWND>& windows, const std::vector<HWND>& pa
   // next Esc had no use for it (a memo asks for every key): that one closes
   // the page, so no control keeps a page open.
   HWND leftTo = nullptr;
-  const auto pageTakes = [&](const MSG& Msg) { return Msg.hwnd == leftTo || !WantsEscape(Msg.hwnd, Msg); };
+  // A window the page brought up while held (a drop-down form, a pop-up of
+  // its own) that has the keys is asked first whatever control of it has
+  // them: Esc is its own, as its form's Cancel.
+  const auto popUp = [&](HWND root) {
+    return root && root != gLauncher && !gBefore.count(root) &&
+           std::find(held.begin(), held.end(), root) == held.end() && IsWindowVisible(root);
+  };
+  const auto pageTakes = [&](const MSG& Msg) {
+    return Msg.hwnd == leftTo || !(popUp(GetAncestor(Msg.hwnd, GA_ROOT)) || WantsEscape(Msg.hwnd, Msg));
+  };
   const TMessageEvent before = Application->OnMessage;
   Application->OnMessage = [&](MSG& Msg, bool& Handled) {
     if (Msg.message == WM_KEYDOWN && Msg.wParam == VK_ESCAPE && Msg.hwnd) {
       const HWND root = GetAncestor(Msg.hwnd, GA_ROOT);
-      if (IsWindowEnabled(root) && std::find(held.begin(), held.end(), root) != held.end()) {
+      if (IsWindowEnabled(root) && (std::find(held.begin(), held.end(), root) != held.end() || popUp(root))) {
         if (pageTakes(Msg)) {
           leftTo = nullptr;
           escape = Handled = true;
@@ -635,6 +644,34 @@ void CentreOverLauncher(const std::vector<HWND>& windows) {
   for (qn::TQuarnTipsWindow* tip : followers) tip->DoOnTimer(nullptr);
 }
 
+// A page laid out for a larger screen than the one it opens on comes up
+// inside the work area all the same: a window larger than the work area is
+// made as large as it (a form scrolls what no longer shows), and a window
+// that would run off it comes in, its close button with it. The windows
+// that fit together keep their places beside each other (CentreOverLauncher
+// put them inside already); the screen's strips, the tips that follow their
+// controls and the forms docked to an edge stay where they are.
+void FitInWorkArea(const std::vector<HWND>& windows) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const Integer workW = work.Right - work.Left, workH = work.Bottom - work.Top;
+  for (HWND h : windows) {
+    if (SpansScreen(h) || Follower(h) || DockedToEdge(h)) continue;
+    RECT r;
+    GetWindowRect(h, &r);
+    const Integer w = std::min<Integer>(r.Right - r.Left, workW), ht = std::min<Integer>(r.Bottom - r.Top, workH);
+    const Integer x = std::clamp<Integer>(r.Left, work.Left, work.Right - w);
+    const Integer y = std::clamp<Integer>(r.Top, work.Top, work.Bottom - ht);
+    if (x == r.Left && y == r.Top && w == r.Right - r.Left && ht == r.Bottom - r.Top) continue;
+    if (auto* form = dynamic_cast<TCustomForm*>(FindControl(h))) {
+      form->SetAutoScroll(true);
+      form->SetBounds(x, y, w, ht);
+    } else {
+      SetWindowPos(h, nullptr, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
 bool HasSkin(TForm* form) {
   for (Integer i = 0; i < form->ComponentCount(); ++i)
     if (dynamic_cast<qn::TQuarnForm*>(form->Components(i))) return true;
@@ -653,6 +690,9 @@ bool HoldsLibraryControls(TWinControl* parent) {
 }  // namespace
 
 std::vector<THeldWindow> gHeldWindows;
+// A sheet larger than the room it is held in (HoldSheet): it keeps the
+// host's frame, whose scroll bars scroll it.
+TForm* gScrolledSheet = nullptr;
 
 void PlaceLive() {
   if (gLive) CentreOverLauncher(PageTopLevels());
@@ -698,7 +738,8 @@ void Hold() {
     }
     if (Captioned(h)) {
       if (form) {
-        if (!HasSkin(form) && HoldsLibraryControls(form)) skins.push_back({form, SkinForm(form, form->Caption())});
+        if (!HasSkin(form) && form != gScrolledSheet && HoldsLibraryControls(form))
+          skins.push_back({form, SkinForm(form, form->Caption())});
       } else if (!FindControl(h)) {
         dressed.push_back(Dress(h));
         h = held.Shown = dressed.back()->Frame->Handle();
@@ -724,6 +765,7 @@ void Hold() {
   }
   if (closing.empty()) closing = page;
   CentreOverLauncher(page);
+  FitInWorkArea(page);
   // The page's front window has the keys, not the launcher it was opened
   // from nor a pop-up the page made last; the frames shown on the way and
   // the activation leave the stack as the page made it.
@@ -828,18 +870,25 @@ void HoldSheet(TForm* Form, const TScreenImage& Picture) {
   const String caption = FromUtf8(gPage ? (gPage->Title ? gPage->Title : gPage->Name) : "");
   Form->SetBorderStyle(bsSizeable);
   Form->SetCaption(caption);
+  const Integer roomW = work.Right - work.Left - 16, roomH = work.Bottom - work.Top - 40;
+  // A picture larger than the room scrolls in its form. The skin's frame
+  // has no scroll bars: such a form keeps the host's frame, which has.
+  const bool fits = Picture.Width <= roomW && Picture.Height <= roomH;
   std::vector<TComponent*> skin;
-  if (!HasSkin(Form)) {
+  if (!HasSkin(Form) && fits) {
     skin = SkinForm(Form, caption);
     // The picture is the form's background, under every control: the
     // controls' clear edges show it, not the skin's gradient.
     for (TComponent* c : skin)
       if (auto* f = dynamic_cast<qn::TQuarnForm*>(c)) f->SetEraseBackGround(false);
   }
-  Form->SetClientWidth(std::min<Integer>(Picture.Width, work.Right - work.Left - 16));
-  Form->SetClientHeight(std::min<Integer>(Picture.Height, work.Bottom - work.Top - 40));
+  Form->SetAutoScroll(true);
+  Form->SetClientWidth(std::min<Integer>(Picture.Width, roomW));
+  Form->SetClientHeight(std::min<Integer>(Picture.Height, roomH));
   Form->Show();
+  if (!fits) gScrolledSheet = Form;
   Hold();
+  gScrolledSheet = nullptr;
   for (TComponent* c : skin) delete c;
   delete backdrop;
 }
@@ -848,6 +897,7 @@ void HoldModal(TForm* Form) {
   if (!gLive || !Form) return;
   gHeld = true;
   CentreOverLauncher({Form->Handle()});
+  FitInWorkArea({Form->Handle()});
   gWaiting = true;
   Form->ShowModal();
   gWaiting = false;

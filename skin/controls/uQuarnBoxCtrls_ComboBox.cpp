@@ -1,6 +1,7 @@
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi/GdiText.h"
 #include "platform/vcl/Bitmap.h"
@@ -23,7 +24,64 @@ constexpr TColor DisabledFontColor = static_cast<TColor>(0x00CCCCCC);
 TObject* ColorObject(TColor Color) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(Color)); }
 TColor ObjectColor(TObject* Object) { return static_cast<TColor>(reinterpret_cast<intptr_t>(Object)); }
 
+// The lists dropped on this thread, and the mouse hook that watches for a
+// press outside them while any is: a press that takes no focus (on a form's
+// background, a label, a caption) closes them too. The press goes on to
+// where it was aimed; the close comes as a posted cancel, so no handler of
+// the list runs inside the hook.
+thread_local std::vector<TQuarnCustomComboBox*> tDropped;
+thread_local HHOOK tPressHook = nullptr;
+
+bool IsPress(WPARAM Msg) {
+  switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK: return true;
+    default: return false;
+  }
+}
+
+LRESULT PressWatch(int Code, WPARAM WParam, LPARAM LParam) {
+  if (Code == HC_ACTION && IsPress(WParam) && LParam) {
+    const HWND target = reinterpret_cast<const MOUSEHOOKSTRUCT*>(LParam)->hwnd;
+    for (TQuarnCustomComboBox* c : tDropped)
+      if (c->HandleAllocated() && !c->OwnsWindow(target)) PostMessageW(c->Handle(), CM_CANCELMODE, 0, 0);
+  }
+  return CallNextHookEx(tPressHook, Code, WParam, LParam);
+}
+
 }  // namespace
+
+void TQuarnCustomComboBox::WatchPresses(bool Dropped) {
+  const auto it = std::find(tDropped.begin(), tDropped.end(), this);
+  if (Dropped && it == tDropped.end()) tDropped.push_back(this);
+  if (!Dropped && it != tDropped.end()) tDropped.erase(it);
+  if (!tDropped.empty() && !tPressHook)
+    tPressHook = SetWindowsHookExW(WH_MOUSE, &PressWatch, nullptr, GetCurrentThreadId());
+  if (tDropped.empty() && tPressHook) {
+    UnhookWindowsHookEx(tPressHook);
+    tPressHook = nullptr;
+  }
+}
+
+bool TQuarnCustomComboBox::OwnsWindow(HWND Window) {
+  if (!Window) return false;
+  const auto within = [Window](TWinControl* c) {
+    return c && c->HandleAllocated() && (Window == c->Handle() || IsChild(c->Handle(), Window));
+  };
+  return within(this) || within(FListBox);
+}
 
 // ================================================================ combo box
 
@@ -57,6 +115,7 @@ TQuarnCustomComboBox::~TQuarnCustomComboBox() = default;
 // Before the base frees the children: the inner list gets its own procedure
 // back and the editor its own, so neither calls into a combo that is going.
 void TQuarnCustomComboBox::BeforeDestruction() {
+  WatchPresses(false);
   if (FListBox) {
     if (HandleAllocated()) KillTimer(Handle(), AutoScrollTimer);
     FListBox->ListBox->SetWindowProc(FListBoxWindowProc);
@@ -473,10 +532,12 @@ void TQuarnCustomComboBox::DropDown() {
   FListBox->SetTopIndex(std::max(0, FListBox->ItemIndex()));
   FListBox->Show(p);
   FListBox->UpDateScrollBar();
+  WatchPresses(true);
 }
 
 void TQuarnCustomComboBox::CloseUp(bool Accept) {
   StopAutoScroll();
+  WatchPresses(false);
   if (!FListBox->Visible()) return;
   FListBox->Hide();
   const Integer index = FListBox->ItemIndex();

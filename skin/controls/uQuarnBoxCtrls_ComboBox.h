@@ -68,6 +68,8 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   bool IsPopupVisible() const { return FListBox->Visible(); }
   bool CanCancelDropDown();
   void CloseUp(bool Accept);
+  // Whether Window is the combo's, its editor's or its dropped list's.
+  bool OwnsWindow(HWND Window);
   void ListBoxDrawItem(TObject* Sender, TCanvas* Cnvs, Integer Index, Integer ItemWidth, Integer ItemHeight,
                        TRect TxtRect, TOwnerDrawState State);
   void CalcRects();
@@ -216,6 +218,8 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   TNotifyEvent FOnChange, FOnCloseUp, FOnDropDown;
 
  private:
+  // Joins or leaves the lists a press outside closes.
+  void WatchPresses(bool Dropped);
   // The list selection before the typed text moved it: a one-letter
   // completion steps on from there.
   Integer FTypedFrom = -1;

@@ -783,7 +783,7 @@ void TQuarnPngEdit::CMMouseEnter(TMessage& Message) {
   TQuarnCustomControl::Dispatch(Message);
   // Enter and leave of hosted controls are passed on to their parents.
   if (Message.LParam && MessageControl(Message) != this) return;
-  BringToFront();
+  RaiseForHover();
   SetCursor(crIBeam);
   FHot = true;
   Invalidate();
@@ -792,10 +792,34 @@ void TQuarnPngEdit::CMMouseEnter(TMessage& Message) {
 void TQuarnPngEdit::CMMouseLeave(TMessage& Message) {
   TQuarnCustomControl::Dispatch(Message);
   if (Message.LParam && MessageControl(Message) != this) return;
-  if (!Focused()) SendToBack();
+  if (!Focused()) LowerAfterHover();
   FHot = false;
   FItems->SetHotIndex(-1);
   Invalidate();
+}
+
+void TQuarnPngEdit::RaiseForHover() {
+  FAboveBeforeHover.clear();
+  if (TWinControl* parent = Parent()) {
+    bool past = false;
+    for (Integer i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      auto* w = dynamic_cast<TWinControl*>(c);
+      if (c == this) past = true;
+      else if (past && w && w->HandleAllocated()) FAboveBeforeHover.push_back(w->Handle());
+    }
+  }
+  BringToFront();
+}
+
+void TQuarnPngEdit::LowerAfterHover() {
+  // Back under the siblings that were in front of it, not under all of
+  // them: an edit lying on a sibling that fills its parent would otherwise
+  // go under it, unseen and out of reach of the pointer.
+  const std::vector<HWND> above = std::move(FAboveBeforeHover);
+  FAboveBeforeHover.clear();
+  for (HWND h : above)
+    if (TWinControl* w = FindControl(h); w && w->Parent() == Parent()) w->BringToFront();
 }
 
 void TQuarnPngEdit::CMFontChanged(TMessage& Message) {

@@ -165,6 +165,10 @@ class TQuarnPngEdit : public TQuarnCustomControl {
   void CMFontChanged(TMessage& Message);
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
+  // Hover brings the edit in front of its siblings; leaving unfocused puts
+  // it back where it was.
+  void RaiseForHover();
+  void LowerAfterHover();
   void CMEnabledChanged(TMessage& Message);
   // The own menu's items all land here and act by their Tag.
   void DefaultMenuItemClick(TObject* Sender);
@@ -193,6 +197,9 @@ class TQuarnPngEdit : public TQuarnCustomControl {
   TShiftState FShiftState;
   TSet<TMouseButton> FMouseButtons;
   bool FHot = false;
+  // The windowed siblings in front of the edit before the pointer brought
+  // it forward, bottom first: leaving puts the edit back under them.
+  std::vector<HWND> FAboveBeforeHover;
   TQnEditItem* FCheckItem = nullptr;
   // The check item's place among the items a form file held ("CheckItem"),
   // taken up in Loaded; -1 when the file named none.

@@ -153,9 +153,18 @@ void TQnQQAlign::fOnTimer(TObject*) {
   const Integer W = FForm->Width(), H = FForm->Height();
   const TRect& wa = FDockArea;
   const bool away = h != FForm->Handle();
+  // Hidden to its strip on some docked edge, before this poll moves it.
+  const bool hidden = (edges.Contains(akLeft) && FForm->Left() == wa.Left + kStrip - W) ||
+                      (edges.Contains(akTop) && FForm->Top() == wa.Top + kStrip - H) ||
+                      (edges.Contains(akRight) && FForm->Left() == wa.Right - kStrip);
   if (edges.Contains(akLeft)) FForm->SetLeft(away ? wa.Left + kStrip - W : wa.Left);
   if (edges.Contains(akTop)) FForm->SetTop(away ? wa.Top + kStrip - H : wa.Top);
   if (edges.Contains(akRight)) FForm->SetLeft(away ? wa.Right - kStrip : wa.Right - W);
+  // Out from its strip it comes in front of the windows it slid under, so
+  // the pointer that called it reaches it (and the form stays while it is
+  // over it); the activation stays where it was.
+  if (hidden && !away)
+    SetWindowPos(FForm->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void InitQnQQAlign() { RegisterClasses({TQnQQAlign::StaticClass()}); }

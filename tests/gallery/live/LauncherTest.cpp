@@ -312,22 +312,32 @@ class Gallery_Live : public ::testing::Test {
     EXPECT_TRUE(where.IsEmpty()) << when << ": the X window differs in (" << where.Left << ", " << where.Top << ")-("
                                  << where.Right << ", " << where.Bottom << ")";
   }
-  // The held page's windows keep their places beside each other and their
-  // order, and only those with a caption bar wear a frame (a page without
-  // one may frame its borderless form).
+  // The held page's windows keep their places beside each other where they
+  // fit in the work area together, and their order; only those with a
+  // caption bar wear a frame (a page without one may frame its borderless
+  // form).
   static void ExpectLayoutKept(const std::string& name) {
     const std::vector<THeldWindow> held = HeldWindows();
     bool anyCaption = false;
-    for (const THeldWindow& w : held) anyCaption = anyCaption || w.Captioned;
+    TRect laid;
+    for (size_t i = 0; i < held.size(); ++i) {
+      const TRect& r = held[i].At;
+      anyCaption = anyCaption || held[i].Captioned;
+      laid = i == 0 ? r
+                    : TRect(std::min(laid.Left, r.Left), std::min(laid.Top, r.Top), std::max(laid.Right, r.Right),
+                            std::max(laid.Bottom, r.Bottom));
+    }
+    const bool together = laid.Width() <= Screen->WorkAreaRect().Width() && laid.Height() <= Screen->WorkAreaRect().Height();
     std::vector<HWND> order;
     for (size_t i = 0; i < held.size(); ++i) {
       const THeldWindow& w = held[i];
       const TRect now = FrameOf(w.Shown), first = FrameOf(held[0].Shown);
       // A window docked to the screen's top edge stays there.
       const bool docked = w.At.Top <= 0 && now.Top <= 0;
-      EXPECT_EQ(std::make_pair(now.Left - w.At.Left, docked ? 0 : now.Top - w.At.Top),
-                std::make_pair(first.Left - held[0].At.Left, docked ? 0 : first.Top - held[0].At.Top))
-          << name << ": window " << i << " moved apart from the others";
+      if (together)
+        EXPECT_EQ(std::make_pair(now.Left - w.At.Left, docked ? 0 : now.Top - w.At.Top),
+                  std::make_pair(first.Left - held[0].At.Left, docked ? 0 : first.Top - held[0].At.Top))
+            << name << ": window " << i << " moved apart from the others";
       const bool framed = (GetWindowLongW(w.Shown, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
       EXPECT_TRUE(framed == w.Captioned || (framed && !anyCaption)) << name << ": window " << i << " framed: " << framed;
       if (IsWindowVisible(w.Shown)) order.push_back(w.Shown);
@@ -657,7 +667,7 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
   };
   // A person's script over several ticks: each step waits for what the last
   // one brought; the try holds once the last step is done.
-  int stage = 0;
+  int stage = 0, since = 0;
   qn::TLazyStringTree_qn* tree = nullptr;
   qn::PLazyNode row = nullptr;
   const auto visibleHint = [&]() -> qn::TLazyTreeHintWindow* {
@@ -1132,6 +1142,49 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          return in.Left >= 0 && in.Right <= room.Right && in.Bottom <= room.Bottom &&
                 Count(panel, second, [](uint32_t p) { return !Dark(p); }) > 20;
        }},
+      {{"dropfiles"}, "the docked \"Notes\" comes out from its strip in front of the page and stays while the pointer is on it",
+       [&] {
+         stage = 0;
+         notes = nullptr;
+         // The pointer goes back here at the end: left where the notes come
+         // out, it would lie over the launcher's search box once the page
+         // ends, and show it hot.
+         POINT p;
+         GetCursorPos(&p);
+         glideFrom = TPoint(p.X, p.Y);
+         for (const THeldWindow& w : HeldWindows())
+           if (TextOf(w.Shown) == u"Notes") notes = w.Shown;
+         const TRect r = FrameOf(notes);
+         PersonP->MoveTo((r.Left + r.Right) / 2, std::max<Integer>(r.Bottom - 1, 0));
+       },
+       [&] {
+         if (!PageWaiting()) return false;
+         const TRect r = FrameOf(notes), work = Screen->WorkAreaRect();
+         RECT inside;
+         GetClientRect(notes, &inside);
+         const TPoint middle = TPoint(r.Left + r.Width() / 2, r.Bottom - (inside.Bottom - inside.Top) / 2);
+         const bool out = r.Top == work.Top, front = WindowFromPoint(POINT{middle.X, middle.Y}) == notes;
+         switch (stage) {
+           case 0:
+             if (!out) return false;
+             // Over its caption, then in it: it stays out all the while.
+             PersonP->MoveTo(middle.X, r.Top + 10);
+             since = ticks;
+             stage = 1;
+             return false;
+           case 1:
+             if (!out || !front || ticks - since < 8) return false;
+             PersonP->MoveTo(middle.X, middle.Y);
+             since = ticks;
+             stage = 2;
+             return false;
+           default:
+             if (!out || !front || ticks - since < 8) return false;
+             PersonP->MoveTo(glideFrom.X, glideFrom.Y);
+             return true;
+         }
+       },
+       60},
       {{"shell"}, "the inbox waits for a drop, then counts the files dropped on it",
        [&] {
          stage = 0;
@@ -1281,6 +1334,71 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          return !picker->DroppedDown() && PageOpen();
        },
        40},
+      {{"datetimepicker"}, "a drop-down opened from either picker's icon closes alone with one Esc; the page stays",
+       [&] { stage = 0; },
+       [&] {
+         // The date-only picker first, then the other: its icon is not
+         // pressed twice within the double-click time.
+         if (!PageWaiting()) return false;
+         std::vector<qn::TQuarnDatetimePicker*> pickers;
+         for (qn::TQnDateTimeKind kind : {qn::tkDate, qn::tkDateTime})
+           pickers.push_back(FindHeld<qn::TQuarnDatetimePicker>(
+               [kind](qn::TQuarnDatetimePicker* p) { return p->Kind() == kind; }));
+         if (stage == 6) return true;
+         picker = pickers[size_t(stage / 3)];
+         switch (stage % 3) {
+           case 0: {
+             if (picker->DroppedDown()) return false;
+             const TRect icon = ScreenRectOf(picker, picker->EdItems()->Items(0)->GetRect());
+             PersonP->MoveTo((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2);
+             PersonP->Button(1, true);
+             PersonP->Button(1, false);
+             ++stage;
+             return false;
+           }
+           case 1:
+             if (!picker->DroppedDown()) return false;
+             escape();
+             since = ticks;
+             ++stage;
+             return false;
+           default:
+             // Closed, and the page still open a while after the Esc.
+             if (picker->DroppedDown() || ticks - since < 12) return false;
+             ++stage;
+             return false;
+         }
+       },
+       60},
+      {{"combos"}, "a press on the form's background closes the colour list dropped beside the focused combo",
+       [&] {
+         // Dropped as the page drops it, the keys in another combo.
+         stage = 0;
+         auto* colours = FindHeld<qn::TQuarnColorComboBox>();
+         card = colours;
+         EXPECT_FALSE(colours->Focused());
+         colours->DropDown();
+       },
+       [&] {
+         if (!PageWaiting()) return false;
+         auto* colours = static_cast<qn::TQuarnColorComboBox*>(card);
+         if (stage == 0) {
+           if (!colours->IsPopupVisible()) return false;
+           // A point of the form that no control covers, beside the box.
+           TWinControl* form = colours->Parent();
+           for (Integer y = form->ClientHeight() - 8; y > 0 && stage == 0; y -= 8)
+             for (Integer x = form->ClientWidth() - 8; x > 0 && stage == 0; x -= 8) {
+               const TPoint s = form->ClientToScreen(TPoint(x, y));
+               if (WindowFromPoint(POINT{s.X, s.Y}) != form->Handle() || form->ControlAtPos(TPoint(x, y), true))
+                 continue;
+               click(form, TPoint(x, y));
+               stage = 1;
+             }
+           return false;
+         }
+         return !colours->IsPopupVisible() && !colours->Dropped();
+       },
+       40},
       {{"progress"}, "unfolding the folded box puts it under no other control",
        [&] {
          expand = static_cast<qn::TQuarnExpandBox*>(FindHeldControl([](TControl* c) {
@@ -1394,9 +1512,17 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
         EXPECT_FALSE(all.empty()) << name;
         if (!all.empty()) {
           const TRect u = UnionOf(all), l = FrameOf(home), work = Screen->WorkAreaRect();
+          // Every window of the page comes up inside the work area, however
+          // large the page laid it out (one docked to the screen's edge shows
+          // its strip there).
+          for (HWND h : all) {
+            const TRect f = FrameOf(h);
+            if (!IsWindowVisible(h) || f.Bottom <= work.Top + 2) continue;
+            EXPECT_TRUE(f.Left >= work.Left && f.Top >= work.Top && f.Right <= work.Right && f.Bottom <= work.Bottom)
+                << name << ": \"" << ToUtf8(TextOf(h)) << "\" at (" << f.Left << ", " << f.Top << ")-(" << f.Right
+                << ", " << f.Bottom << ")";
+          }
           if (u.Width() <= work.Width() && u.Height() <= work.Height()) {
-            const bool fits = u.Left >= work.Left && u.Top >= work.Top && u.Right <= work.Right && u.Bottom <= work.Bottom;
-            EXPECT_TRUE(fits) << name;
             // Centred over the launcher where the work area lets it be (the
             // messages page: its screen is, its windows lie on it as in its
             // picture).
@@ -1610,6 +1736,9 @@ TEST_F(Gallery_Live, AClickOnTheLauncherLeavesTheHeldPageInFrontAndSaysWhyTheCar
   TLauncher launcher({{Page{"held", SmallPage, kControls, "Held page", "One form."}, {}},
                       {Page{"next", SmallPage, kControls, "Next page", "One form."}, {}}});
   HWND home = launcher.Form()->Handle(), held = nullptr;
+  int searchPresses = 0, pagePresses = 0;
+  launcher.SearchEdit()->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++searchPresses; });
+  const auto searchBox = [&] { return ScreenRectOf(launcher.SearchEdit(), launcher.SearchEdit()->ClientRect()); };
   // A point of the card that no window of the page covers.
   const auto uncovered = [&](const TRect& r) {
     for (Integer y = r.Top + 4; y < r.Bottom; y += 8)
@@ -1620,13 +1749,37 @@ TEST_F(Gallery_Live, AClickOnTheLauncherLeavesTheHeldPageInFrontAndSaysWhyTheCar
   const std::vector<TStep> steps = {
       {"the launcher on the screen", [&] { return GetForegroundWindow() == home; },
        [&] { Click(launcher.CardRect("held")); }},
+      // A click in the launcher's search box, then one in the page: the box
+      // is still drawn and still takes clicks.
       {"the held page",
        [&] {
          const std::vector<HWND> page = ShownPageWindows(home);
          held = page.empty() ? nullptr : page.front();
          return held && PageWaiting() && !uncovered(launcher.CardRect("next")).IsEmpty();
        },
-       [&] { Click(uncovered(launcher.CardRect("next"))); }},
+       [&] { Click(searchBox()); }},
+      {"the click in the search box", [&] { return searchPresses == 1 && GetForegroundWindow() == held; },
+       [&] {
+         auto* form = dynamic_cast<TForm*>(FindControl(held));
+         ASSERT_NE(form, nullptr);
+         form->SetOnMouseDown([&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++pagePresses; });
+         const TPoint at = form->ClientToScreen(TPoint(form->ClientWidth() / 2, form->ClientHeight() / 2));
+         Click(TRect(at.X, at.Y, at.X + 1, at.Y + 1));
+       }},
+      {"the click in the page", [&] { return pagePresses == 1; },
+       [&] {
+         const TRect box = searchBox();
+         EXPECT_EQ(WindowFromPoint(POINT{box.Left + box.Width() / 2, box.Top + box.Height() / 2}),
+                   launcher.SearchEdit()->Handle());
+         PresentDisplay(true);
+         const TScreenImage screen = CaptureScreen(), edit = CaptureWindow(launcher.SearchEdit()->Handle());
+         int differ = 0;
+         for (Integer y = 0; y < edit.Height; ++y)
+           for (Integer x = 0; x < edit.Width; ++x)
+             differ += ((screen.Pixel(box.Left + x, box.Top + y) ^ edit.Pixel(x, y)) & 0xFFFFFF) != 0;
+         EXPECT_EQ(differ, 0) << "the search box is not what the screen shows where it lies";
+         Click(uncovered(launcher.CardRect("next")));
+       }},
       {"the launcher saying why the card opened nothing", [&] { return !launcher.Notice().empty(); },
        [&] {
          EXPECT_EQ(launcher.Notice(),
@@ -1645,7 +1798,8 @@ TEST_F(Gallery_Live, AClickOnTheLauncherLeavesTheHeldPageInFrontAndSaysWhyTheCar
          Click(uncovered(launcher.CardRect("next")));
        }},
       {"the next page", [] { return PageWaiting(); }, [&] { Escape(); }},
-      {"the launcher again", [] { return !PageOpen(); }, [] {}},
+      {"the launcher again", [] { return !PageOpen(); }, [&] { Click(searchBox()); }},
+      {"the search box taking the click", [&] { return launcher.SearchEdit()->Focused(); }, [] {}},
   };
   PlaySteps(launcher, steps);
 }

@@ -287,6 +287,29 @@ TEST_F(uQuarnBoxCtrls_ComboBox, APressOnAnotherControlCancels) {
   ASSERT_TRUE(typed->IsPopupVisible());
   typed->Perform(CM_FOCUSCHANGED, 0, ControlParam(typed->Edit()));
   EXPECT_TRUE(typed->IsPopupVisible());
+  // A press that takes no focus, on the form's background, closes a list
+  // dropped while another control has the focus too (a colour list dropped
+  // by code beside an editor combo's); the focus stays where it was.
+  typed->DropDown();
+  colours->DropDown();
+  usertest::Pump();
+  ASSERT_TRUE(colours->IsPopupVisible());
+  ASSERT_FALSE(colours->Focused());
+  const HWND focus = GetFocus();
+  MoveTo(FRoot.get(), 440, 110);
+  Press();
+  Release();
+  EXPECT_FALSE(colours->IsPopupVisible());
+  EXPECT_FALSE(typed->IsPopupVisible());
+  EXPECT_EQ(GetFocus(), focus);
+  // Presses in the list and on the box itself are the list's own.
+  PressButton(colours);
+  Release();
+  MoveTo(colours->ListBox()->ListBox, 20, 5);
+  InputMouseDown(VK_RBUTTON);
+  InputMouseUp(VK_RBUTTON);
+  usertest::Pump();
+  EXPECT_TRUE(colours->IsPopupVisible());
 }
 
 TEST_F(uQuarnBoxCtrls_ComboBox, DraggingPastTheListAutoScrollsEvery25Ms) {

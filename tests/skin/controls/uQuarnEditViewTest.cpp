@@ -11,6 +11,7 @@
 #include "platform/classes/FormText.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "skin/controls/uQuarnEdit.h"
 #include "skin/foundation/uQuarnResManager.h"
@@ -228,6 +229,30 @@ TEST_F(uQuarnEdit_View, CaretBlinksAndStops) {
   }
   Key(VK_END);
   EXPECT_TRUE(CaretDrawn());
+}
+
+// Hovered, the edit comes in front of its siblings; left unfocused, it goes
+// back to its place among them: under the panel that covered part of it,
+// and still over the sheet it lies on (sent to the very back, that sheet
+// would hide it and take its clicks for good).
+TEST_F(uQuarnEdit_View, HoverBringsItForwardAndLeavingPutsItBack) {
+  auto* sheet = Make<TPanel>(0, 140, 500, 160);
+  auto* search = Make<TQuarnEdit>(240, 180, 200, 26);
+  auto* cover = Make<TPanel>(400, 170, 80, 40);
+  usertest::Pump();
+  const auto under = [](TControl* C, Integer X, Integer Y) {
+    const TPoint p = C->ClientToScreen(TPoint(X, Y));
+    return WindowFromPoint(POINT{p.X, p.Y});
+  };
+  ASSERT_EQ(under(search, 100, 13), search->Handle());
+  ASSERT_EQ(under(search, 180, 13), cover->Handle());
+  for (int round = 0; round < 2; ++round) {
+    MoveTo(search, 100, 13);
+    EXPECT_EQ(under(search, 180, 13), search->Handle()) << round;
+    MoveTo(sheet, 100, 90);
+    EXPECT_EQ(under(search, 100, 13), search->Handle()) << round;
+    EXPECT_EQ(under(search, 180, 13), cover->Handle()) << round;
+  }
 }
 
 // Hot border while hovered or focused, the normal one otherwise; the

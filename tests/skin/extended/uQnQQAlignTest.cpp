@@ -82,6 +82,32 @@ TEST_F(uQnQQAlign, TopEdgeAwayFromTheCornersDocksHidesAndComesBack) {
   Wait(60);
   EXPECT_EQ(FForm->Top(), 0);
 
+  // A window that came up over where it slides out, over its caption too:
+  // called from its strip the form comes out in front of it, without the
+  // activation, and stays while the pointer goes down over the caption and
+  // into the form.
+  PointerAt(800, 600);
+  Wait(30);
+  ASSERT_EQ(FForm->Top(), 2 - FForm->Height());
+  auto cover = std::make_unique<TForm>(nullptr);
+  cover->SetPosition(poDesigned);
+  cover->SetBorderStyle(bsNone);
+  cover->SetBounds(350, 8, 200, 160);
+  cover->Show();
+  usertest::Pump();
+  const HWND active = GetActiveWindow();
+  PointerAt(450, 1);
+  Wait(30);
+  EXPECT_EQ(FForm->Top(), 0);
+  EXPECT_EQ(WindowFromPoint(POINT{450, 12}), FForm->Handle());
+  EXPECT_EQ(GetActiveWindow(), active);
+  for (Integer y : {12, 60, 120}) {
+    PointerAt(450, y);
+    Wait(60);
+    EXPECT_EQ(FForm->Top(), 0) << y;
+  }
+  cover.reset();
+
   // Dragged away from every edge: undocked, and the poll stops.
   DragBy(0, 150);
   EXPECT_EQ(FForm->Top(), 150);

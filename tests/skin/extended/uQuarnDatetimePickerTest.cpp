@@ -164,6 +164,20 @@ TEST_F(uQuarnDatetimePicker, EscClosesTheDropDownAlone) {
   p->SetFocus();
   esc();
   EXPECT_EQ(cancels.Count, 1);
+  // Whichever control of the drop-down has the keys (the calendar after a
+  // press on a day that does not close it), Esc closes the drop-down alone.
+  p->SetAutoClose(false);
+  Wait(600);
+  f = Open(p);
+  ASSERT_NE(f, nullptr);
+  ClickAt(f->qrnclndr1, f->qrnclndr1->Width() / 2, f->qrnclndr1->Height() / 2);
+  ASSERT_TRUE(f->qrnclndr1->Focused());
+  ASSERT_EQ(p->DropDownForm(), f);
+  esc();
+  Settle();
+  EXPECT_EQ(p->DropDownForm(), nullptr);
+  EXPECT_EQ(cancels.Count, 1);
+  EXPECT_TRUE(FRoot->Visible());
 }
 
 TEST_F(uQuarnDatetimePicker, NeighbouringMonthDayPicksAtOnce) {
