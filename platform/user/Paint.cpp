@@ -838,7 +838,7 @@ HDC CreateDCW(const char16_t* driver, const char16_t* device, const char16_t*, c
   for (auto& m : S().Monitors) UnionRect(vs, vs, m.Bounds);
   TPoint origin(-vs.Left, -vs.Top);
   // Composed where it is first read or drawn on.
-  TGdiSurfacePtr screen = NewScreenSurface(std::max(1, vs.Width()), std::max(1, vs.Height()));
+  TGdiSurfacePtr screen = NewScreenSurfaceLocked(std::max(1, vs.Width()), std::max(1, vs.Height()));
   HDC dc = CreateSurfaceDC(screen, origin, nullptr);
   if (dc) TrackScreenDCLocked(dc, screen);
   return dc;

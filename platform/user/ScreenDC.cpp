@@ -75,6 +75,12 @@ std::vector<TLiveDC>& Live() {
   return *v;
 }
 
+TRect VirtualScreenLocked() {
+  TRect vs;
+  for (auto& m : S().Monitors) UnionRect(vs, vs, m.Bounds);
+  return vs;
+}
+
 // Takes the surface's pixels into the piece.
 void Keep(const TGdiSurface& s, TPiece& p) {
   for (Integer y = p.Area.Top; y < p.Area.Bottom; ++y) std::copy_n(s.Scanline(y) + p.Area.Left, p.Area.Width(), p.Row(y));
@@ -132,8 +138,7 @@ void Commit(TLiveDC& l) {
       }
     }
   if (!damage.IsEmpty()) {
-    TRect vs;
-    for (auto& m : S().Monitors) UnionRect(vs, vs, m.Bounds);
+    const TRect vs = VirtualScreenLocked();
     OffsetRect(damage, vs.Left, vs.Top);
     ScreenDamaged(damage);
   }
@@ -151,8 +156,11 @@ void ComposeFor(TLiveDC& l, const TRect& area) {
   HRGN missing = CreateRectRgn(area.Left / kBlock * kBlock, area.Top / kBlock * kBlock, up(area.Right, s.Width),
                                up(area.Bottom, s.Height));
   CombineRgn(missing, missing, l.Composed, RGN_DIFF);
+  // A DC opened before the screen changed its size keeps what it has.
+  const TRect vs = VirtualScreenLocked();
+  const bool fits = vs.Width() == s.Width && vs.Height() == s.Height;
   for (const TRect& r : GetRegionRects(missing)) {
-    if (S().Hook.ComposeArea) S().Hook.ComposeArea(l.Surface, r);
+    if (S().Hook.ComposeArea && fits) S().Hook.ComposeArea(l.Surface, r);
     TPiece p{r, std::vector<uint32_t>(size_t(r.Width()) * size_t(r.Height()))};
     Keep(*l.Surface, p);
     l.Base.push_back(std::move(p));
@@ -213,8 +221,7 @@ void ScreenPaintedLocked(HRGN screenRgn) {
     if (Alive(l)) Commit(l);
   TOverlay& o = Overlay();
   if (o.Empty()) return;
-  TRect vs;
-  for (auto& m : S().Monitors) UnionRect(vs, vs, m.Bounds);
+  const TRect vs = VirtualScreenLocked();
   HRGN r = CreateRectRgn(0, 0, 0, 0);
   CombineRgn(r, screenRgn, nullptr, RGN_COPY);
   OffsetRgn(r, -vs.Left, -vs.Top);
@@ -236,14 +243,22 @@ void ScreenPaintedLocked(HRGN screenRgn) {
   }
 }
 
-TGdiSurfacePtr NewScreenSurface(Integer width, Integer height) {
-  // Pages the system gives zeroed, and only as they are touched: a DC that
-  // reads a little of the screen costs a little, however large the screen.
+TGdiSurfacePtr NewScreenSurfaceLocked(Integer width, Integer height) {
+  // The last surface released is taken again: its pages are in place, where
+  // new ones would each cost a fault and clearing as a read first touches
+  // them (a 16 x 16 read spans 16 rows of the screen). What it holds from
+  // before is never read: a DC composes what it reads first.
+  static auto* spare = new TGdiSurfacePtr;
+  TGdiSurfacePtr& s = *spare;
+  if (s && s.use_count() == 1 && s->Width == width && s->Height == height) return s;
+  // Pages the system gives zeroed, and only as they are touched.
   const size_t bytes = size_t(width) * size_t(height) * 4;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return TGdiSurface::Create(width, height);
   std::shared_ptr<void> pages(p, [bytes](void* q) { munmap(q, bytes); });
-  return TGdiSurface::Wrap(static_cast<Byte*>(p), width, height, NativeInt(width) * 4, std::move(pages));
+  TGdiSurfacePtr made = TGdiSurface::Wrap(static_cast<Byte*>(p), width, height, NativeInt(width) * 4, std::move(pages));
+  if (!s || s.use_count() == 1) s = made;
+  return made;
 }
 
 void TrackScreenDCLocked(HDC dc, const TGdiSurfacePtr& surface) {

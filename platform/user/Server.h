@@ -341,7 +341,8 @@ void ApplyScreenOverlayLocked(const TGdiSurfacePtr& out, const TRect& area);
 // composed where the DC first reads or draws; Sync takes what every live one
 // drew into the overlay and shows each the screen as it now is; Release
 // takes one's drawing and forgets it.
-TGdiSurfacePtr NewScreenSurface(Integer width, Integer height);
+// A virtual-screen sized surface for a new screen DC.
+TGdiSurfacePtr NewScreenSurfaceLocked(Integer width, Integer height);
 void TrackScreenDCLocked(HDC dc, const TGdiSurfacePtr& surface);
 void SyncScreenDCsLocked();
 // The screen DCs still open that only read get the screen as it is now.
