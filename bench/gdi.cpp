@@ -198,9 +198,11 @@ int main(int argc, char** argv) {
     double ours = r[std::string(name) + "/ours"], peer = r[std::string(name) + "/peer"];
     std::printf("ratio gdi-%s: %.2f (pixman)\n", name, peer > 0 ? ours / peer : 0);
   }
+  // Rates of 256 pixels a read, and of boxes.
   const double screen = r["ScreenRead/ours"], memory = r["ScreenRead/memory"], boxes = r["MessageBox/ours"];
-  std::printf("ratio gdi-ScreenRead: %.2f (memory DC); %.4f ms a read\n", memory > 0 ? screen / memory : 0,
-              screen > 0 ? 256 / screen / 1e3 : 0);
+  auto readMs = [](double mpix) { return mpix > 0 ? 256 / mpix / 1e3 : 0.0; };
+  std::printf("screen-read: %.4f ms a 16 x 16 read from a screen DC opened for it (memory DC: %.4f ms)\n",
+              readMs(screen), readMs(memory));
   std::printf("messagebox: %.2f ms shown and answered\n", boxes > 0 ? 1e3 / boxes : 0);
   qn::Finalize();
   return 0;

@@ -252,6 +252,10 @@ class TDrawScope {
   TBitmapObj* Bmp = nullptr;
   bool Writes = true;
   int First = 0, Last = INT32_MAX;
+
+ private:
+  // Fills the logical rectangle's part of a DC filled when needed.
+  void FillLogical(Int64 x0, Int64 y0, Int64 x1, Int64 y1);
 };
 
 // Painting. A paint source gives a 32-bit value per surface pixel (the pen

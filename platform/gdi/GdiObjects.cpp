@@ -319,11 +319,10 @@ TDrawScope::TDrawScope(HDC dc, bool writes, int x, int y) : DC(LookupDC(dc)), Wr
   if (writes && DC->WriteScopes++ == 0) DC->AreaNoted = false;
   S = DC->Surface();
   Bmp = DC->Bitmap();
-  const TPoint o = DC->Offset();
-  First = y + o.Y;
+  First = y + DC->Offset().Y;
   Last = First + 1;
   if (Bmp && Bmp->Shadowed()) Bmp->SyncIn(First, Last);
-  if (DC->Fill) DC->FillArea(TRect(x + o.X, First, x + o.X + 1, Last));
+  FillLogical(x, y, Int64(x) + 1, Int64(y) + 1);
 }
 
 TDrawScope::TDrawScope(HDC dc, bool writes, Int64 x0, Int64 y0, Int64 x1, Int64 y1)
@@ -333,12 +332,16 @@ TDrawScope::TDrawScope(HDC dc, bool writes, Int64 x0, Int64 y0, Int64 x1, Int64 
   S = DC->Surface();
   Bmp = DC->Bitmap();
   if (Bmp && Bmp->Shadowed()) Bmp->SyncIn();
+  FillLogical(x0, y0, x1, y1);
+}
+
+void TDrawScope::FillLogical(Int64 x0, Int64 y0, Int64 x1, Int64 y1) {
   if (!DC->Fill) return;
   const TPoint o = DC->Offset();
   auto near = [](Int64 v) { return int(std::clamp<Int64>(v, INT32_MIN / 2, INT32_MAX / 2)); };
   TRect r(near(std::min(x0, x1) + o.X), near(std::min(y0, y1) + o.Y), near(std::max(x0, x1) + o.X),
           near(std::max(y0, y1) + o.Y));
-  if (writes) IntersectRect(r, r, DC->EffectiveClip().Box());
+  if (Writes) IntersectRect(r, r, DC->EffectiveClip().Box());
   DC->FillArea(r);
 }
 

@@ -492,4 +492,50 @@ TEST_F(Platform_ScreenDC, AScreenDCComposesOnlyThePartsItReads) {
   server::S().Hook.ComposeArea = compose;
 }
 
+// Drawing that mixes with the screen reads the windows beneath it, on a DC
+// that has read nothing before: the parts drawn on and read from are
+// composed first.
+TEST_F(Platform_ScreenDC, DrawingThatMixesWithTheScreenReadsTheWindowsBeneath) {
+  COLORREF color = RGB(200, 100, 40);
+  const COLORREF inverse = RGB(55, 155, 215), half = RGB(100, 50, 20);
+  HWND h = MakeTop(100, 100, 200, 150);
+  PaintUpdateWith(h, &color);
+  Pump();
+  HDC black = CreateCompatibleDC(nullptr);
+  HDC wdc = GetDC(h);
+  HBITMAP one = CreateCompatibleBitmap(wdc, 1, 1);  // black
+  ReleaseDC(h, wdc);
+  HGDIOBJ old = SelectObject(black, one);
+  const RECT square(140, 140, 160, 160);
+  struct Case {
+    const char* Name;
+    std::function<void(HDC)> Draw;  // over (150, 150), within the window
+    COLORREF Want;
+  };
+  const Case cases[] = {
+      {"InvertRect", [&](HDC dc) { InvertRect(dc, &square); }, inverse},
+      {"PatBlt inverting", [](HDC dc) { PatBlt(dc, 140, 140, 20, 20, DSTINVERT); }, inverse},
+      {"BitBlt from elsewhere on the screen", [](HDC dc) { BitBlt(dc, 140, 140, 20, 20, dc, 230, 200, SRCCOPY); },
+       color},
+      {"StretchBlt from elsewhere on the screen",
+       [](HDC dc) { StretchBlt(dc, 140, 140, 40, 40, dc, 230, 200, 10, 10, SRCCOPY); }, color},
+      {"AlphaBlend of black at half",
+       [&](HDC dc) { AlphaBlend(dc, 140, 140, 20, 20, black, 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}); },
+       half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearScreenOverlay();
+    HDC dc = GetDC(nullptr);
+    c.Draw(dc);
+    EXPECT_EQ(GetPixel(dc, 150, 150), c.Want);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(CaptureScreen().Pixel(150, 150), Px(c.Want));
+  }
+  SelectObject(black, old);
+  DeleteObject(one);
+  DeleteDC(black);
+  DestroyWindow(h);
+}
+
 }  // namespace t_screen_dctest
