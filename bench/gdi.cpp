@@ -1,6 +1,9 @@
 // GDI transfers against the compositing peer on the same pixels: solid
 // fills, copies, per-pixel-alpha blending and nearest stretching of 32-bit
 // surfaces. Prints one ratio line per comparison (above 1: ours is faster).
+// Besides, on a 1920 x 1080 screen with three windows: a 16 x 16 read from
+// a screen DC (opened, read and released) against the same read from a
+// memory DC, and a message box shown, painted and answered.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -8,9 +11,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "package/Quarn.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/CommonDialogs.h"
+#include "platform/user/User.h"
 
 using namespace vcl;
 
@@ -109,13 +116,64 @@ void PeerStretch(benchmark::State& st) {
   SetRate(st, kSize * kSize);
 }
 
+// Three overlapping windows over the desktop, for the screen to show.
+struct TScreenScene {
+  std::vector<HWND> Windows;
+  TScreenScene() {
+    WNDCLASSEXW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+    wc.lpszClassName = u"QnBenchScreen";
+    RegisterClassExW(&wc);
+    for (int i = 0; i < 3; ++i)
+      Windows.push_back(CreateWindowExW(0, u"QnBenchScreen", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200 + 300 * i,
+                                        100 + 150 * i, 900, 600, nullptr, nullptr, nullptr, nullptr));
+    Pump();
+  }
+  ~TScreenScene() {
+    for (HWND h : Windows) DestroyWindow(h);
+    Pump();
+  }
+  static void Pump() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+};
+
+void ScreenRead(benchmark::State& st) {
+  TScreenScene scene;
+  TTarget d(16, 8);
+  for (auto _ : st) {
+    HDC screen = GetDC(nullptr);
+    BitBlt(d.DC, 0, 0, 16, 16, screen, 700, 500, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+  }
+  SetRate(st, 16 * 16);
+}
+void MemoryRead(benchmark::State& st) {
+  TTarget s(kSize, 9), d(16, 8);
+  for (auto _ : st) BitBlt(d.DC, 0, 0, 16, 16, s.DC, 300, 200, SRCCOPY);
+  SetRate(st, 16 * 16);
+}
+
+void MessageBoxShown(benchmark::State& st) {
+  TScreenScene scene;
+  SetMessageBoxResponder([](const TMessageBoxCall&) { return IDOK; });
+  for (auto _ : st)
+    MessageBoxW(scene.Windows[0], u"The file has changed on disk since it was opened. Reload it and lose the changes?",
+                u"Reload", MB_OKCANCEL | MB_ICONQUESTION);
+  SetMessageBoxResponder(nullptr);
+  st.counters["boxes/s"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+}
+
 class RateReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> rates;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      auto it = run.counters.find("Mpix/s");
-      if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
+      for (const char* counter : {"Mpix/s", "boxes/s"})
+        if (auto it = run.counters.find(counter); it != run.counters.end())
+          rates[run.benchmark_name()] = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -125,10 +183,12 @@ class RateReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   qn::Initialize();
+  SetScreenSize(1920, 1080);
   const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
       {"Fill/ours", OursFill},       {"Fill/peer", PeerFill},       {"Copy/ours", OursCopy},
       {"Copy/peer", PeerCopy},       {"Blend/ours", OursBlend},     {"Blend/peer", PeerBlend},
-      {"Stretch/ours", OursStretch}, {"Stretch/peer", PeerStretch}};
+      {"Stretch/ours", OursStretch}, {"Stretch/peer", PeerStretch}, {"ScreenRead/ours", ScreenRead},
+      {"ScreenRead/memory", MemoryRead}, {"MessageBox/ours", MessageBoxShown}};
   for (auto& c : cases) benchmark::RegisterBenchmark(c.first, c.second);
   benchmark::Initialize(&argc, argv);
   RateReporter reporter;
@@ -138,6 +198,12 @@ int main(int argc, char** argv) {
     double ours = r[std::string(name) + "/ours"], peer = r[std::string(name) + "/peer"];
     std::printf("ratio gdi-%s: %.2f (pixman)\n", name, peer > 0 ? ours / peer : 0);
   }
+  // Rates of 256 pixels a read, and of boxes.
+  const double screen = r["ScreenRead/ours"], memory = r["ScreenRead/memory"], boxes = r["MessageBox/ours"];
+  auto readMs = [](double mpix) { return mpix > 0 ? 256 / mpix / 1e3 : 0.0; };
+  std::printf("screen-read: %.4f ms a 16 x 16 read from a screen DC opened for it (memory DC: %.4f ms)\n",
+              readMs(screen), readMs(memory));
+  std::printf("messagebox: %.2f ms shown and answered\n", boxes > 0 ? 1e3 / boxes : 0);
   qn::Finalize();
   return 0;
 }

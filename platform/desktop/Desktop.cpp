@@ -194,6 +194,7 @@ void InstallHooks() {
   {
     std::lock_guard<std::mutex> lk(S().Lock);
     S().Hook.ComposeScreen = ComposeLocked;
+    S().Hook.ComposeArea = desktop::ComposeAreaLocked;
     S().Hook.ComposeBehind = ComposeBehindLocked;
   }
   desktop::InstallInput();
@@ -204,6 +205,7 @@ void RemoveHooks() {
   desktop::RemoveInput();
   std::lock_guard<std::mutex> lk(S().Lock);
   S().Hook.ComposeScreen = nullptr;
+  S().Hook.ComposeArea = nullptr;
   S().Hook.ComposeBehind = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <tuple>
 #include <mutex>
@@ -248,54 +249,49 @@ class TFtInstance final : public TFontInstance {
       if (a != kUnknown) return a;
     }
     std::lock_guard<std::recursive_mutex> g(EngineLock());
-    auto it = FAdvances.find(ch);
-    if (it == FAdvances.end()) {
+    TGlyph& e = Entry(ch);
+    if (e.Advance == kUnknown) {
       // Measuring needs the outline's advance, not its pixels: a large font
       // would otherwise rasterize every glyph it measures.
       auto [fi, gi] = Lookup(ch);
       FT_Pos a = 0;
-      it = FAdvances.emplace(ch, Load(fi, gi, true, a) ? int((a + 32) >> 6) : 0).first;
+      e.Advance = Load(fi, gi, true, a) ? int((a + 32) >> 6) : 0;
     }
-    if (ch < kQuick) FQuickAdvance[ch].store(it->second, std::memory_order_release);
-    return it->second;
+    const int adv = e.Advance;
+    if (ch < kQuick) FQuickAdvance[ch].store(adv, std::memory_order_release);
+    Trim();
+    return adv;
   }
 
   const TGlyphImage& Image(char32_t ch) override {
     if (ch < kQuick)
       if (const TGlyphImage* q = FQuickImage[ch].load(std::memory_order_acquire)) return *q;
     std::lock_guard<std::recursive_mutex> g(EngineLock());
-    auto it = FImages.find(ch);
-    if (it != FImages.end()) return Remember(ch, it->second);
-    TGlyphImage img;
-    int adv = 0;
-    Render(ch, img, adv);
-    FAdvances[ch] = adv;
-    // Huge glyphs are not kept: a few of them would hold gigabytes. The
-    // caller uses an image before asking for the next one, so one per
-    // thread is enough.
-    if (size_t(img.Width) * size_t(img.Height) > kKeptPixels) {
-      thread_local TGlyphImage big;
-      big = std::move(img);
-      return big;
-    }
-    return Remember(ch, FImages[ch] = std::move(img));
+    const TGlyphImage& img = Kept(ch);
+    Trim();
+    return img;
   }
 
   const TGlyphImage& ImageWithin(char32_t ch, const TRect& Window) override {
     if (ch < kQuick)
       if (const TGlyphImage* q = FQuickImage[ch].load(std::memory_order_acquire)) return *q;
     std::lock_guard<std::recursive_mutex> g(EngineLock());
-    auto it = FImages.find(ch);
-    if (it != FImages.end()) return Remember(ch, it->second);
+    TGlyph& e = Entry(ch);
+    if (e.Image) return Hand(e.Image);
     // The box comes from the outline, which costs no pixels; a glyph small
     // enough to keep is rasterized whole, once.
     const TRect box = ImageBox(ch);
-    if (Int64(box.Right - box.Left - 2) * (box.Bottom - box.Top - 2) <= Int64(kKeptPixels)) return Image(ch);
+    if (Int64(box.Right - box.Left - 2) * (box.Bottom - box.Top - 2) <= Int64(kKeptPixels)) {
+      const TGlyphImage& img = Kept(ch);
+      Trim();
+      return img;
+    }
     thread_local TGlyphImage part;
     part = TGlyphImage{};
     const TRect r(std::max(box.Left, Window.Left), std::max(box.Top, Window.Top), std::min(box.Right, Window.Right),
                   std::min(box.Bottom, Window.Bottom));
     if (r.Left < r.Right && r.Top < r.Bottom) RenderPart(ch, r, part);
+    Trim();
     return part;
   }
 
@@ -317,13 +313,21 @@ class TFtInstance final : public TFontInstance {
 
   bool HasChar(char32_t ch) override {
     std::lock_guard<std::recursive_mutex> g(EngineLock());
-    return Lookup(ch).second != 0;
+    const bool has = Lookup(ch).second != 0;
+    Trim();
+    return has;
   }
 
   String FamilyFor(char32_t ch) override {
     std::lock_guard<std::recursive_mutex> g(EngineLock());
     auto l = Lookup(ch);
+    Trim();
     return FFaces[size_t(l.first)].Family;
+  }
+
+  TGlyphCacheStats CacheStats() const override {
+    std::lock_guard<std::recursive_mutex> g(EngineLock());
+    return {FBytes + FQuickBytes, FGlyphs.size(), FRendered};
   }
 
  private:
@@ -347,24 +351,104 @@ class TFtInstance final : public TFontInstance {
   int FBoldPx = 0;
   TFontFaceMetrics FM;
   std::vector<TFace> FFaces;
-  std::unordered_map<char32_t, std::pair<int, FT_UInt>> FMap;
-  std::unordered_map<char32_t, TGlyphImage> FImages;
-  std::unordered_map<char32_t, int> FAdvances;
-  std::unordered_map<char32_t, TRect> FBoxes;
-  static constexpr size_t kKeptPixels = size_t(1) << 20;
-  // The first characters' advances and kept images, read without the
-  // engine's lock: text is mostly made of them, and once known neither
-  // changes (kept images are never dropped, and the map's elements never
-  // move).
-  static constexpr char32_t kQuick = 256;
+  // What the font knows of each character it was asked about: where it is,
+  // its advance, box and image, each found when first needed. The table is
+  // bounded in bytes (kGlyphCacheBytes), the characters used longest ago
+  // going first; a character that comes back is looked up again.
   static constexpr int kUnknown = INT32_MIN;
+  struct TGlyph {
+    int Face = 0;
+    FT_UInt Index = 0;
+    bool Mapped = false;
+    int Advance = kUnknown;
+    bool Boxed = false;
+    TRect Box;
+    std::shared_ptr<const TGlyphImage> Image;
+    std::list<char32_t>::iterator Use;
+  };
+  std::unordered_map<char32_t, TGlyph> FGlyphs;
+  std::list<char32_t> FUse;  // the most recently used first
+  size_t FBytes = 0;
+  size_t FRendered = 0;
+  // What one entry costs besides its image: the map's node and bucket, the
+  // use list's node.
+  static constexpr size_t kEntryBytes =
+      sizeof(std::pair<const char32_t, TGlyph>) + 3 * sizeof(void*) + sizeof(char32_t) + 2 * sizeof(void*);
+  static size_t ImageBytes(const TGlyphImage& img) {
+    // The image, its shared pointer's control block and its pixels.
+    return sizeof(TGlyphImage) + 2 * sizeof(void*) + img.Coverage.capacity();
+  }
+  static constexpr size_t kKeptPixels = size_t(1) << 20;
+  // The first characters' advances, and their images up to kQuickPixels,
+  // read without the engine's lock: text is mostly made of them, and once
+  // known neither changes (those images stay as long as the font, outside
+  // the table above; 256 of them hold at most a few hundred KB).
+  static constexpr char32_t kQuick = 256;
+  static constexpr size_t kQuickPixels = 32 * 32;
   std::atomic<int> FQuickAdvance[kQuick];
   std::atomic<const TGlyphImage*> FQuickImage[kQuick];
+  std::shared_ptr<const TGlyphImage> FQuickKept[kQuick];
+  size_t FQuickBytes = 0;
 
-  const TGlyphImage& Remember(char32_t ch, const TGlyphImage& img) {
-    if (ch < kQuick) FQuickImage[ch].store(&img, std::memory_order_release);
-    return img;
+  // The character's entry, now the most recently used; lock held.
+  TGlyph& Entry(char32_t ch) {
+    auto it = FGlyphs.find(ch);
+    if (it != FGlyphs.end()) {
+      FUse.splice(FUse.begin(), FUse, it->second.Use);
+      return it->second;
+    }
+    TGlyph& e = FGlyphs[ch];
+    FUse.push_front(ch);
+    e.Use = FUse.begin();
+    FBytes += kEntryBytes;
+    return e;
   }
+
+  // Lets the characters used longest ago go until the table is within its
+  // bound. Called when a call is done with its entry; the one it used last
+  // stays whatever it costs.
+  void Trim() {
+    while (FBytes + FQuickBytes > kGlyphCacheBytes && FUse.size() > 1) {
+      auto it = FGlyphs.find(FUse.back());
+      FUse.pop_back();
+      if (it->second.Image) FBytes -= ImageBytes(*it->second.Image);
+      FBytes -= kEntryBytes;
+      FGlyphs.erase(it);
+    }
+  }
+
+  // The image handed to the caller stays while the thread uses it, though
+  // another thread's text may push it out of the table meanwhile.
+  static const TGlyphImage& Hand(const std::shared_ptr<const TGlyphImage>& img) {
+    thread_local std::shared_ptr<const TGlyphImage> held;
+    held = img;
+    return *held;
+  }
+
+  // The character's whole image, rasterized if the table does not have it;
+  // lock held.
+  const TGlyphImage& Kept(char32_t ch) {
+    TGlyph& e = Entry(ch);
+    if (e.Image) return Hand(e.Image);
+    auto img = std::make_shared<TGlyphImage>();
+    int adv = 0;
+    Render(ch, *img, adv);
+    ++FRendered;
+    e.Advance = adv;
+    // Huge glyphs are not kept: a few of them would hold gigabytes. The
+    // caller uses an image before asking for the next one.
+    if (size_t(img->Width) * size_t(img->Height) > kKeptPixels) return Hand(img);
+    if (ch < kQuick && img->Coverage.size() <= kQuickPixels) {
+      FQuickBytes += ImageBytes(*img);
+      FQuickKept[ch] = img;
+      FQuickImage[ch].store(img.get(), std::memory_order_release);
+      return *img;
+    }
+    FBytes += ImageBytes(*img);
+    e.Image = img;
+    return Hand(e.Image);
+  }
+
   using TOutlineKey = std::tuple<char32_t, bool, bool, double, double, double, double>;
   static constexpr size_t kMaxOutlines = 4096;
   std::map<TOutlineKey, TGlyphOutline> FOutlines;
@@ -409,8 +493,8 @@ class TFtInstance final : public TFontInstance {
   // (face index, glyph index) of a character; glyph 0 of the primary face
   // when no face has it.
   std::pair<int, FT_UInt> Lookup(char32_t ch) {
-    auto it = FMap.find(ch);
-    if (it != FMap.end()) return it->second;
+    TGlyph& e = Entry(ch);
+    if (e.Mapped) return {e.Face, e.Index};
     std::pair<int, FT_UInt> r{0, 0};
     bool surrogate = ch >= 0xD800 && ch <= 0xDFFF;
     for (size_t i = 0; i < FFaces.size() && !surrogate; ++i) {
@@ -446,7 +530,9 @@ class TFtInstance final : public TFontInstance {
         }
       }
     }
-    FMap[ch] = r;
+    e.Face = r.first;
+    e.Index = r.second;
+    e.Mapped = true;
     return r;
   }
 
@@ -493,8 +579,8 @@ class TFtInstance final : public TFontInstance {
   // (a pixel wider all round than the outline's control box, which holds
   // every pixel the rasterizer may touch).
   TRect ImageBox(char32_t ch) {
-    auto it = FBoxes.find(ch);
-    if (it != FBoxes.end()) return it->second;
+    TGlyph& e = Entry(ch);
+    if (e.Boxed) return e.Box;
     int adv = 0;
     TRect box;
     FT_GlyphSlot slot = LoadTurned(ch, adv);
@@ -505,7 +591,8 @@ class TFtInstance final : public TFontInstance {
       auto ceil = [](FT_Pos v) { return int((v + 63) >> 6); };
       box = TRect(floor(cb.xMin) - 1, -ceil(cb.yMax) - 1, ceil(cb.xMax) + 1, -floor(cb.yMin) + 1);
     }
-    return FBoxes[ch] = box;
+    e.Boxed = true;
+    return e.Box = box;
   }
 
   // Rasterizes only the part Part (relative to the pen, y down) of the

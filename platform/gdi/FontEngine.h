@@ -4,6 +4,7 @@
 // known size) to check layout code with exact arithmetic.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,21 @@ struct TOutlineMatrix {
   bool IsIdentity() const { return M11 == 1 && M12 == 0 && M21 == 0 && M22 == 1; }
 };
 
+// What a realised font keeps per character (advances, boxes, images) is
+// bounded by this many bytes, the characters used longest ago going first:
+// 2 MiB hold about 3,000 CJK glyphs at 24 pixels or 5,000 at 16, a page of
+// CJK text (about 1,000 different characters) several times over, while 32
+// fonts in use hold at most 64 MiB however long the program runs.
+inline constexpr size_t kGlyphCacheBytes = size_t(2) << 20;
+
+// The state of a font's per-character cache: bytes it holds, characters it
+// knows, and glyphs rasterized since the font was made.
+struct TGlyphCacheStats {
+  size_t Bytes = 0;
+  size_t Characters = 0;
+  size_t Rendered = 0;
+};
+
 class TFontInstance {
  public:
   virtual ~TFontInstance() = default;
@@ -105,9 +121,9 @@ class TFontInstance {
   virtual int Escapement() const = 0;
   // Advance of a character in whole pixels, unturned.
   virtual int Advance(char32_t ch) = 0;
-  // The character's image. The reference stays valid as long as the
-  // instance, except for glyphs above a million pixels, which are not kept:
-  // theirs lasts until the thread's next Image call.
+  // The character's image. The reference stays valid until the thread's
+  // next Image or ImageWithin call: the font keeps images within its cache's
+  // bound, and another thread's text may push this one out meanwhile.
   virtual const TGlyphImage& Image(char32_t ch) = 0;
   // The character's image as far as it lies within Window (relative to the
   // pen, y down): the whole kept image, or of a glyph too large to keep
@@ -128,6 +144,7 @@ class TFontInstance {
   // the font's own face lacks).
   virtual String FamilyFor(char32_t ch) = 0;
   virtual char32_t FirstChar() const { return 0x20; }
+  virtual TGlyphCacheStats CacheStats() const { return {}; }
   virtual char32_t LastChar() const { return 0xFFFC; }
 };
 using TFontInstancePtr = std::shared_ptr<TFontInstance>;

@@ -267,6 +267,14 @@ bool DirectCopy(TDrawScope& ds, int x, int y, int w, int h, int sx, int sy, int 
 
 void GdiForceSetDIBitsToDeviceFailure(bool fail) { gFailSetDIBits = fail; }
 
+// A scope over a stretched extent, mirrored or not, with a pixel more all
+// round: the sampling rounds, and smoothing reads next to the edges.
+static TDrawScope StretchScope(HDC dc, bool writes, int x, int y, int w, int h) {
+  const Int64 x1 = Int64(x) + w, y1 = Int64(y) + h;
+  return TDrawScope(dc, writes, std::min<Int64>(x, x1) - 1, std::min<Int64>(y, y1) - 1, std::max<Int64>(x, x1) + 1,
+                    std::max<Int64>(y, y1) + 1);
+}
+
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
   rop &= 0x00FFFFFF;
   if (!RopUsesSource(rop)) {
@@ -275,8 +283,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return PatBlt(dst, x, y, w, h, rop);
   }
   if (w == sw && h == sh && w > 0 && h > 0) return BitBlt(dst, x, y, w, h, src, sx, sy, rop);
-  TDrawScope ds(dst);
-  TDrawScope ss(src, false);
+  TDrawScope ds = StretchScope(dst, true, x, y, w, h);
+  TDrawScope ss = StretchScope(src, false, sx, sy, sw, sh);
   if (!ds || !ss) return 0;
   TPoint so = ss.DC->Offset();
   if (!CoordOk(Int64(sx) + so.X) || !CoordOk(Int64(sy) + so.Y)) return 0;
@@ -408,8 +416,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITM
 BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                     UINT transparent) {
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return 0;
-  TDrawScope ds(dst);
-  TDrawScope ss(src, false);
+  TDrawScope ds(dst, true, x, y, Int64(x) + w, Int64(y) + h);
+  TDrawScope ss(src, false, sx, sy, Int64(sx) + sw, Int64(sy) + sh);
   if (!ds || !ss) return 0;
   TDCObj& d = *ds.DC;
   TPoint o = d.Offset(), so = ss.DC->Offset();
@@ -509,8 +517,8 @@ BOOL AlphaBlendFrom(TDrawScope& ds, const TGdiSurface* S, TPoint so, int x, int 
 
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
   if (w < 0 || h < 0 || sw < 0 || sh < 0 || bf.BlendOp != AC_SRC_OVER) return 0;
-  TDrawScope ds(dst);
-  TDrawScope ss(src, false);
+  TDrawScope ds(dst, true, x, y, Int64(x) + w, Int64(y) + h);
+  TDrawScope ss = StretchScope(src, false, sx, sy, sw, sh);
   if (!ds || !ss) return 0;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return 1;
   return AlphaBlendFrom(ds, ss.S, ss.DC->Offset(), x, y, w, h, sx, sy, sw, sh, bf);

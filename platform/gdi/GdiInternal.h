@@ -195,6 +195,11 @@ struct TDCObj : TGdiObject {
     if (Written.Count() > 32) Written = TRegion(Written.Box());
   }
 
+  // Makes the pixels of a part of the surface (SetSurfaceDCFill).
+  std::function<void(const TRect&)> Fill;
+  // Fills what of area (surface coordinates) lies on the surface.
+  void FillArea(const TRect& area) const;
+
   TGdiSurface* Surface() const;
   TBitmapObj* Bitmap() const;
   const TRegion& EffectiveClip();
@@ -226,13 +231,18 @@ std::shared_ptr<TPenObj> LookupPen(HPEN p);
 TObjectPtr StockObject(int index);
 std::shared_ptr<TBitmapObj> DefaultBitmap();
 
-// While alive: the DC's shadowed DIB is in its 32-bit form; written back at the end.
+// While alive: the DC's shadowed DIB is in its 32-bit form; written back at
+// the end. A DC filled when needed has the part filled that the call may
+// touch: all it may draw on, or all of its surface for a read.
 class TDrawScope {
  public:
   explicit TDrawScope(HDC dc, bool writes = true);
-  // Only logical row y is read or written (SetPixel, GetPixel): a shadowed
-  // DIB converts that row alone.
-  TDrawScope(HDC dc, bool writes, int y);
+  // Only the logical pixel (x, y) is read or written (SetPixel, GetPixel):
+  // a shadowed DIB converts that row alone.
+  TDrawScope(HDC dc, bool writes, int x, int y);
+  // The call reads or draws only within the logical rectangle from (x0, y0)
+  // to (x1, y1), either corner first.
+  TDrawScope(HDC dc, bool writes, Int64 x0, Int64 y0, Int64 x1, Int64 y1);
   ~TDrawScope();
   TDrawScope(const TDrawScope&) = delete;
   TDrawScope& operator=(const TDrawScope&) = delete;
@@ -242,6 +252,10 @@ class TDrawScope {
   TBitmapObj* Bmp = nullptr;
   bool Writes = true;
   int First = 0, Last = INT32_MAX;
+
+ private:
+  // Fills the logical rectangle's part of a DC filled when needed.
+  void FillLogical(Int64 x0, Int64 y0, Int64 x1, Int64 y1);
 };
 
 // Painting. A paint source gives a 32-bit value per surface pixel (the pen

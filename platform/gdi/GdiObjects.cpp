@@ -298,15 +298,23 @@ const TRegion& TDCObj::EffectiveClip() {
   return Clip;
 }
 
+void TDCObj::FillArea(const TRect& area) const {
+  if (!Fill) return;
+  const TGdiSurface* s = Surface();
+  TRect r;
+  if (s && IntersectRect(r, area, s->BoundsRect())) Fill(r);
+}
+
 TDrawScope::TDrawScope(HDC dc, bool writes) : DC(LookupDC(dc)), Writes(writes) {
   if (!DC) return;
   if (writes && DC->WriteScopes++ == 0) DC->AreaNoted = false;
   S = DC->Surface();
   Bmp = DC->Bitmap();
   if (Bmp && Bmp->Shadowed()) Bmp->SyncIn();
+  if (DC->Fill && S) DC->FillArea(writes ? DC->EffectiveClip().Box() : S->BoundsRect());
 }
 
-TDrawScope::TDrawScope(HDC dc, bool writes, int y) : DC(LookupDC(dc)), Writes(writes) {
+TDrawScope::TDrawScope(HDC dc, bool writes, int x, int y) : DC(LookupDC(dc)), Writes(writes) {
   if (!DC) return;
   if (writes && DC->WriteScopes++ == 0) DC->AreaNoted = false;
   S = DC->Surface();
@@ -314,6 +322,27 @@ TDrawScope::TDrawScope(HDC dc, bool writes, int y) : DC(LookupDC(dc)), Writes(wr
   First = y + DC->Offset().Y;
   Last = First + 1;
   if (Bmp && Bmp->Shadowed()) Bmp->SyncIn(First, Last);
+  FillLogical(x, y, Int64(x) + 1, Int64(y) + 1);
+}
+
+TDrawScope::TDrawScope(HDC dc, bool writes, Int64 x0, Int64 y0, Int64 x1, Int64 y1)
+    : DC(LookupDC(dc)), Writes(writes) {
+  if (!DC) return;
+  if (writes && DC->WriteScopes++ == 0) DC->AreaNoted = false;
+  S = DC->Surface();
+  Bmp = DC->Bitmap();
+  if (Bmp && Bmp->Shadowed()) Bmp->SyncIn();
+  FillLogical(x0, y0, x1, y1);
+}
+
+void TDrawScope::FillLogical(Int64 x0, Int64 y0, Int64 x1, Int64 y1) {
+  if (!DC->Fill) return;
+  const TPoint o = DC->Offset();
+  auto near = [](Int64 v) { return int(std::clamp<Int64>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  TRect r(near(std::min(x0, x1) + o.X), near(std::min(y0, y1) + o.Y), near(std::max(x0, x1) + o.X),
+          near(std::max(y0, y1) + o.Y));
+  if (Writes) IntersectRect(r, r, DC->EffectiveClip().Box());
+  DC->FillArea(r);
 }
 
 TDrawScope::~TDrawScope() {
@@ -593,15 +622,25 @@ bool TakeDCWrittenRegion(HDC dc, HRGN rgn) {
   return true;
 }
 
+BOOL SetSurfaceDCFill(HDC dc, std::function<void(const TRect& area)> fill) {
+  auto d = LookupDC(dc);
+  if (!d || d->Memory) return 0;
+  d->Fill = std::move(fill);
+  return 1;
+}
+
 bool IsSurfaceDC(HDC dc) {
   auto d = LookupDC(dc);
   return d && !d->Memory;
 }
 
-TGdiSurfacePtr GetDCSurface(HDC dc) {
+TGdiSurfacePtr GetDCSurface(HDC dc, bool filled) {
   auto d = LookupDC(dc);
   if (!d) return nullptr;
-  if (!d->Memory) return d->Target;
+  if (!d->Memory) {
+    if (filled && d->Fill && d->Target) d->FillArea(d->Target->BoundsRect());
+    return d->Target;
+  }
   auto* b = d->Bitmap();
   if (!b) return nullptr;
   if (b->Shadowed()) b->SyncIn();

@@ -189,7 +189,7 @@ void PaintRegionRop3(TDCObj& dc, TGdiSurface& s, const TRegion& rgn, const TPain
 // ---------------------------------------------------------------------------
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
-  TDrawScope sc(dc, true, y);
+  TDrawScope sc(dc, true, x, y);
   if (!sc) return CLR_INVALID;
   TPoint o = sc.DC->Offset();
   int px = x + o.X, py = y + o.Y;
@@ -202,7 +202,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF c) {
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF c) { return SetPixel(dc, x, y, c) != CLR_INVALID; }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
-  TDrawScope sc(dc, false, y);
+  TDrawScope sc(dc, false, x, y);
   if (!sc) return CLR_INVALID;
   TPoint o = sc.DC->Offset();
   int px = x + o.X, py = y + o.Y;
@@ -224,6 +224,12 @@ static TRect SurfaceRect(TDCObj& d, Int64 l, Int64 t, Int64 r, Int64 b) {
   return {int(l), int(t), int(r), int(b)};
 }
 
+// A scope for drawing within the rectangle (all the DC may draw on without one).
+static TDrawScope RectScope(HDC dc, const RECT* rc) {
+  if (!rc) return TDrawScope(dc);
+  return TDrawScope(dc, true, rc->Left, rc->Top, rc->Right, rc->Bottom);
+}
+
 // hbr may be COLOR_* + 1.
 static std::shared_ptr<TBrushObj> ResolveBrush(HBRUSH hbr) {
   auto v = reinterpret_cast<uintptr_t>(hbr);
@@ -232,7 +238,7 @@ static std::shared_ptr<TBrushObj> ResolveBrush(HBRUSH hbr) {
 }
 
 int FillRect(HDC dc, const RECT* rc, HBRUSH hbr) {
-  TDrawScope sc(dc);
+  TDrawScope sc = RectScope(dc, rc);
   auto b = ResolveBrush(hbr);
   if (!sc || !rc || !b) return 0;
   if (rc->IsEmpty()) return 1;
@@ -242,7 +248,7 @@ int FillRect(HDC dc, const RECT* rc, HBRUSH hbr) {
 }
 
 int FrameRect(HDC dc, const RECT* rc, HBRUSH hbr) {
-  TDrawScope sc(dc);
+  TDrawScope sc = RectScope(dc, rc);
   auto b = ResolveBrush(hbr);
   if (!sc || !rc || !b) return 0;
   if (rc->IsEmpty()) return 1;
@@ -254,7 +260,7 @@ int FrameRect(HDC dc, const RECT* rc, HBRUSH hbr) {
 }
 
 BOOL InvertRect(HDC dc, const RECT* rc) {
-  TDrawScope sc(dc);
+  TDrawScope sc = RectScope(dc, rc);
   if (!sc || !rc) return 0;
   TRect r = SurfaceRect(*sc.DC, rc->Left, rc->Top, rc->Right, rc->Bottom);
   PaintRegionRop3(*sc.DC, *sc.S, TRegion(r), TPaint{}, DSTINVERT);
@@ -262,7 +268,7 @@ BOOL InvertRect(HDC dc, const RECT* rc) {
 }
 
 BOOL DrawFocusRect(HDC dc, const RECT* rc) {
-  TDrawScope sc(dc);
+  TDrawScope sc = RectScope(dc, rc);
   if (!sc || !rc) return 0;
   if (rc->IsEmpty()) return 1;
   TRect r = SurfaceRect(*sc.DC, rc->Left, rc->Top, rc->Right, rc->Bottom);
@@ -277,7 +283,7 @@ BOOL DrawFocusRect(HDC dc, const RECT* rc) {
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
-  TDrawScope sc(dc);
+  TDrawScope sc(dc, true, x, y, Int64(x) + w, Int64(y) + h);
   if (!sc) return 0;
   rop &= 0x00FFFFFF;
   if (RopUsesSource(rop)) return 0;
@@ -289,8 +295,8 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop) {
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
   rop &= 0x00FFFFFF;
   if (!RopUsesSource(rop)) return PatBlt(dst, x, y, w, h, rop);
-  TDrawScope ds(dst);
-  TDrawScope ss(src, false);
+  TDrawScope ds(dst, true, x, y, Int64(x) + w, Int64(y) + h);
+  TDrawScope ss(src, false, sx, sy, Int64(sx) + w, Int64(sy) + h);
   if (!ds || !ss) return 0;
   if (w <= 0 || h <= 0) return 1;
   TDCObj& d = *ds.DC;

@@ -8,6 +8,7 @@
 
 #include <pixman.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,11 @@ HDC CreateSurfaceDC(TGdiSurfacePtr surface, TPoint deviceOrigin, const TRect& vi
 BOOL SetSurfaceDCOrigin(HDC dc, TPoint deviceOrigin, HRGN visibleRegion);
 // Points the DC at another surface (a window that was resized), keeping its state.
 BOOL SetSurfaceDCSurface(HDC dc, TGdiSurfacePtr surface, TPoint deviceOrigin, HRGN visibleRegion);
+// A surface DC whose pixels are made when first needed: before a call reads
+// or draws on part of the surface, fill is called with that part (surface
+// coordinates, within the surface). The screen DC is made so, composing
+// only what is read of the screen.
+BOOL SetSurfaceDCFill(HDC dc, std::function<void(const TRect& area)> fill);
 // True for a DC made by CreateSurfaceDC.
 bool IsSurfaceDC(HDC dc);
 // Where a surface DC may have drawn since it was made or last asked (surface
@@ -94,8 +100,9 @@ TParkedDC ParkSurfaceDC(HDC dc);
 HDC UnparkSurfaceDC(TParkedDC dc);
 
 // The surface a DC draws into (a memory DC: its selected bitmap's surface),
-// and where device (0, 0) lies on it. nullptr for an invalid DC.
-TGdiSurfacePtr GetDCSurface(HDC dc);
+// and where device (0, 0) lies on it. nullptr for an invalid DC. A DC filled
+// when needed has its whole surface filled first, unless filled is false.
+TGdiSurfacePtr GetDCSurface(HDC dc, bool filled = true);
 TPoint GetDCDeviceOrigin(HDC dc);
 // The surface of a bitmap (32-bit and monochrome ones), nullptr otherwise.
 TGdiSurfacePtr GetBitmapSurface(HBITMAP bmp);

@@ -34,12 +34,13 @@ class MessageBoxDialog : public dialogkit::Dialog {
 
     // Layout: icon and text in the white body, buttons in the strip.
     constexpr Integer margin = 24, iconSize = 32, iconGap = 14, maxText = 420;
-    HDC dc = GetDC(nullptr);
+    // Measured on a memory DC: measuring reads no pixels of the screen.
+    HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ of = SelectObject(dc, Font);
     TSize t = dialogkit::TextSize(dc, FText.empty() ? String(u" ") : FText, DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS,
                                   maxText);
     SelectObject(dc, of);
-    ReleaseDC(nullptr, dc);
+    DeleteDC(dc);
     Integer textLeft = margin + (FIcon ? iconSize + iconGap : 0);
     Integer bodyH = std::max<Integer>(FIcon ? iconSize : 0, t.cy) + 2 * margin;
     Integer buttonsW = Integer(Buttons.size()) * 88 + (Integer(Buttons.size()) - 1) * 8 + 2 * 12;

@@ -837,9 +837,8 @@ HDC CreateDCW(const char16_t* driver, const char16_t* device, const char16_t*, c
   TRect vs;
   for (auto& m : S().Monitors) UnionRect(vs, vs, m.Bounds);
   TPoint origin(-vs.Left, -vs.Top);
-  TGdiSurfacePtr screen;
-  if (S().Hook.ComposeScreen) screen = S().Hook.ComposeScreen();
-  if (!screen) screen = TGdiSurface::Create(std::max(1, vs.Width()), std::max(1, vs.Height()));
+  // Composed where it is first read or drawn on.
+  TGdiSurfacePtr screen = NewScreenSurfaceLocked(std::max(1, vs.Width()), std::max(1, vs.Height()));
   HDC dc = CreateSurfaceDC(screen, origin, nullptr);
   if (dc) TrackScreenDCLocked(dc, screen);
   return dc;

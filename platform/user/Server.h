@@ -171,6 +171,9 @@ struct Hooks {
   void (*ScreenChanged)() = nullptr;
   // The composed screen (virtual-screen sized); called with the lock held.
   TGdiSurfacePtr (*ComposeScreen)() = nullptr;
+  // The part area of the composed screen into out, a virtual-screen sized
+  // surface (area in its coordinates); called with the lock held.
+  void (*ComposeArea)(const TGdiSurfacePtr& out, const TRect& area) = nullptr;
   // What the windows behind top and the desktop show where top stands, into
   // out, a surface of top's size; called with the lock held.
   void (*ComposeBehind)(const Window* top, const TGdiSurfacePtr& out) = nullptr;
@@ -334,9 +337,12 @@ void ScreenDamaged(const TRect& screenRect);
 // Paints the overlay onto a composed area (out: the virtual screen, area in
 // its coordinates), dropping overlay pixels whose window changed beneath.
 void ApplyScreenOverlayLocked(const TGdiSurfacePtr& out, const TRect& area);
-// Screen DCs: a new one is tracked over the surface it was made on; Sync
-// takes what every live one drew into the overlay and shows each the screen
-// as it now is; Release takes one's drawing and forgets it.
+// Screen DCs: a new one is tracked over the surface it was made on, which is
+// composed where the DC first reads or draws; Sync takes what every live one
+// drew into the overlay and shows each the screen as it now is; Release
+// takes one's drawing and forgets it.
+// A virtual-screen sized surface for a new screen DC.
+TGdiSurfacePtr NewScreenSurfaceLocked(Integer width, Integer height);
 void TrackScreenDCLocked(HDC dc, const TGdiSurfacePtr& surface);
 void SyncScreenDCsLocked();
 // The screen DCs still open that only read get the screen as it is now.

@@ -362,6 +362,41 @@ TEST(Platform_Text, HugeGlyphsDrawWithoutBeingKept) {
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 1500);
 }
 
+// A font that lives long keeps what it knows per character within its bound.
+// One batch of ideographs stays in use while four more go by: those stay
+// kept, the oldest batch goes, and a glyph drawn again after it went is the
+// same as before.
+TEST(Platform_Text, AFontKeepsItsGlyphCacheWithinItsBoundLeastRecentlyUsedFirst) {
+  TDib dib(40, 40, kWhite);
+  TUseFont use(dib.DC, MakeFont(u"Microsoft YaHei", -24));
+  auto font = DCFontInstance(dib.DC);
+  // Draws count ideographs from the first; the glyphs rasterized for them.
+  auto draw = [&](char32_t from, int count) {
+    const size_t before = font->CacheStats().Rendered;
+    for (int i = 0; i < count; ++i) {
+      const char16_t c = char16_t(from + char32_t(i));
+      TextOutW(dib.DC, 0, 0, &c, 1);
+    }
+    EXPECT_LE(font->CacheStats().Bytes, kGlyphCacheBytes);
+    return int(font->CacheStats().Rendered - before);
+  };
+  constexpr char32_t used = 0x5000;
+  constexpr int n = 1000;
+  EXPECT_EQ(draw(used, n), n);
+  std::vector<Byte> early;
+  for (int batch = 1; batch <= 4; ++batch) {
+    SCOPED_TRACE(batch);
+    EXPECT_EQ(draw(used + char32_t(batch * n), n), n);
+    if (batch == 1) early = font->Image(used + n).Coverage;
+    EXPECT_EQ(draw(used, n), 0);
+  }
+  EXPECT_GT(font->CacheStats().Bytes, kGlyphCacheBytes * 3 / 4);
+  EXPECT_LT(font->CacheStats().Characters, size_t(5 * n));
+  EXPECT_EQ(draw(used + 4 * n, n), 0);
+  EXPECT_EQ(draw(used + n, n), n);
+  EXPECT_EQ(font->Image(used + n).Coverage, early);
+}
+
 // Glyph coverage blends each colour channel towards the text colour by
 // a / 255, rounded half away from the destination, and leaves alpha 0; no
 // coverage leaves the pixel alone. The coverage comes from the same glyphs

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/user/Server.h"
 #include "tests/platform/user/UserTestSupport.h"
 
 namespace t_screen_dctest {
@@ -440,6 +441,100 @@ TEST_F(Platform_ScreenDC, AnOpenScreenDCThatOnlyReadsSeesWhatWindowsShowNow) {
   TScreenImage s = CaptureScreen();
   EXPECT_EQ(s.Pixel(10, 10), Px(kRed));
   EXPECT_EQ(s.Pixel(450, 150), Px(kDesk));
+  DestroyWindow(h);
+}
+
+// Opening a screen DC and measuring text on it compose nothing of the screen;
+// a read composes the part read (the 64 x 64 block that holds it), once,
+// until what the windows show changes.
+TEST_F(Platform_ScreenDC, AScreenDCComposesOnlyThePartsItReads) {
+  static Int64 composed = 0;
+  static void (*compose)(const TGdiSurfacePtr&, const TRect&) = nullptr;
+  {
+    std::lock_guard<std::mutex> lk(server::S().Lock);
+    compose = server::S().Hook.ComposeArea;
+    server::S().Hook.ComposeArea = [](const TGdiSurfacePtr& out, const TRect& area) {
+      composed += Int64(area.Width()) * area.Height();
+      compose(out, area);
+    };
+  }
+  COLORREF color = kWhite;
+  HWND h = MakeTop(100, 100, 200, 150);
+  PaintUpdateWith(h, &color);
+  Pump();
+  composed = 0;
+  HDC dc = GetDC(nullptr);
+  SIZE size;
+  GetTextExtentPoint32W(dc, u"Measured", 8, &size);
+  RECT r(0, 0, 200, 0);
+  DrawTextW(dc, u"Measured text", 13, &r, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_EQ(composed, 0);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, 16, 16);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  for (COLORREF now : {kWhite, kWhite, kGreen}) {
+    if (now != color) {
+      color = now;
+      InvalidateRect(h, nullptr, true);
+      UpdateWindow(h);
+    }
+    BitBlt(mem, 0, 0, 16, 16, dc, 150, 150, SRCCOPY);
+    EXPECT_EQ(GetPixel(mem, 15, 15), now);
+    EXPECT_EQ(GetPixel(dc, 160, 160), now);
+  }
+  EXPECT_EQ(composed, 2 * 64 * 64);  // once, and again after the repaint
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, dc);
+  DestroyWindow(h);
+  std::lock_guard<std::mutex> lk(server::S().Lock);
+  server::S().Hook.ComposeArea = compose;
+}
+
+// Drawing that mixes with the screen reads the windows beneath it, on a DC
+// that has read nothing before: the parts drawn on and read from are
+// composed first.
+TEST_F(Platform_ScreenDC, DrawingThatMixesWithTheScreenReadsTheWindowsBeneath) {
+  COLORREF color = RGB(200, 100, 40);
+  const COLORREF inverse = RGB(55, 155, 215), half = RGB(100, 50, 20);
+  HWND h = MakeTop(100, 100, 200, 150);
+  PaintUpdateWith(h, &color);
+  Pump();
+  HDC black = CreateCompatibleDC(nullptr);
+  HDC wdc = GetDC(h);
+  HBITMAP one = CreateCompatibleBitmap(wdc, 1, 1);  // black
+  ReleaseDC(h, wdc);
+  HGDIOBJ old = SelectObject(black, one);
+  const RECT square(140, 140, 160, 160);
+  struct Case {
+    const char* Name;
+    std::function<void(HDC)> Draw;  // over (150, 150), within the window
+    COLORREF Want;
+  };
+  const Case cases[] = {
+      {"InvertRect", [&](HDC dc) { InvertRect(dc, &square); }, inverse},
+      {"PatBlt inverting", [](HDC dc) { PatBlt(dc, 140, 140, 20, 20, DSTINVERT); }, inverse},
+      {"BitBlt from elsewhere on the screen", [](HDC dc) { BitBlt(dc, 140, 140, 20, 20, dc, 230, 200, SRCCOPY); },
+       color},
+      {"StretchBlt from elsewhere on the screen",
+       [](HDC dc) { StretchBlt(dc, 140, 140, 40, 40, dc, 230, 200, 10, 10, SRCCOPY); }, color},
+      {"AlphaBlend of black at half",
+       [&](HDC dc) { AlphaBlend(dc, 140, 140, 20, 20, black, 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}); },
+       half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearScreenOverlay();
+    HDC dc = GetDC(nullptr);
+    c.Draw(dc);
+    EXPECT_EQ(GetPixel(dc, 150, 150), c.Want);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(CaptureScreen().Pixel(150, 150), Px(c.Want));
+  }
+  SelectObject(black, old);
+  DeleteObject(one);
+  DeleteDC(black);
   DestroyWindow(h);
 }
 
