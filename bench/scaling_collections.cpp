@@ -259,7 +259,7 @@ double TabsWriteRead(int N) {
   });
 }
 
-// A shown list view in report view with N columns and a few rows.
+// A shown list view in report view with N columns and a screen of rows.
 template <class T, class Op>
 double ListViewManyColumns(int N, Op&& Fn) {
   THost<T> h;
@@ -276,7 +276,7 @@ double ListViewManyColumns(int N, Op&& Fn) {
   for (int i = 0; i < 30; ++i) {
     TListItem* it = h.Control->Items()->Add();
     it->SetCaption(Caption(i));
-    for (int k = 1; k < 4; ++k) it->SubItems()->Add(Caption(k));
+    it->SubItems()->Add(Caption(i));
   }
   h.Control->Items()->EndUpdate();
   Pump();
@@ -291,16 +291,16 @@ void ListViewColumnRows(std::vector<ScalingRow>& Rows, const std::string& Name) 
   Rows.push_back({Name + "-columns-clear", 10000, [](int N) {
                     return ListViewManyColumns<T>(N, [](T* c) { c->Columns()->Clear(); });
                   }});
+  // The view and its header.
   Rows.push_back({Name + "-columns-paint", 10000, [](int N) {
                     return ListViewManyColumns<T>(N, [](T* c) {
-                      c->Invalidate();
-                      c->Update();
+                      RedrawWindow(c->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
                     });
                   }});
   Rows.push_back({Name + "-columns-scroll-end", 10000, [](int N) {
                     return ListViewManyColumns<T>(N, [](T* c) {
                       SendMessageW(c->Handle(), WM_HSCROLL, SB_RIGHT, 0);
-                      c->Update();
+                      RedrawWindow(c->Handle(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
                     });
                   }});
 }

@@ -1114,6 +1114,7 @@ void TMicroTilesRepaintOptimizer::DropInvalidLayer(TLayerTiles& Entry) {
 }
 
 void TMicroTilesRepaintOptimizer::PackInvalidLayers() {
+  InvalidListSteps.fetch_add(static_cast<Int64>(FInvalidLayers.size()), std::memory_order_relaxed);
   std::erase(FInvalidLayers, nullptr);
   for (size_t i = 0; i < FInvalidLayers.size(); ++i) FOldInvalidTilesMap[FInvalidLayers[i]].Slot = i;
   FInvalidHoles = 0;
@@ -1295,6 +1296,7 @@ void TMicroTilesRepaintOptimizer::PerformOptimization() {
     // dropped, they would keep their mark and never be measured again.
     // A layer deleted meanwhile leaves a hole in its place, which is passed.
     const size_t pending = FInvalidLayers.size();
+    InvalidListSteps.fetch_add(static_cast<Int64>(pending), std::memory_order_relaxed);
     FMeasuring = true;
     try {
       for (size_t i = 0; i < pending; ++i) {

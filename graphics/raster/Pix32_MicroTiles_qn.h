@@ -9,6 +9,7 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <atomic>
 #include <unordered_map>
 #include <vector>
 
@@ -124,6 +125,9 @@ class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
   void SetAdaptiveMode(bool Value);
   Integer PerformanceLevel() const { return FPerformanceLevel; }
   Integer TimeDelta() const { return FTimeDelta; }
+  // Places of the invalid-layer lists walked or moved since the program
+  // started: the work that tests compare between numbers of layers.
+  static inline std::atomic<Int64> InvalidListSteps{0};
 
  protected:
   void ValidateWorkingTiles();
