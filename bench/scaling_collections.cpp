@@ -161,22 +161,37 @@ double TabsAdd(int N) {
   });
 }
 
+// N sheets added to a page control inside one update of its tabs.
+template <class Sheet, class Control>
+void AddSheets(Control* Pages, int N) {
+  Pages->Tabs()->BeginUpdate();
+  for (int i = 0; i < N; ++i) {
+    // Freed with the page control, their parent: an owner would hear of
+    // every sheet that joins it.
+    auto* s = new Sheet(nullptr);
+    s->SetCaption(Caption(i));
+    s->SetPageControl(Pages);
+  }
+  Pages->Tabs()->EndUpdate();
+}
+
 template <class Control, class Sheet>
 double SheetsAdd(int N) {
   THost<Control> h;
   return Seconds([&] {
-    h.Control->Tabs()->BeginUpdate();
-    for (int i = 0; i < N; ++i) {
-      // Freed with the page control, their parent: an owner would hear of
-      // every sheet that joins it.
-      auto* s = new Sheet(nullptr);
-      s->SetCaption(Caption(i));
-      s->SetPageControl(h.Control);
-    }
-    h.Control->Tabs()->EndUpdate();
+    AddSheets<Sheet>(h.Control, N);
     h.Control->SetActivePageIndex(N - 1);
     Pump();
   });
+}
+
+// N tabs added to a shown tab control inside one update, then painted.
+void AddTabs(TTabControl* Tabs, int N) {
+  Tabs->Tabs()->BeginUpdate();
+  for (int i = 0; i < N; ++i) Tabs->Tabs()->Add(Caption(i));
+  Tabs->Tabs()->EndUpdate();
+  Tabs->SetTabIndex(N - 1);
+  Pump();
 }
 
 // A shown image view in optimizer mode holding N small bitmap layers;
@@ -203,12 +218,8 @@ double ImageLayers(int N, Op&& Fn) {
 // one, or 100 deleted from the front.
 double TabsFront(int N, bool Delete) {
   THost<TTabControl> h;
+  AddTabs(h.Control, N);
   TStrings* tabs = h.Control->Tabs();
-  tabs->BeginUpdate();
-  for (int i = 0; i < N; ++i) tabs->Add(Caption(i));
-  tabs->EndUpdate();
-  h.Control->SetTabIndex(N - 1);
-  Pump();
   return Seconds([&] {
     for (int i = 0; i < 100; ++i) {
       if (Delete) tabs->Delete(0);
@@ -223,13 +234,7 @@ double TabsFront(int N, bool Delete) {
 template <class Control, class Sheet>
 double SheetsToFront(int N) {
   THost<Control> h;
-  h.Control->Tabs()->BeginUpdate();
-  for (int i = 0; i < N; ++i) {
-    auto* s = new Sheet(nullptr);
-    s->SetCaption(Caption(i));
-    s->SetPageControl(h.Control);
-  }
-  h.Control->Tabs()->EndUpdate();
+  AddSheets<Sheet>(h.Control, N);
   h.Control->SetActivePageIndex(0);
   Pump();
   return Seconds([&] {
@@ -242,11 +247,7 @@ double SheetsToFront(int N) {
 // that is then shown on the form.
 double TabsWriteRead(int N) {
   THost<TTabControl> h;
-  TStrings* tabs = h.Control->Tabs();
-  tabs->BeginUpdate();
-  for (int i = 0; i < N; ++i) tabs->Add(Caption(i));
-  tabs->EndUpdate();
-  Pump();
+  AddTabs(h.Control, N);
   return Seconds([&] {
     TMemoryStream s;
     s.WriteComponent(h.Control);
