@@ -2,7 +2,7 @@
 // row runs at N and at 10 N items in this process, five rounds one after
 // another, and the fastest round of each size counts. Linear work grows about
 // ten times; a row that grows much more is doing quadratic work somewhere.
-// Prints "growth <row>: <t(10N) / t(N)> (N -> 10N)" per row.
+// Prints "growth <row>: <t(10N) / t(N)> (N -> 10N: t(N) -> t(10N))" per row.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
   for (const ScalingRow& Row : Rows) {
     auto Small = Best.find({Row.Name, Row.N}), Large = Best.find({Row.Name, Row.N * 10});
     if (Small == Best.end() || Large == Best.end()) continue;
-    std::printf("growth %s: %.1f (%d -> %d)\n", Row.Name.c_str(), Large->second / std::max(Small->second, 1e-9),
-                Row.N, Row.N * 10);
+    std::printf("growth %s: %.1f (%d -> %d: %.3f ms -> %.3f ms)\n", Row.Name.c_str(),
+                Large->second / std::max(Small->second, 1e-9), Row.N, Row.N * 10, Small->second * 1e3,
+                Large->second * 1e3);
   }
   qn::Finalize();
   return 0;

@@ -1064,7 +1064,6 @@ PData TMicroTilesMap::Delete(Integer BucketIndex, Integer ItemIndex) {
 
 TMicroTilesRepaintOptimizer::TMicroTilesRepaintOptimizer(TBitmap32* Buffer, TRectList* InvalidRects)
     : TCustomRepaintOptimizer(Buffer, InvalidRects),
-      FOldInvalidTilesMap(std::make_unique<TMicroTilesMap>()),
       FPerfTimer(std::make_unique<TPerfTimer>()),
       // The first timed retry is due at once.
       FNextCheck(static_cast<Integer>(GetTickCount())) {}
@@ -1089,9 +1088,36 @@ void TMicroTilesRepaintOptimizer::HookCollection(TLayerCollection* Layers, bool 
 }
 
 void TMicroTilesRepaintOptimizer::ClearOldTiles() {
-  FOldInvalidTilesMap->Clear();
-  for (TCustomLayer* l : FInvalidLayers) l->SetInvalid(false);
+  FOldInvalidTilesMap.clear();
+  for (TCustomLayer* l : FInvalidLayers)
+    if (l) l->SetInvalid(false);
   FInvalidLayers.clear();
+  FInvalidHoles = 0;
+}
+
+void TMicroTilesRepaintOptimizer::AddInvalidLayer(TCustomLayer* Layer) {
+  TLayerTiles& e = FOldInvalidTilesMap[Layer];
+  Layer->SetInvalid(true);
+  if (e.Slot != NoSlot) return;
+  e.Slot = FInvalidLayers.size();
+  FInvalidLayers.push_back(Layer);
+}
+
+void TMicroTilesRepaintOptimizer::DropInvalidLayer(TLayerTiles& Entry) {
+  if (Entry.Slot == NoSlot) return;
+  FInvalidLayers[Entry.Slot] = nullptr;
+  Entry.Slot = NoSlot;
+  ++FInvalidHoles;
+  // Packed once the holes are the greater part: each layer is moved a
+  // bounded number of times for every layer that left.
+  if (!FMeasuring && FInvalidHoles > 16 && FInvalidHoles * 2 > FInvalidLayers.size()) PackInvalidLayers();
+}
+
+void TMicroTilesRepaintOptimizer::PackInvalidLayers() {
+  InvalidListSteps.fetch_add(static_cast<Int64>(FInvalidLayers.size()), std::memory_order_relaxed);
+  std::erase(FInvalidLayers, nullptr);
+  for (size_t i = 0; i < FInvalidLayers.size(); ++i) FOldInvalidTilesMap[FInvalidLayers[i]].Slot = i;
+  FInvalidHoles = 0;
 }
 
 void TMicroTilesRepaintOptimizer::SetEnabled(bool Value) {
@@ -1122,9 +1148,10 @@ void TMicroTilesRepaintOptimizer::UnregisterLayerCollection(TLayerCollection* La
   HookCollection(Layers, false);
   // Its layers leave with it: nothing may point at them any more.
   for (TCustomLayer* l : *Layers) {
-    FOldInvalidTilesMap->Remove(l);
-    auto it = std::find(FInvalidLayers.begin(), FInvalidLayers.end(), l);
-    if (it != FInvalidLayers.end()) FInvalidLayers.erase(it);
+    auto it = FOldInvalidTilesMap.find(l);
+    if (it == FOldInvalidTilesMap.end()) continue;
+    DropInvalidLayer(it->second);
+    FOldInvalidTilesMap.erase(it);
   }
   inherited::UnregisterLayerCollection(Layers);
 }
@@ -1149,8 +1176,7 @@ void TMicroTilesRepaintOptimizer::AddArea(TMicroTiles& Tiles, const TRect& Area,
 
 void TMicroTilesRepaintOptimizer::LayerUpdateHandler(TObject*, TCustomLayer* Layer) {
   if (FOldInvalidTilesValid && !Layer->Invalid()) {
-    FInvalidLayers.push_back(Layer);
-    Layer->SetInvalid(true);
+    AddInvalidLayer(Layer);
     FUseInvalidTiles = true;
   }
 }
@@ -1160,37 +1186,32 @@ void TMicroTilesRepaintOptimizer::LayerCollectionNotifyHandler(TLayerCollection*
   switch (Action) {
     case lnLayerAdded:
     case lnLayerInserted: {
-      PMicroTiles tiles = FOldInvalidTilesMap->Add(Layer);
-      MicroTilesSetSize(*tiles, FBufferBounds);
+      MicroTilesSetSize(FOldInvalidTilesMap[Layer].Old, FBufferBounds);
       // A new layer shows up even if nothing about it changes afterwards;
       // measured at the next optimization, once it is whole.
-      if (std::find(FInvalidLayers.begin(), FInvalidLayers.end(), Layer) == FInvalidLayers.end())
-        FInvalidLayers.push_back(Layer);
+      AddInvalidLayer(Layer);
       FUseInvalidTiles = true;
       FOldInvalidTilesValid = true;
       break;
     }
     case lnLayerDeleted: {
+      auto it = FOldInvalidTilesMap.find(Layer);
+      if (it == FOldInvalidTilesMap.end()) break;
       if (FOldInvalidTilesValid) {
-        PPData slot = nullptr;
-        if (FOldInvalidTilesMap->Find(Layer, slot) && slot && *slot) {
-          ValidateWorkingTiles();
-          MicroTilesUnion(FInvalidTiles, *static_cast<PMicroTiles>(*slot), false);
-          FUseInvalidTiles = true;
-        }
+        ValidateWorkingTiles();
+        MicroTilesUnion(FInvalidTiles, it->second.Old, false);
+        FUseInvalidTiles = true;
       }
-      FInvalidLayers.erase(std::remove(FInvalidLayers.begin(), FInvalidLayers.end(), Layer), FInvalidLayers.end());
-      FOldInvalidTilesMap->Remove(Layer);
+      DropInvalidLayer(it->second);
+      FOldInvalidTilesMap.erase(it);
       break;
     }
     case lnCleared: {
       if (FOldInvalidTilesValid) {
         ValidateWorkingTiles();
-        for (TCustomLayer* l : *Sender) {
-          PPData slot = nullptr;
-          if (FOldInvalidTilesMap->Find(l, slot) && slot && *slot)
-            MicroTilesUnion(FInvalidTiles, *static_cast<PMicroTiles>(*slot), false);
-        }
+        for (TCustomLayer* l : *Sender)
+          if (auto it = FOldInvalidTilesMap.find(l); it != FOldInvalidTilesMap.end())
+            MicroTilesUnion(FInvalidTiles, it->second.Old, false);
         FUseInvalidTiles = true;
         ResetAdaptiveMode();
       }
@@ -1234,12 +1255,14 @@ void TMicroTilesRepaintOptimizer::UpdateOldInvalidTiles() {
   ValidateWorkingTiles();
   for (TLayerCollection* layers : FLayerCollections)
     for (TCustomLayer* l : *layers) {
-      PMicroTiles tiles = FOldInvalidTilesMap->Add(l);
-      MicroTilesSetSize(*tiles, FBufferBounds);
-      DrawLayerToMicroTiles(*tiles, l);
+      TLayerTiles& e = FOldInvalidTilesMap[l];
+      MicroTilesSetSize(e.Old, FBufferBounds);
+      DrawLayerToMicroTiles(e.Old, l);
       l->SetInvalid(false);
+      e.Slot = NoSlot;
     }
   FInvalidLayers.clear();
+  FInvalidHoles = 0;
   FOldInvalidTilesValid = true;
   FUseInvalidTiles = false;
 }
@@ -1271,26 +1294,42 @@ void TMicroTilesRepaintOptimizer::PerformOptimization() {
     // layers. Those join the list while it is walked (so it is walked by
     // index, up to the layers it held) and stay pending for the next paint:
     // dropped, they would keep their mark and never be measured again.
+    // A layer deleted meanwhile leaves a hole in its place, which is passed.
     const size_t pending = FInvalidLayers.size();
-    for (size_t i = 0; i < pending && i < FInvalidLayers.size(); ++i) {
-      TCustomLayer* l = FInvalidLayers[i];
-      MicroTilesClearUsed(FTempTiles);
-      DrawLayerToMicroTiles(FTempTiles, l);
-      MicroTilesUnion(FInvalidTiles, FTempTiles, round);
-      PMicroTiles old = FOldInvalidTilesMap->Add(l);
-      if (old->Count == 0) MicroTilesSetSize(*old, FBufferBounds);
-      MicroTilesUnion(FInvalidTiles, *old, round);
-      // The scratch map is cleared before its next use, so the layer's new
-      // tiles can change places with its old ones instead of being copied.
-      if (old->Count == FTempTiles.Count && old->Columns == FTempTiles.Columns && old->Rows == FTempTiles.Rows &&
-          old->BoundsRect == FTempTiles.BoundsRect)
-        std::swap(*old, FTempTiles);
-      else
-        MicroTilesCopy(*old, FTempTiles);
-      l->SetInvalid(false);
+    InvalidListSteps.fetch_add(static_cast<Int64>(pending), std::memory_order_relaxed);
+    FMeasuring = true;
+    try {
+      for (size_t i = 0; i < pending; ++i) {
+        TCustomLayer* l = FInvalidLayers[i];
+        if (!l) continue;
+        MicroTilesClearUsed(FTempTiles);
+        DrawLayerToMicroTiles(FTempTiles, l);
+        if (!FInvalidLayers[i]) continue;  // deleted by its own paint
+        MicroTilesUnion(FInvalidTiles, FTempTiles, round);
+        TLayerTiles& e = FOldInvalidTilesMap[l];
+        TMicroTiles& old = e.Old;
+        if (old.Count == 0) MicroTilesSetSize(old, FBufferBounds);
+        MicroTilesUnion(FInvalidTiles, old, round);
+        // The scratch map is cleared before its next use, so the layer's
+        // new tiles can change places with its old ones instead of being
+        // copied.
+        if (old.Count == FTempTiles.Count && old.Columns == FTempTiles.Columns && old.Rows == FTempTiles.Rows &&
+            old.BoundsRect == FTempTiles.BoundsRect)
+          std::swap(old, FTempTiles);
+        else
+          MicroTilesCopy(old, FTempTiles);
+        l->SetInvalid(false);
+        e.Slot = NoSlot;
+      }
+    } catch (...) {
+      FMeasuring = false;
+      throw;
     }
-    FInvalidLayers.erase(FInvalidLayers.begin(),
-                         FInvalidLayers.begin() + std::min(pending, FInvalidLayers.size()));
+    FMeasuring = false;
+    // The layers measured leave the list; those that joined meanwhile move
+    // to its front, holes closed.
+    FInvalidLayers.erase(FInvalidLayers.begin(), FInvalidLayers.begin() + std::ptrdiff_t(pending));
+    PackInvalidLayers();
     MicroTilesCalcRects(FInvalidTiles, FInvalidRects, FInvalidTiles.BoundsRect, false, round);
     MicroTilesCalcRects(FForcedInvalidTiles, FInvalidRects, FForcedInvalidTiles.BoundsRect, false, round);
   }
@@ -1306,7 +1345,7 @@ void TMicroTilesRepaintOptimizer::BeginPaintBuffer() {
 void TMicroTilesRepaintOptimizer::EndPaintBuffer() {
   // Layers changed since the last optimization (while the buffer was being
   // painted, say) are still to be shown: they keep the updates pending.
-  FUseInvalidTiles = !FInvalidLayers.empty();
+  FUseInvalidTiles = FInvalidLayers.size() > FInvalidHoles;
   EndAdaption();
 }
 

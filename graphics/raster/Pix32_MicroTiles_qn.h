@@ -9,6 +9,10 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
 #include "graphics/raster/Pix32_Bindings_qn.h"
 #include "graphics/raster/Pix32_Containers_qn.h"
 #include "graphics/raster/Pix32_RepaintOpt_qn.h"
@@ -121,6 +125,9 @@ class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
   void SetAdaptiveMode(bool Value);
   Integer PerformanceLevel() const { return FPerformanceLevel; }
   Integer TimeDelta() const { return FTimeDelta; }
+  // Places of the invalid-layer lists walked or moved since the program
+  // started: the work that tests compare between numbers of layers.
+  static inline std::atomic<Int64> InvalidListSteps{0};
 
  protected:
   void ValidateWorkingTiles();
@@ -137,8 +144,27 @@ class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
   TMicroTiles FTempTiles;
   TMicroTiles FInvalidTiles;
   TMicroTiles FForcedInvalidTiles;
+  // Layers changed since the last optimization, in the order they changed.
+  // A layer that leaves the list leaves a hole (null) at its place, which
+  // its record names, so that neither joining nor leaving searches the list:
+  // a collection of many layers adds and drops each in constant time.
   std::vector<TCustomLayer*> FInvalidLayers;
-  std::unique_ptr<TMicroTilesMap> FOldInvalidTilesMap;
+  size_t FInvalidHoles = 0;
+  // Per layer, the tiles it covered when last measured and its place in
+  // the invalid list. A hash map, so that a layer's record is found in
+  // constant time however many layers there are.
+  static constexpr size_t NoSlot = ~size_t(0);
+  struct TLayerTiles {
+    TMicroTiles Old;
+    size_t Slot = NoSlot;
+    TLayerTiles() = default;
+    TLayerTiles(const TLayerTiles&) = delete;
+    TLayerTiles& operator=(const TLayerTiles&) = delete;
+    ~TLayerTiles() { MicroTilesDestroy(Old); }
+  };
+  std::unordered_map<const TCustomLayer*, TLayerTiles> FOldInvalidTilesMap;
+  // While the invalid list is walked, its holes stay where they are.
+  bool FMeasuring = false;
   bool FWorkingTilesValid = false;
   bool FOldInvalidTilesValid = false;
   bool FUseInvalidTiles = false;
@@ -157,6 +183,12 @@ class TMicroTilesRepaintOptimizer : public TCustomRepaintOptimizer {
  private:
   void HookCollection(TLayerCollection* Layers, bool On);
   void ClearOldTiles();
+  // Marks the layer invalid and puts it on the invalid list once.
+  void AddInvalidLayer(TCustomLayer* Layer);
+  // Takes the layer off the invalid list, if it is on it.
+  void DropInvalidLayer(TLayerTiles& Entry);
+  // Closes the holes of the invalid list and renumbers the places.
+  void PackInvalidLayers();
 };
 
 void InitPix32MicroTiles();

@@ -462,9 +462,13 @@ LRESULT Header::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       int i = int(intptr_t(wp));
       if (!Valid(i)) return 0;
       Items.erase(Items.begin() + i);
-      Order.erase(std::find(Order.begin(), Order.end(), i));
-      for (int& k : Order)
-        if (k > i) --k;
+      // From the end, where items are cleared from; the last item leaves
+      // the others' numbers as they are.
+      if (auto at = std::find(Order.rbegin(), Order.rend(), i); at != Order.rend())
+        Order.erase(std::prev(at.base()));
+      if (i < Count())
+        for (int& k : Order)
+          if (k > i) --k;
       if (Hot == i) Hot = -1;
       else if (Hot > i) --Hot;
       if (Target == i) {

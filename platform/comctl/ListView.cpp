@@ -324,9 +324,24 @@ std::vector<int> ListView::DisplayOrder() const {
   return o;
 }
 
+// Walked in display order only up to the column, without copying the
+// order: the first column's edge is asked for every row that is painted or
+// changed, and a copy of the whole order made each of those cost as much as
+// all the columns.
 int ListView::ColumnLeft(int c) const {
+  const int n = int(Cols.size());
   int x = -XOff;
-  for (int k : DisplayOrder()) {
+  if (Hdr && SendMessageW(Hdr, HDM_GETITEMCOUNT, 0, 0) == n) {
+    for (int pos = 0; pos < n; ++pos) {
+      const int k = int(SendMessageW(Hdr, HDM_ORDERTOINDEX, WPARAM(pos), 0));
+      if (k == c) break;
+      if (k >= 0 && k < n) x += Cols[size_t(k)].Width;
+    }
+    return x;
+  }
+  const bool ordered = int(ColOrder.size()) == n;
+  for (int pos = 0; pos < n; ++pos) {
+    const int k = ordered ? ColOrder[size_t(pos)] : pos;
     if (k == c) break;
     x += Cols[size_t(k)].Width;
   }
@@ -456,10 +471,16 @@ int ListView::HitTest(POINT p, UINT& flags, int* sub) const {
     if (Report()) {
       // Which column the point is in; outside the first, a row is hit only
       // with full-row selection (or by the sub-item hit test).
-      int col = -1;
-      for (int k = 0; k < int(Cols.size()); ++k) {
-        int l = ColumnLeft(k);
-        if (p.X >= l && p.X < l + Cols[size_t(k)].Width) col = k;
+      // The columns' spans follow one another in display order: one walk
+      // finds the span the point is in.
+      int col = -1, l = -XOff;
+      for (int k : DisplayOrder()) {
+        const int w = Cols[size_t(k)].Width;
+        if (p.X >= l && p.X < l + w) {
+          col = k;
+          break;
+        }
+        l += w;
       }
       if (sub && col >= 0) *sub = Cols[size_t(col)].SubItem;
       if (flags == LVHT_NOWHERE && (Ex & LVS_EX_FULLROWSELECT)) flags = LVHT_ONITEMLABEL;
@@ -1678,9 +1699,14 @@ LRESULT ListView::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       if (c < 0 || c >= int(Cols.size())) return 0;
       ColumnWidthChanged(Cols[size_t(c)].Width, 0);
       Cols.erase(Cols.begin() + c);
-      ColOrder.erase(std::find(ColOrder.begin(), ColOrder.end(), c));
-      for (int& k : ColOrder)
-        if (k > c) --k;
+      // Looked for from the end, where the columns are cleared from; the
+      // last column leaves the others' numbers as they are, so clearing
+      // the columns costs no walk over the rest for each.
+      if (auto at = std::find(ColOrder.rbegin(), ColOrder.rend(), c); at != ColOrder.rend())
+        ColOrder.erase(std::prev(at.base()));
+      if (c < int(Cols.size()))
+        for (int& k : ColOrder)
+          if (k > c) --k;
       if (Hdr) SendMessageW(Hdr, HDM_DELETEITEM, WPARAM(c), 0);
       Layout();
       Invalidate();

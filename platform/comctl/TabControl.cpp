@@ -61,8 +61,10 @@ class TabCtl {
   // The last layout.
   int Rows = 1, Thick = 0, MaxFirst = 0;
   // What the last layout was made from; a change of any of these, or of a
-  // tab (Stale), makes the next one that is asked for. While redraw is off
-  // none is made on a change, so filling the control lays it out once.
+  // tab (Stale), makes the next one that is asked for: a paint, a query of
+  // the geometry or a scroll lays the tabs out, a change never does, so a
+  // change that touches many tabs, or a control filled one tab at a time,
+  // costs one layout when the tabs are next shown or asked about.
   struct LayoutKey {
     int Side, First, Count, PadX, PadY, SizeW, SizeH, MinW;
     DWORD St;
@@ -105,13 +107,23 @@ class TabCtl {
   int HitTest(POINT p, UINT* flags) const;
   bool ChangeTo(int i);
   void EnsureVisible(int i);
-  // Every change lays the tabs out again (which places the up-down) and
-  // repaints; with redraw off the layout waits until it is turned on.
+  // Every change marks the layout stale (the next one places the up-down)
+  // and repaints.
   void Invalidate() {
     Stale = true;
-    if (Redraw) Layout();
     InvalidateRect(H, nullptr, true);
   }
+  // The depth of the tab rows without laying the tabs out where it does
+  // not depend on them: a single row is as thick as the font and images
+  // make it, so a query of the display area costs no layout there.
+  void LayOutDepth() {
+    if (Multi() || (!Stale && Laid == Key())) Layout();
+    else {
+      Thick = TabThickness();
+      Rows = 1;
+    }
+  }
+  int TabThickness() const;
   void Paint(HDC dc);
   void DrawTab(HDC dc, int i);
   void DrawContent(HDC dc, int i, RECT r);
@@ -135,15 +147,25 @@ void TabCtl::Layout() {
   Laid = Key();
 }
 
-void TabCtl::LayOut() {
-  gTabsLaidOut.fetch_add(Count(), std::memory_order_relaxed);
+int TabCtl::TabThickness() const {
+  if (SizeH > 0) return SizeH;
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
+  DeleteDC(dc);
   int icx = 0, icy = 0;
   if (Images) ImageList_GetIconSize(Images, &icx, &icy);
-  Thick = SizeH > 0 ? SizeH : std::max<int>(tm.tmHeight, icy) + 2 * PadY;
+  return std::max<int>(tm.tmHeight, icy) + 2 * PadY;
+}
+
+void TabCtl::LayOut() {
+  gTabsLaidOut.fetch_add(Count(), std::memory_order_relaxed);
+  int icx = 0, icy = 0;
+  if (Images) ImageList_GetIconSize(Images, &icx, &icy);
+  Thick = TabThickness();
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
   int widest = 0;
   for (auto& t : Tabs) {
     if (t.TextWidth < 0) {
@@ -781,7 +803,7 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     case TCM_ADJUSTRECT: {
       auto* r = reinterpret_cast<RECT*>(lp);
       if (!r) return 0;
-      Layout();
+      LayOutDepth();
       int s = StripDepth();
       int dl = kFrame, dt = kFrame, dr = kFrame, db = kFrame;
       switch (TabSide()) {

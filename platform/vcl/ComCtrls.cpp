@@ -166,11 +166,19 @@ void TCustomTabControl::CreateWnd() {
   if (FImages && FImages->HandleAllocated()) TC(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages->Handle()));
   SetTabSize();
   if (FSaveTabs->Count() > 0) {
-    // The saved tabs go in as messages too, so a WindowProc sees them.
+    // The saved tabs go in as messages too, so a WindowProc sees them; in
+    // one update, so that the sheets take the room the tabs leave once.
     TStringList saved;
     saved.Assign(FSaveTabs.get());
     FSaveTabs->Clear();
-    for (Integer i = 0; i < saved.Count(); ++i) FTabs->AddObject(saved.Strings(i), saved.Objects(i));
+    FTabs->BeginUpdate();
+    try {
+      for (Integer i = 0; i < saved.Count(); ++i) FTabs->AddObject(saved.Strings(i), saved.Objects(i));
+    } catch (...) {
+      FTabs->EndUpdate();
+      throw;
+    }
+    FTabs->EndUpdate();
   }
   FSaveTabs->Clear();
   if (FSaveTabIndex >= 0) SetTabIndex(FSaveTabIndex);

@@ -370,16 +370,40 @@ void TQuarnCustomListView::PaintHeader(HDC DC) {
     canvas.SetHandle(DC);
     Integer n = Integer(SendMessageW(h, HDM_GETITEMCOUNT, 0, 0));
     std::vector<int> order(size_t(std::max(0, n)), 0);
-    bool mapped = FullDrag() && n > 0 &&
-                  SendMessageW(h, HDM_GETORDERARRAY, WPARAM(n), reinterpret_cast<LPARAM>(order.data()));
+    const bool ordered =
+        n > 0 && SendMessageW(h, HDM_GETORDERARRAY, WPARAM(n), reinterpret_cast<LPARAM>(order.data()));
+    if (!ordered)
+      for (Integer i = 0; i < n; ++i) order[size_t(i)] = i;
+    const bool mapped = FullDrag() && ordered;
+    // Every section's left edge from one walk in display order: asking
+    // the header for each section's rectangle walked the sections before
+    // it every time.
+    std::vector<Integer> lefts(order.size(), 0), widths(order.size(), 0);
+    Integer x = 0;
+    for (int item : order) {
+      if (item < 0 || item >= n) continue;
+      HDITEMW hi;
+      hi.mask = HDI_WIDTH;
+      SendMessageW(h, HDM_GETITEMW, WPARAM(item), reinterpret_cast<LPARAM>(&hi));
+      lefts[size_t(item)] = x;
+      widths[size_t(item)] = hi.cxy;
+      x += hi.cxy;
+    }
+    RECT hc{0, 0, 0, 0};
+    ::vcl::GetClientRect(h, &hc);
+    RECT seen{0, 0, 0, 0};
+    GetClipBox(DC, &seen);
     Integer right = 0;
     for (Integer i = 0; i < n; ++i) {
-      TRect r = GetHeaderSectionRect(i);
       // Each section shows its own column: with a mapped index the rect
       // belongs to the column at that display position.
-      Integer col = mapped ? order[size_t(i)] : i;
-      if (col >= 0 && col < Columns()->Count()) DrawHeaderSection(&canvas, Columns()->Items(col), r);
+      const Integer item = mapped ? order[size_t(i)] : i;
+      if (item < 0 || item >= n) continue;
+      const TRect r(lefts[size_t(item)], 0, lefts[size_t(item)] + widths[size_t(item)], Integer(hc.Bottom));
       right = std::max(right, r.Right);
+      // Sections out of sight are not drawn.
+      if (r.Right <= seen.Left || r.Left >= seen.Right) continue;
+      if (item < Columns()->Count()) DrawHeaderSection(&canvas, Columns()->Items(item), r);
     }
     RECT wr;
     GetWindowRect(h, &wr);

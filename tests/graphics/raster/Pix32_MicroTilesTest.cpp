@@ -669,6 +669,12 @@ TEST(Pix32_MicroTiles_qn, OptimizerRepaintsEverythingThatChanged) {
     } else if (op == 1 && count > 2) {
       delete l;
       what = "delete";
+    } else if (op == 2 && step % 5 == 0) {
+      // Many layers come and most go again before the next paint: the
+      // invalid list fills with holes and is packed on the way.
+      for (int k = 0; k < 40; ++k) s.AddLayer();
+      for (int k = 0; k < 30; ++k) delete s.Layers.Items(Integer(s.Rng() % unsigned(s.Layers.Count())));
+      what = "burst";
     } else if (op == 2) {
       TFloatRect r = l->Location();
       const float dx = float(Integer(s.Rng() % 21) - 10), dy = float(Integer(s.Rng() % 21) - 10);
@@ -693,6 +699,33 @@ TEST(Pix32_MicroTiles_qn, OptimizerRepaintsEverythingThatChanged) {
     }
     s.Paint();
     ASSERT_EQ(std::memcmp(s.Screen.Bits(), s.Buffer.Bits(), 160 * 120 * 4), 0) << "step " << step << " " << what;
+  }
+}
+
+// Layers added to a shown scene and freed again, the first first, before a
+// paint measured them, or after it: each joins and leaves the invalid list
+// without a search of it, so the list's work grows with the layers.
+TEST(Pix32_MicroTiles_qn, LayersJoinAndLeaveTheInvalidListInConstantTime) {
+  for (const bool painted : {false, true}) {
+    SCOPED_TRACE(painted ? "freed after a paint" : "freed unpainted");
+    auto work = [&](int n) {
+      TScene s;
+      s.Paint();
+      const Int64 before = TMicroTilesRepaintOptimizer::InvalidListSteps.load();
+      for (int i = 0; i < n; ++i) s.AddLayer();
+      if (painted) s.Paint();
+      while (s.Layers.Count() > 0) delete s.Layers.Items(0);
+      s.Paint();
+      EXPECT_EQ(std::memcmp(s.Screen.Bits(), s.Buffer.Bits(), 160 * 120 * 4), 0);
+      return TMicroTilesRepaintOptimizer::InvalidListSteps.load() - before;
+    };
+    // Each layer is walked once when measured, and moved at most twice
+    // while the holes are closed; a search per layer would take thousands.
+    for (const int n : {300, 3000}) {
+      const Int64 steps = work(n);
+      EXPECT_GT(steps, 0);
+      EXPECT_LE(steps, 3 * n) << n << " layers";
+    }
   }
 }
 

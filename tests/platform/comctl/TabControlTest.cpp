@@ -2,6 +2,7 @@
 // one and two rows, row rotation, hit tests against the item rectangles,
 // presses refused and allowed by the parent, keys, scrolling a long row, owner
 // drawing and the classic picture probed by pixels.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -295,6 +296,8 @@ TEST_F(Platform_TabControl, ArrowKeysMoveTheSelectionAlongTheTabs) {
 TEST_F(Platform_TabControl, ALongSingleRowScrollsWithAnUpDown) {
   HWND t = Make(0, 200, 120);
   Insert(t, {u"January", u"February", u"March", u"April", u"May", u"June", u"July"});
+  // The tabs are laid out, and the up-down placed, when they are painted.
+  UpdateWindow(t);
   HWND spin = FindWindowExW(t, nullptr, UPDOWN_CLASS, nullptr);
   ASSERT_NE(spin, nullptr);
   RECT sr;
@@ -314,35 +317,78 @@ TEST_F(Platform_TabControl, ALongSingleRowScrollsWithAnUpDown) {
   // Multi-line needs no up-down.
   SetWindowLongW(t, GWL_STYLE, GetWindowLongW(t, GWL_STYLE) | TCS_MULTILINE);
   SendMessageW(t, WM_SIZE, 0, MAKELPARAM(200, 120));
-  EXPECT_EQ(FindWindowExW(t, nullptr, UPDOWN_CLASS, nullptr), nullptr);
   EXPECT_GT(SendMessageW(t, TCM_GETROWCOUNT, 0, 0), 1);
+  EXPECT_EQ(FindWindowExW(t, nullptr, UPDOWN_CLASS, nullptr), nullptr);
 }
 
-// Filled with redraw off, a single row of many tabs is laid out once, and
-// the last tab is brought into view without a layout per tab passed: the
-// work grows with the tabs, and the last tab ends inside the control.
-TEST_F(Platform_TabControl, FillingWithRedrawOffAndSelectingTheLastCostWorkInProportion) {
-  auto work = [this](int n) {
-    HWND t = Make(0, 200, 120);
-    const Int64 before = TabControlTabsLaidOut();
-    SendMessageW(t, WM_SETREDRAW, 0, 0);
-    for (int i = 0; i < n; ++i) {
-      String s = u"Tab " + IntToStr(i);
-      TCITEMW it;
-      it.mask = TCIF_TEXT;
-      it.pszText = s.data();
-      SendMessageW(t, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
-    }
-    SendMessageW(t, WM_SETREDRAW, 1, 0);
-    SendMessageW(t, TCM_SETCURSEL, WPARAM(n - 1), 0);
-    RECT r = ItemRect(t, n - 1);
-    EXPECT_GT(r.Left, 0);
-    EXPECT_LE(r.Right, 200);
-    const Int64 laid = TabControlTabsLaidOut() - before;
-    DestroyWindow(t);
-    return laid;
+// Work counted in tabs laid out, which grows with the tabs: filled with
+// redraw off, a single row is laid out once and the last tab is brought into
+// view without a layout per tab passed; filled with redraw on, one tab at a
+// time, and asked for the display area after each (as a page control does),
+// the tabs are laid out at the end only; tabs inserted at the front with
+// every moved tab's image set again (as the host's tab strings do) are laid
+// out once per insert, when the new tab's place is asked for.
+TEST_F(Platform_TabControl, ChangesLayTheTabsOutOnceWhenTheyAreNextAskedFor) {
+  auto insert = [](HWND t, int at, int n) {
+    String s = u"Tab " + IntToStr(n);
+    TCITEMW it;
+    it.mask = TCIF_TEXT;
+    it.pszText = s.data();
+    SendMessageW(t, TCM_INSERTITEMW, WPARAM(at), reinterpret_cast<LPARAM>(&it));
   };
-  EXPECT_LE(work(3000), 10 * work(300) + 100);
+  const struct {
+    const char* Name;
+    std::function<void(HWND, int)> Run;
+  } rows[] = {
+      {"filled with redraw off, the last selected",
+       [&](HWND t, int n) {
+         SendMessageW(t, WM_SETREDRAW, 0, 0);
+         for (int i = 0; i < n; ++i) insert(t, i, i);
+         SendMessageW(t, WM_SETREDRAW, 1, 0);
+         SendMessageW(t, TCM_SETCURSEL, WPARAM(n - 1), 0);
+         RECT r = ItemRect(t, n - 1);
+         EXPECT_GT(r.Left, 0);
+         EXPECT_LE(r.Right, 200);
+       }},
+      {"filled one by one, the display area asked after each",
+       [&](HWND t, int n) {
+         for (int i = 0; i < n; ++i) {
+           insert(t, i, i);
+           Adjust(t, false, RECT{0, 0, 200, 120});
+         }
+         EXPECT_EQ(SendMessageW(t, TCM_GETROWCOUNT, 0, 0), 1);
+       }},
+      {"ten inserted at the front, images set again",
+       [&](HWND t, int n) {
+         SendMessageW(t, WM_SETREDRAW, 0, 0);
+         for (int i = 0; i < n; ++i) insert(t, i, i);
+         SendMessageW(t, WM_SETREDRAW, 1, 0);
+         for (int k = 0; k < 10; ++k) {
+           insert(t, 0, n + k);
+           const int count = int(SendMessageW(t, TCM_GETITEMCOUNT, 0, 0));
+           for (int i = 1; i < count; ++i) {
+             TCITEMW it;
+             it.mask = TCIF_IMAGE;
+             it.iImage = i;
+             SendMessageW(t, TCM_SETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&it));
+           }
+           // Asked at once, the new tab's place is already the new one.
+           EXPECT_EQ(ItemRect(t, 0).Right, ItemRect(t, 1).Left);
+         }
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto work = [&](int n) {
+      HWND t = Make(0, 200, 120);
+      const Int64 before = TabControlTabsLaidOut();
+      row.Run(t, n);
+      const Int64 laid = TabControlTabsLaidOut() - before;
+      DestroyWindow(t);
+      return laid;
+    };
+    EXPECT_LE(work(3000), 10 * work(300) + 100);
+  }
 }
 
 // A 32-bit surface the control paints into through WM_PAINT's DC.
