@@ -204,7 +204,9 @@ Integer LinguisticCompare(const String& a, const String& b, bool ignoreCase) {
   // The texts' common start weighs the same in both: compare from where they
   // differ, backed up to a split before an ASCII character (or the end) in
   // both, where no mark can reorder across and the decompositions join.
-  size_t k = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin());
+  size_t n = std::min(a.size(), b.size());
+  size_t k = 0;
+  while (k < n && a[k] == b[k]) ++k;
   if (k == a.size() && k == b.size()) return 0;
   auto clean = [](const String& s, size_t at) { return at == s.size() || s[at] < 0x80; };
   while (k > 0 && !(clean(a, k) && clean(b, k))) --k;
