@@ -364,15 +364,15 @@ class TCustomLazyTreeOptions : public TPersistent {
   // object must be a tree.
   explicit TCustomLazyTreeOptions(TObject* AOwner);
 
-  const TVTPaintOptions& PaintOptions() const { return FPaintOptions; }
+  TVTPaintOptions PaintOptions() const { return FPaintOptions; }
   void SetPaintOptions(TVTPaintOptions Value);
   TVTAnimationOptions AnimationOptions() const { return FAnimationOptions; }
   void SetAnimationOptions(TVTAnimationOptions Value);
-  const TVTAutoOptions& AutoOptions() const { return FAutoOptions; }
+  TVTAutoOptions AutoOptions() const { return FAutoOptions; }
   void SetAutoOptions(TVTAutoOptions Value);
   TVTSelectionOptions SelectionOptions() const { return FSelectionOptions; }
   void SetSelectionOptions(TVTSelectionOptions Value);
-  const TVTMiscOptions& MiscOptions() const { return FMiscOptions; }
+  TVTMiscOptions MiscOptions() const { return FMiscOptions; }
   void SetMiscOptions(TVTMiscOptions Value);
   TVTExportMode ExportMode() const { return FExportMode; }
   void SetExportMode(TVTExportMode Value) { FExportMode = Value; }

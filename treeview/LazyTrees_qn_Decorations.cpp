@@ -45,7 +45,7 @@ bool TBaseLazyTree_qn::IsLastVisibleChild(PLazyNode Parent, PLazyNode Node) {
 // Line images
 
 Integer TBaseLazyTree_qn::DetermineLineImageAndSelectLevel(PLazyNode Node, TLineImage& LineImage) {
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   bool showRoot = paint.Contains(toShowRoot);
   Integer result = 0;
   Integer x = showRoot ? 1 : 0;

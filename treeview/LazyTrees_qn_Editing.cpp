@@ -41,7 +41,7 @@ bool TBaseLazyTree_qn::CancelEditNode() {
 }
 
 bool TBaseLazyTree_qn::CanEdit(PLazyNode Node, TColumnIndex Column) {
-  const TVTMiscOptions& misc = FOptions->MiscOptions();
+  const TVTMiscOptions misc = FOptions->MiscOptions();
   bool allowed = misc.Contains(toEditable) && Enabled() && !misc.Contains(toReadOnly);
   DoCanEdit(Node, Column, allowed);
   return allowed;

@@ -58,7 +58,7 @@ COLORREF ListColor(TColor C) {
 
 void TBaseLazyTree_qn::PaintImage(TVTPaintInfo& PaintInfo, TVTImageInfoIndex ImageInfoIndex, bool DoOverlay) {
   PLazyNode node = PaintInfo.Node;
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   bool cutNode = node->States.Contains(vsCutOrCopy) && FStates.Contains(tsCutPending);
   bool withFocus = Focused() || paint.Contains(toGhostedIfUnfocused);
   if (DoOverlay) GetImageIndex(PaintInfo, ikOverlay, iiOverlay, FImages);
@@ -75,7 +75,7 @@ void TBaseLazyTree_qn::PaintImage(TVTPaintInfo& PaintInfo, TVTImageInfoIndex Ima
   TColor blend = !selected || image.Ghosted ? Color() : clDefault;
   UINT style = ILD_TRANSPARENT;
   if (overlay.Index >= 0 && overlay.Index <= 14) style |= INDEXTOOVERLAYMASK(UINT(overlay.Index + 1));
-  const TVTMiscOptions& misc = FOptions->MiscOptions();
+  const TVTMiscOptions misc = FOptions->MiscOptions();
   if (paint.Contains(toUseBlendedImages) && withFocus &&
       (image.Ghosted ||
        (selected && !FOptions->SelectionOptions().Contains(toFullRowSelect) && !misc.Contains(toGridExtensions)) ||

@@ -109,7 +109,7 @@ void TBaseLazyTree_qn::DropKeyCheck() {
 
 void TBaseLazyTree_qn::KeyNavigate(Word CharCode, TShiftState Shift) {
   const TVTSelectionOptions selection = FOptions->SelectionOptions();
-  const TVTMiscOptions& misc = FOptions->MiscOptions();
+  const TVTMiscOptions misc = FOptions->MiscOptions();
   const bool multiSelect = selection.Contains(toMultiSelect);
   const bool grid = misc.Contains(toGridExtensions);
   const bool extendedFocus = selection.Contains(toExtendedFocus);
@@ -293,7 +293,7 @@ void TBaseLazyTree_qn::KeyPageColumns(bool Backward) {
 void TBaseLazyTree_qn::KeyHomeEnd(Word CharCode, TShiftState Shift) {
   const bool rtl = UseRightToLeftAlignment();
   const bool forward = (CharCode == VK_HOME) != rtl;
-  const TVTMiscOptions& misc = FOptions->MiscOptions();
+  const TVTMiscOptions misc = FOptions->MiscOptions();
   const bool grid = misc.Contains(toGridExtensions);
   TLazyTreeColumns* columns = FHeader->Columns();
   PLazyNode node = forward ? GetFirstVisible(nullptr, true) : GetLastVisible(nullptr, true);

@@ -111,7 +111,7 @@ bool TBaseLazyTree_qn::HitBeforeText(THitInfo& HitInfo, Integer Offset, Integer&
   PLazyNode node = HitInfo.HitNode;
   TColumnIndex column = HitInfo.HitColumn;
   bool MainColumnHit = column == HeaderMainColumn();
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   Integer indent = 0;
   if (MainColumnHit) {
     if (paint.Contains(toFixedIndent)) {
@@ -686,7 +686,7 @@ void TBaseLazyTree_qn::HandleHotTrack(Integer X, Integer Y) {
              (FStates.Contains(tsUseExplorerTheme) && at.Contains(hiOnItemButtonExact)) ||
              (FOptions->SelectionOptions().Contains(toFullRowSelect) && !at.Contains(hiNowhere));
   PLazyNode node = hot ? hit.HitNode : nullptr;
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   bool doInvalidate = false;
   if (node != FCurrentHotNode || hit.HitColumn != FCurrentHotColumn) {
     doInvalidate = paint.Contains(toHotTrack) || FOptions->MiscOptions().Contains(toCheckSupport);
@@ -936,7 +936,7 @@ bool TBaseLazyTree_qn::DrawSelectionHits(PLazyNode Node, Integer RowTop, TColumn
   Integer rowBottom = RowTop + Integer(Node->NodeHeight);
   if (RowTop >= R.Bottom || rowBottom <= R.Top) return false;
   if (FOptions->SelectionOptions().Contains(toSimpleDrawSelection)) return true;
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   // Everything before the text, counted from the column's start edge.
   Integer before = FMargin;
   if (paint.Contains(toFixedIndent)) before += Integer(FIndent);

@@ -264,9 +264,9 @@ void TBaseLazyTree_qn::PrepareCell(TVTPaintInfo& PaintInfo, Integer WindowOrgX, 
   TCanvas* c = PaintInfo.Canvas;
   HDC dc = c->Handle();
   PLazyNode node = PaintInfo.Node;
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   const TVTSelectionOptions sel = FOptions->SelectionOptions();
-  const TVTMiscOptions& misc = FOptions->MiscOptions();
+  const TVTMiscOptions misc = FOptions->MiscOptions();
   bool fullRow = sel.Contains(toFullRowSelect), gridExt = misc.Contains(toGridExtensions);
   bool selected = node->States.Contains(vsSelected);
   bool focusedLook = Focused() || paint.Contains(toPopupMode);
@@ -673,7 +673,7 @@ void TBaseLazyTree_qn::PaintCell(TVTPaintInfo& Info, const TRect& Window, const 
   (void)NodeTop;
   TCanvas* canvas = Info.Canvas;
   PLazyNode node = Info.Node;
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   bool useColumns = FHeader->UseColumns();
   bool ltr = Info.BidiMode == bdLeftToRight;
   Info.NodeWidth = DoGetNodeWidth(node, Info.Column, canvas);
@@ -854,7 +854,7 @@ TRect TBaseLazyTree_qn::GetDisplayRect(PLazyNode Node, TColumnIndex Column, bool
   if (!Node->States.Contains(vsInitialized)) InitNode(Node);
   TRect result;
   if (!GetEffectivelyVisible(Node)) return result;
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   Integer indent = 0;
   for (PLazyNode run = Node; run != FRoot; run = run->Parent) {
     if (!run->States.Contains(vsVisible)) return result;
@@ -942,7 +942,7 @@ Cardinal TBaseLazyTree_qn::GetMaxRightExtend() {
   Integer top = 0;
   PLazyNode node = GetNodeAt(0, 0, true, top);
   if (!node) return Cardinal(FMargin);
-  const TVTPaintOptions& paint = FOptions->PaintOptions();
+  const TVTPaintOptions paint = FOptions->PaintOptions();
   Integer level = Integer(GetNodeLevel(node)) + (paint.Contains(toShowRoot) ? 1 : 0);
   Integer indent = level * Integer(FIndent);
   if (FStateImages) indent += FStateImages->Width() + 2;

@@ -460,10 +460,17 @@ class TTextToBinary {
 
   void ConvertObject(int depth) {
     Depth(depth);
+    Integer openedOn = FP.SourceLine();
     ConvertHeader();
-    while (!EndOfProps(FP)) ConvertProperty(depth);
+    // The text ending inside an object is a missing 'end': say whose, not
+    // what the next token would have had to be.
+    auto checkNotAtEnd = [&] {
+      if (FP.Token() == toEOF) FP.Error(u"An 'end' is missing for the object opened", openedOn);
+    };
+    for (checkNotAtEnd(); !EndOfProps(FP); checkNotAtEnd()) ConvertProperty(depth);
     FW.WriteListEnd();
     while (!FP.TokenSymbolIs(u"END")) {
+      checkNotAtEnd();
       if (!(FP.TokenSymbolIs(u"OBJECT") || FP.TokenSymbolIs(u"INHERITED") || FP.TokenSymbolIs(u"INLINE")))
         FP.Error(u"'end' expected");
       ConvertObject(depth + 1);

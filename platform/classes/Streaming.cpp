@@ -4,6 +4,11 @@
 
 #include "platform/classes/Strings.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +16,20 @@
 #include <mutex>
 
 namespace vcl {
+
+namespace {
+// The C++ class of an object without its namespaces, as the compiler names
+// it, or "" when the name cannot be read.
+String CppClassName(const TObject& Object) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(Object).name(), nullptr, nullptr, &status);
+  if (status != 0 || !name) return String();
+  std::string full(name);
+  std::free(name);
+  size_t colon = full.rfind("::");
+  return FromUtf8(colon == std::string::npos ? full : full.substr(colon + 2));
+}
+}  // namespace
 
 using namespace classes_detail;
 
@@ -1282,10 +1301,16 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
       if (!fits) {
         FPosition = at;
         // A C++ class without a class reference of its own answers to its
-        // parent's name, which is how a right instance reaches this.
-        ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName() + u" (read it into a " +
-                  cls + u"; if the C++ class of the form is " + cls + u", it needs QN_CLASS_CREATE(" + cls + u", " +
-                  Root->ClassName() + u", TComponent) first in its body)");
+        // parent's name, which is how a right instance reaches this: only
+        // then is the class reference the remedy.
+        if (SameIdent(CppClassName(*Root), cls))
+          ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName() + u" (the C++ class " +
+                    cls + u" answers to the name " + Root->ClassName() + u": it needs QN_CLASS_CREATE(" + cls + u", " +
+                    Root->ClassName() + u", TComponent) first in its body)");
+        else
+          ReadError(u"Form of class " + cls + u" cannot be read into a " + Root->ClassName() +
+                    u" (the form file is for a " + cls + u": read it into a " + cls +
+                    u", made by CreateForm or by its constructor)");
       }
       snapshot = std::make_unique<TSnapshot>();
       snapshot->Root = Root;

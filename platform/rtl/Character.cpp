@@ -1,4 +1,7 @@
 #include "platform/rtl/Character.h"
+#include "platform/rtl/Character_Canonical.h"
+
+#include <algorithm>
 
 #include <algorithm>
 #include <iterator>
@@ -327,6 +330,69 @@ Char BaseLetter(Char c) {
     return b == '*' ? c : static_cast<Char>(b);
   }
   return c;
+}
+
+namespace {
+void AppendDecomposed(char32_t c, std::vector<char32_t>& Out) {
+  // Hangul syllables decompose by arithmetic into their two or three jamo.
+  constexpr char32_t kSBase = 0xAC00, kLBase = 0x1100, kVBase = 0x1161, kTBase = 0x11A7;
+  constexpr char32_t kVCount = 21, kTCount = 28, kSCount = 11172;
+  if (c >= kSBase && c < kSBase + kSCount) {
+    char32_t s = c - kSBase;
+    Out.push_back(kLBase + s / (kVCount * kTCount));
+    Out.push_back(kVBase + s % (kVCount * kTCount) / kTCount);
+    if (s % kTCount) Out.push_back(kTBase + s % kTCount);
+    return;
+  }
+  const CanonicalPair* end = kCanonicalPairs + kCanonicalPairCount;
+  const CanonicalPair* p =
+      std::lower_bound(kCanonicalPairs, end, c, [](const CanonicalPair& e, char32_t v) { return e.Cp < v; });
+  if (p == end || p->Cp != c) {
+    Out.push_back(c);
+    return;
+  }
+  // One level per entry; the first part may decompose again (U+1E69 is
+  // U+1E63 and a dot above, U+1E63 is 's' and a dot below).
+  AppendDecomposed(p->First, Out);
+  if (p->Second) AppendDecomposed(p->Second, Out);
+}
+}  // namespace
+
+uint8_t CombiningClass(char32_t c) {
+  if (c < 0x300) return 0;
+  const CombiningRange* end = kCombiningRanges + kCombiningRangeCount;
+  const CombiningRange* r =
+      std::upper_bound(kCombiningRanges, end, c, [](char32_t v, const CombiningRange& e) { return v < e.First; });
+  if (r == kCombiningRanges) return 0;
+  --r;
+  return c <= r->Last ? r->Class : 0;
+}
+
+void CanonicalDecompose(std::u16string_view s, std::vector<char32_t>& Out) {
+  Out.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    size_t from = Out.size();
+    if (c < 0xC0)
+      Out.push_back(c);
+    else
+      AppendDecomposed(c, Out);
+    // Canonical order: a run of marks sorted by combining class, stably; a
+    // mark of class 0 (a starter) ends the run.
+    for (size_t k = from; k < Out.size(); ++k) {
+      uint8_t cc = CombiningClass(Out[k]);
+      if (!cc) continue;
+      for (size_t j = k; j > 0; --j) {
+        uint8_t prev = CombiningClass(Out[j - 1]);
+        if (prev <= cc) break;
+        std::swap(Out[j - 1], Out[j]);
+      }
+    }
+  }
 }
 
 }  // namespace detail

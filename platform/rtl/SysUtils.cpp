@@ -2,8 +2,11 @@
 #include "platform/rtl/CompareCount.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "platform/rtl/Character.h"
+#include "platform/rtl/Character_Canonical.h"
 
 namespace vcl {
 
@@ -117,29 +120,103 @@ bool SameText(const String& a, const String& b) { return a.size() == b.size() &&
 namespace {
 thread_local UInt64 tLinguisticCompares = 0;
 
-// Three levels: base letters (case and accent folded), then accents, then
-// case with lower case first. Non-letters compare by code unit at level one.
-Integer LinguisticCompare(const String& a, const String& b, bool ignoreCase) {
-  ++tLinguisticCompares;
-  auto sign = [](Integer v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+// A mark weighs nothing at the first level: every character with a combining
+// class (accents, Hebrew and Arabic points) and the combining diacritical
+// blocks, whose few class-0 members (U+034F) are no letters either.
+bool IsWeightlessMark(char32_t c) {
+  if (c < 0x300) return false;
+  return (c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || detail::CombiningClass(c) != 0;
+}
+char32_t LowerPoint(char32_t c) { return c <= 0xFFFF ? ToLower(static_cast<Char>(c)) : c; }
+bool IsUpperPoint(char32_t c) { return c <= 0xFFFF && IsUpper(static_cast<Char>(c)); }
+
+// The first level of a decomposed text, one weight at a time: marks skipped,
+// case and the accents that are part of their letter (o with a stroke, d
+// with a bar) folded, sharp s weighing as "ss".
+template <class Seq>
+struct PrimaryWeights {
+  const Seq& S;
+  size_t I = 0;
+  bool SecondS = false;
+  bool Next(char32_t& w) {
+    if (SecondS) {
+      SecondS = false;
+      w = u's';
+      return true;
+    }
+    while (I < S.size()) {
+      char32_t c = S[I++];
+      if (IsWeightlessMark(c)) continue;
+      if (c <= 0xFFFF) c = ToLower(detail::BaseLetter(static_cast<Char>(c)));
+      if (c == 0xDF || c == 0x1E9E) {
+        SecondS = true;
+        c = u's';
+      }
+      w = c;
+      return true;
+    }
+    return false;
+  }
+};
+
+// Three levels over decomposed texts: base letters, then letters with their
+// accents (case folded), then case with lower case first and the code point
+// last. Each level is a lexicographic order of a key made from the text
+// alone, so the whole is a total order and texts with one decomposition
+// compare equal.
+template <class Seq>
+Integer CompareDecomposed(const Seq& a, const Seq& b, bool ignoreCase) {
+  PrimaryWeights<Seq> pa{a}, pb{b};
+  for (;;) {
+    char32_t x = 0, y = 0;
+    bool hx = pa.Next(x), hy = pb.Next(y);
+    if (!hx || !hy) {
+      if (hx != hy) return hx ? 1 : -1;
+      break;
+    }
+    if (x != y) return x < y ? -1 : 1;
+  }
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    Char x = ToLower(detail::BaseLetter(a[i])), y = ToLower(detail::BaseLetter(b[i]));
-    if (x != y) return sign(static_cast<Integer>(x) - static_cast<Integer>(y));
+    char32_t x = LowerPoint(a[i]), y = LowerPoint(b[i]);
+    if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = 0; i < n; ++i) {
-    Char x = ToLower(a[i]), y = ToLower(b[i]);
-    if (x != y) return sign(static_cast<Integer>(x) - static_cast<Integer>(y));
-  }
   if (ignoreCase) return 0;
   for (size_t i = 0; i < n; ++i) {
     if (a[i] == b[i]) continue;
-    bool ua = IsUpper(a[i]), ub = IsUpper(b[i]);
+    bool ua = IsUpperPoint(a[i]), ub = IsUpperPoint(b[i]);
     if (ua != ub) return ua ? 1 : -1;
-    return sign(static_cast<Integer>(a[i]) - static_cast<Integer>(b[i]));
+    return a[i] < b[i] ? -1 : 1;
   }
   return 0;
+}
+
+bool IsAscii(std::u16string_view s) {
+  for (Char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+Integer LinguisticCompare(const String& a, const String& b, bool ignoreCase) {
+  ++tLinguisticCompares;
+  // The texts' common start weighs the same in both: compare from where they
+  // differ, backed up to a split before an ASCII character (or the end) in
+  // both, where no mark can reorder across and the decompositions join.
+  size_t n = std::min(a.size(), b.size());
+  size_t k = 0;
+  while (k < n && a[k] == b[k]) ++k;
+  if (k == a.size() && k == b.size()) return 0;
+  auto clean = [](const String& s, size_t at) { return at == s.size() || s[at] < 0x80; };
+  while (k > 0 && !(clean(a, k) && clean(b, k))) --k;
+  std::u16string_view ra = std::u16string_view(a).substr(k), rb = std::u16string_view(b).substr(k);
+  // ASCII text is its own decomposition.
+  if (IsAscii(ra) && IsAscii(rb)) return CompareDecomposed(ra, rb, ignoreCase);
+  thread_local std::vector<char32_t> da, db;
+  detail::CanonicalDecompose(ra, da);
+  detail::CanonicalDecompose(rb, db);
+  return CompareDecomposed(da, db, ignoreCase);
 }
 }  // namespace
 

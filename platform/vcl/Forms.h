@@ -867,7 +867,13 @@ T* TCustomForm::Create(TComponent* AOwner) {
       form->FFormState.Include(fsCreating);
       bool found = InitInheritedComponent(form, TForm::StaticClass());
       form->FFormState.Exclude(fsCreating);
-      if (!found) throw EResNotFound::CreateFmt(u"Resource %s not found", {form->ClassName()});
+      if (!found) {
+        const String name = form->ClassName();
+        throw EResNotFound(u"Resource " + name + u" not found: no form file is registered for " + name +
+                           u". Register its form file first (RegisterFormResource(u\"" + name +
+                           u"\", text)), or make the form without one: new " + name +
+                           u"(Owner), the platform's CreateNew");
+      }
     }
     form->DoCreate();
     // A form its file says is visible comes up once made, after OnCreate.

@@ -24,5 +24,11 @@ void Change(qn::TQuarnLazyStringTree* tree) {
   tree->Header()->Columns()->Items(0)->Options() -= coVisible;
 #elif QN_CASE == 5
   tree->TreeOptions()->AnimationOptions() *= TVTAnimationOptions();
+#elif QN_CASE == 6
+  tree->TreeOptions()->AutoOptions().Exclude(toAutoSort);
+#elif QN_CASE == 7
+  tree->TreeOptions()->MiscOptions().Include(toEditable);
+#elif QN_CASE == 8
+  tree->TreeOptions()->PaintOptions() += toShowHorzGridLines;
 #endif
 }

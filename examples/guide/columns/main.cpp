@@ -107,6 +107,7 @@ int main() {
   AddRow(tree, docs, u"behaviour.md", 96400);
   PLazyNode pictures = AddRow(tree, nullptr, u"pictures", 528384);
   AddRow(tree, pictures, u"sunset.png", 524288);
+  AddRow(tree, pictures, u"\u5915\u713C\u3051\U0001F305.png", 65536);
   AddRow(tree, pictures, u"icon.png", 4096);
   tree->FullExpand();
   tree->EndUpdate();
@@ -116,9 +117,11 @@ int main() {
   copy->LoadFromFile(u"files.tree");
   copy->FullExpand();
 
-  // HTML (UTF-8) and comma-separated text of every row.
+  // HTML (UTF-8) and comma-separated text of every row. ContentToUnicode
+  // keeps every character; ContentToText's single-byte text would turn the
+  // CJK and emoji of a name into '?'.
   std::ofstream("files.html", std::ios::binary) << copy->ContentToHTML(tstAll, u"Files");
-  const AnsiString csv = copy->ContentToText(tstAll, ",");
+  const std::string csv = ToUtf8(copy->ContentToUnicode(tstAll, u","));
   std::ofstream("files.csv", std::ios::binary) << csv;
   std::printf("files.csv:\n%s", csv.c_str());
 

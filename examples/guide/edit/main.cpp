@@ -1,11 +1,13 @@
 // The guide's tree edited in place (docs/getting-started.md): a string tree
 // of fruit with a name and a note column, sorted without a sort column, in
-// which any cell can be edited (F2 on the focused cell); what is typed comes
-// to the program's records. Shown until its close button is clicked.
+// which any cell can be edited (F2 on the focused cell) and a typed name
+// found whatever its case; what is typed into a cell comes to the program's
+// records. Shown until its close button is clicked.
 #include <cstdio>
 #include <new>
 
 #include "package/Quarn.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "skin/forms/uQuarnForm.h"
@@ -78,6 +80,13 @@ int main() {
   // asked with Column -1. Here that means by name.
   tree->OnCompareNodes = [](TBaseLazyTree_qn* Sender, PLazyNode A, PLazyNode B, TColumnIndex, Integer& Result) {
     Result = CompareText(Sender->GetNodeData<TFruit>(A)->Name, Sender->GetNodeData<TFruit>(B)->Name);
+  };
+  // Typing in the tree goes to the next row whose text starts with what was
+  // typed. Left to itself the tree compares the focused column's text, case
+  // and all; this handler finds a fruit by its name whatever the case.
+  tree->SetIncrementalSearch(TVTIncrementalSearch::isAll);
+  tree->OnIncrementalSearch = [](TBaseLazyTree_qn* Sender, PLazyNode Node, const String& SearchText, Integer& Result) {
+    Result = StartsText(SearchText, Sender->GetNodeData<TFruit>(Node)->Name) ? 0 : 1;
   };
   tree->BeginUpdate();
   for (const char16_t* fruit : {u"Quince", u"Apple", u"Medlar", u"Damson", u"Cherry", u"Pear", u"Fig", u"Lime"})

@@ -59,6 +59,12 @@ int main() {
   for (PLazyNode n = tree->GetFirst(); n; n = n->NextSibling) tree->SetChildCount(n, 9);
   tree->SetExpanded(tree->GetFirst(), true);
 
+  // A tree takes the focus only once its form is visible: made the active
+  // control before Show, it raises "Cannot focus a disabled or invisible
+  // window". In OnShow the form is visible, and the tree gets the focus as
+  // the form comes on screen.
+  form->SetOnShow([form, tree](TObject*) { form->SetActiveControl(tree); });
+
   Application->Run();
   delete form;
   qn::Finalize();

@@ -35,15 +35,21 @@ int main() {
   list->SetParent(form);
   list->SetBounds(12, 12, 276, 236);
 
-  // A second form that counts the lines, made before the worker starts.
+  // A second form that counts the lines, made before the worker starts. A
+  // form shows where Left and Top say only with Position poDesigned: under
+  // the default, poDefaultPosOnly, the window server picks its place.
   auto* progress = new TForm(Application);
   progress->SetCaption(u"Counting");
   progress->SetClientWidth(200);
   progress->SetClientHeight(40);
+  progress->SetPosition(poDesigned);
+  progress->SetLeft(520);
+  progress->SetTop(140);
   auto* count = new TQuarnLabel(progress);
   count->SetParent(progress);
   count->SetBounds(12, 12, 176, 16);
   progress->Show();
+  std::printf("worker: the counting form is at %d, %d\n", progress->Left(), progress->Top());
 
   // The list box belongs to the main thread: the worker never touches it,
   // it hands each line over with TThread::Queue, which returns at once. The

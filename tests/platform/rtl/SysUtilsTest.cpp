@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Character.h"
 #include "platform/rtl/StrUtils.h"
@@ -131,6 +134,114 @@ TEST(Platform_SysUtils, Comparisons) {
   EXPECT_EQ(AnsiCompareStr(u"a", u"A"), -1);
   EXPECT_EQ(AnsiCompareStr(u"A", u"b"), -1);
   EXPECT_EQ(AnsiCompareStr(u"x", u"x"), 0);
+  // Decomposed, precomposed and sharp s: a mark weighs nothing at the first
+  // level, canonically equivalent texts are equal, and sharp s weighs as ss.
+  struct Row {
+    const char16_t *A, *B;
+    int Text, Str;
+  };
+  const Row rows[] = {
+      {u"e\u0301clair", u"ezra", -1, -1},                // decomposed: with its letter, not after z
+      {u"e\u0301clair", u"\u00e9clair", 0, 0},          // decomposed = precomposed
+      {u"E\u0301CLAIR", u"\u00e9clair", 0, 1},          // and case still breaks the tie
+      {u"e\u0301clair", u"eclair", 1, 1},                // the accent still counts after the letters
+      {u"e\u0301a", u"ea\u0301", 1, 1},                 // ... from the first accented letter on
+      {u"\u1ec7", u"e\u0302\u0323", 0, 0},             // marks in either order: one canonical order
+      {u"\u00c5ngstr\u00f6m", u"\u212bngstro\u0308m", 0, 0},  // a singleton decomposition
+      {u"\ud55c", u"\u1112\u1161\u11ab", 0, 0},         // a Hangul syllable and its jamo
+      {u"stra\u00dfe", u"strasse", 1, 1},               // sharp s next to ss ...
+      {u"stra\u00dfe", u"strast", -1, -1},              // ... and before st, not after z
+      {u"\u00df", u"sr", 1, 1},
+      {u"\u00df", u"sz", -1, -1},
+      {u"\u00f8", u"p", -1, -1},                         // a letter with a stroke sorts with its letter
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(AnsiCompareText(r.A, r.B), r.Text) << U8(r.A) << " / " << U8(r.B);
+    EXPECT_EQ(AnsiCompareText(r.B, r.A), -r.Text) << U8(r.A) << " / " << U8(r.B);
+    EXPECT_EQ(AnsiCompareStr(r.A, r.B), r.Str) << U8(r.A) << " / " << U8(r.B);
+    EXPECT_EQ(AnsiCompareStr(r.B, r.A), -r.Str) << U8(r.A) << " / " << U8(r.B);
+  }
+}
+
+// Texts made of letters that each have several canonically equivalent
+// spellings: the comparisons against what the letters are (their base
+// letters, their case-folded identity), and as orders for sorting.
+TEST(Platform_SysUtils, LinguisticComparisonsMatchAReference) {
+  struct Letter {
+    std::vector<String> Spellings;
+    std::u32string Base;  // first-level weight: base letters, folded
+    int Folded;           // the same for the upper and lower case letter
+  };
+  const std::vector<Letter> letters = {
+      {{u"a"}, U"a", 0}, {{u"A"}, U"a", 0}, {{u"e"}, U"e", 1}, {{u"E"}, U"e", 1},
+      {{u"\u00e9", u"e\u0301"}, U"e", 2}, {{u"\u00c9", u"E\u0301"}, U"e", 2},
+      {{u"\u1ec7", u"e\u0323\u0302", u"e\u0302\u0323", u"\u1eb9\u0302", u"\u00ea\u0323"}, U"e", 3},
+      {{u"\u00c5", u"A\u030a", u"\u212b"}, U"a", 4}, {{u"\u00e5", u"a\u030a"}, U"a", 4},
+      {{u"\u00df"}, U"ss", 5}, {{u"s"}, U"s", 6}, {{u"S"}, U"s", 6}, {{u"z"}, U"z", 7},
+      {{u"\u00f1", u"n\u0303"}, U"n", 8}, {{u"\u00f8"}, U"o", 9}, {{u"o"}, U"o", 10},
+      {{u"\ud55c", u"\u1112\u1161\u11ab"}, U"\u1112\u1161\u11ab", 11},
+      {{u"\U0001D11E"}, U"\U0001D11E", 12}, {{u"-"}, U"-", 13},
+  };
+  UInt64 st = 7;
+  auto next = [&](size_t n) {
+    st = st * 6364136223846793005ULL + 1;
+    return static_cast<size_t>((st >> 33) % n);
+  };
+  auto sign = [](auto v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+  struct Text {
+    std::vector<size_t> Letters;
+    std::u32string Base;
+    std::vector<int> Folded;
+  };
+  auto make = [&] {
+    Text t;
+    for (size_t n = next(6); n > 0; --n) {
+      t.Letters.push_back(next(letters.size()));
+      t.Base += letters[t.Letters.back()].Base;
+      t.Folded.push_back(letters[t.Letters.back()].Folded);
+    }
+    return t;
+  };
+  auto spell = [&](const Text& t) {
+    String s;
+    for (size_t l : t.Letters) s += letters[l].Spellings[next(letters[l].Spellings.size())];
+    return s;
+  };
+  for (int iter = 0; iter < 3000; ++iter) {
+    Text x = make(), y = iter % 3 ? make() : x;
+    String x1 = spell(x), x2 = spell(x), y1 = spell(y);
+    EXPECT_EQ(AnsiCompareStr(x1, x2), 0) << U8(x1) << " / " << U8(x2);
+    EXPECT_EQ(AnsiCompareText(x1, y1) == 0, x.Folded == y.Folded) << U8(x1) << " / " << U8(y1);
+    EXPECT_EQ(AnsiCompareStr(x1, y1) == 0, x.Letters == y.Letters) << U8(x1) << " / " << U8(y1);
+    if (x.Base != y.Base) {
+      EXPECT_EQ(AnsiCompareText(x2, y1), sign(x.Base.compare(y.Base))) << U8(x2) << " / " << U8(y1);
+      EXPECT_EQ(AnsiCompareStr(x2, y1), sign(x.Base.compare(y.Base))) << U8(x2) << " / " << U8(y1);
+    }
+  }
+  // As orders: antisymmetric and transitive, also over stray marks, lone
+  // surrogates and marks with no letter before them. Sorted, every pair is
+  // in order.
+  const Char units[] = {u'a', u'B', u's', 0xDF, 0xE9, 0xC9, 0x301, 0x302, 0x323, 0x327, 0x5B0, 0x34F,
+                        0x130, 0x131, 0xD834, 0xDD1E, 0x212B, 0xAC00, 0x1100, 0x1161, 0x11AB, u'-'};
+  std::vector<String> pool;
+  for (int i = 0; i < 200; ++i) {
+    String s;
+    if (i % 2) {
+      s = spell(make());
+    } else {
+      for (size_t n = next(6); n > 0; --n) s += units[next(std::size(units))];
+    }
+    pool.push_back(s);
+  }
+  for (auto* compare : {&AnsiCompareText, &AnsiCompareStr}) {
+    std::vector<String> v = pool;
+    std::sort(v.begin(), v.end(), [&](const String& a, const String& b) { return compare(a, b) < 0; });
+    for (size_t i = 0; i < v.size(); ++i)
+      for (size_t j = i; j < v.size(); ++j) {
+        ASSERT_LE(compare(v[i], v[j]), 0) << U8(v[i]) << " / " << U8(v[j]);
+        ASSERT_EQ(compare(v[j], v[i]), -compare(v[i], v[j])) << U8(v[i]) << " / " << U8(v[j]);
+      }
+  }
 }
 
 TEST(Platform_SysUtils, ReplaceAndQuote) {

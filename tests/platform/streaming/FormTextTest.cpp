@@ -351,7 +351,11 @@ TEST_F(Platform_FormText, SyntaxErrorsNameTheLine) {
   const Case cases[] = {
       {Lines({"object A: TB", "  X = 'open", "end"}), "on line 2"},
       {Lines({"object A: TB", "  X = 1", "  Y = =", "end"}), "on line 3"},
-      {Lines({"object A: TB", "  X = 1"}), "on line 3"},
+      // The text ends inside an object: the object whose 'end' is missing.
+      {Lines({"object A: TB", "  X = 1"}), "An 'end' is missing for the object opened on line 1"},
+      {Lines({"object A: TB", "  X = 1", "  object C: TB", "    Y = 2", "  end"}),
+       "An 'end' is missing for the object opened on line 1"},
+      {Lines({"object A: TB", "  object C: TB", "    X = 1"}), "An 'end' is missing for the object opened on line 2"},
       {Lines({"object A: TB", "  X = {0G}", "end"}), "on line 2"},
       {Lines({"object A: TB", "  X = (1 2", "end"}), "on line 4"},
       {Lines({"object A: TB", "  X = <", "  itm", "end>", "end"}), "on line 3"},

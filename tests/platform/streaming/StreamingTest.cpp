@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/streaming/TestClasses.h"
 
@@ -175,8 +177,13 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
       "end",
   });
   std::string bin = TextToBinary(good);
-  auto fresh = [] {
-    auto form = std::make_unique<TPanelForm>(nullptr);
+  // A form class without a class reference of its own.
+  struct TUnmarkedPanelForm : TPanelForm {
+    using TPanelForm::TPanelForm;
+  };
+  bool unmarked = false;
+  auto fresh = [&unmarked] {
+    std::unique_ptr<TPanelForm> form(unmarked ? new TUnmarkedPanelForm(nullptr) : new TPanelForm(nullptr));
     form->SetName(u"P");
     form->SetTag(1);
     auto* keep = new TWidget(form.get());
@@ -215,14 +222,21 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
       {"object B: TWidget", "inherited B: TWidget"},
       {"Title = 'x'", "Tilte = 'x'"},
       {"Blob = {0102}", "Blob = 5"},
+      // A file of another class: it is read into the class it names.
       {"object P: TPanelForm", "object P: TWidget",
-       "Form of class TWidget cannot be read into a TPanelForm (read it into a TWidget; if the C++ class of the "
-       "form is TWidget, it needs QN_CLASS_CREATE(TWidget, TPanelForm, TComponent) first in its body) at offset 4 "
-       "on line 1"},
+       "Form of class TWidget cannot be read into a TPanelForm (the form file is for a TWidget: read it into a "
+       "TWidget, made by CreateForm or by its constructor) at offset 4 on line 1"},
+      // The instance is of the C++ class the file names, which answers to its
+      // parent's name: the class reference is what it lacks.
+      {"object P: TPanelForm", "object P: TUnmarkedPanelForm",
+       "Form of class TUnmarkedPanelForm cannot be read into a TPanelForm (the C++ class TUnmarkedPanelForm answers "
+       "to the name TPanelForm: it needs QN_CLASS_CREATE(TUnmarkedPanelForm, TPanelForm, TComponent) first in its "
+       "body) at offset 4 on line 1"},
   };
   for (auto& f : faults) {
     std::string text = good;
     text.replace(text.find(f[0]), std::strlen(f[0]), f[1]);
+    unmarked = std::strstr(f[1], "TUnmarkedPanelForm") != nullptr;
     auto form = fresh();
     try {
       TextToComponent(text, form.get());
@@ -235,6 +249,7 @@ TEST_F(Platform_Streaming, MalformedFormsLeaveAnExistingRootUnchanged) {
     check(form.get(), f[1]);
   }
   // The good form does read.
+  unmarked = false;
   auto form = fresh();
   TextToComponent(good, form.get());
   EXPECT_EQ(form->ComponentCount(), 3);

@@ -831,8 +831,17 @@ TEST_F(Platform_Form, FormsAreReadFromTheirResources) {
   EXPECT_EQ(tick->Interval(), 250u);
   EXPECT_FALSE(f->Visible());
   EXPECT_FALSE(f->FormState().Contains(fsCreating));
-  // A form class without a resource of its own cannot be made from one.
-  EXPECT_THROW(TCustomForm::Create<TPlainForm>(nullptr), EResNotFound);
+  // A form class without a resource of its own cannot be made from one; the
+  // message names both ways out.
+  try {
+    delete TCustomForm::Create<TPlainForm>(nullptr);
+    ADD_FAILURE() << "made without a form file";
+  } catch (const EResNotFound& e) {
+    EXPECT_EQ(e.Message(),
+              u"Resource TPlainForm not found: no form file is registered for TPlainForm. Register its form file "
+              u"first (RegisterFormResource(u\"TPlainForm\", text)), or make the form without one: "
+              u"new TPlainForm(Owner), the platform's CreateNew");
+  }
   // TForm itself needs none.
   std::unique_ptr<TForm> plain(TCustomForm::Create<TForm>(nullptr));
   EXPECT_EQ(plain->ComponentCount(), 0);
