@@ -8,6 +8,19 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QN_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QN_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef QN_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace qntest {
 
 std::string SourceDir() {
@@ -48,5 +61,26 @@ TProgramLocale::TProgramLocale(const char* name) : FOld(std::setlocale(LC_ALL, n
 }
 
 TProgramLocale::~TProgramLocale() { std::setlocale(LC_ALL, FOld.c_str()); }
+
+size_t HeapInUse() {
+#ifdef QN_SANITIZER_HEAP
+  // The sanitizer's allocator serves every allocation; the C library's
+  // counts would stay still.
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+THeapSoak SoakHeap(int N, const std::function<void(int)>& Cycle) {
+  THeapSoak r;
+  int i = 0;
+  for (; i < N; ++i) Cycle(i);
+  r.AtN = HeapInUse();
+  for (; i < 4 * N; ++i) Cycle(i);
+  r.At4N = HeapInUse();
+  return r;
+}
 
 }  // namespace qntest

@@ -318,7 +318,7 @@ TEST_F(LazyTrees_qn_HeaderPaint, HeaderWithoutColumnsPaintsOnlyItsBackground) {
   // Themed: the theme's area right of the items.
   t->Themed = true;
   t->ApplyThemes();
-  ClearThemeCallLog();
+  TCallRecording recording;
   Paint(t, 120);
   std::vector<TThemeCall> drawn;
   for (const TThemeCall& c : ThemeCallLog())
@@ -338,7 +338,7 @@ TEST_F(LazyTrees_qn_HeaderPaint, ThemedCellsDrawTheHeaderItemInTheirState) {
   TLazyTreeColumnsAccess::SetDown(h->Columns(), 2);
   t->Themed = true;
   t->ApplyThemes();
-  ClearThemeCallLog();
+  TCallRecording recording;
   Paint(t, 200);
   std::vector<std::pair<int, int>> items;
   for (const TThemeCall& c : ThemeCallLog())
