@@ -32,6 +32,11 @@ struct THeapSoak {
   long long Growth() const { return static_cast<long long>(At4N) - static_cast<long long>(AtN); }
 };
 THeapSoak SoakHeap(int N, const std::function<void(int)>& Cycle);
+// Soaks Cycle as a program runs it and then while a test records calls
+// (TCallRecording): the first leaves the heap within a few kilobytes from N
+// to 4N cycles; the second shows that the cycle reaches the record it stands
+// for, which grows by at least RecordedPerCycle bytes a cycle.
+void ExpectRecordsOnlyWhileRecording(int N, size_t RecordedPerCycle, const std::function<void(int)>& Cycle);
 
 // Locales whose numbers and case mapping differ from the C locale's: a comma
 // for the decimal point, a dotted capital I (scripts/setup generates both).

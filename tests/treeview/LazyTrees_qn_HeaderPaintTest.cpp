@@ -359,6 +359,16 @@ TEST_F(LazyTrees_qn_HeaderPaint, ThemedCellsDrawTheHeaderItemInTheirState) {
   EXPECT_TRUE(arrow);
 }
 
+// A program that repaints a themed tree for days keeps nothing of its
+// theme calls; recorded, a repaint's calls take a few hundred bytes.
+TEST_F(LazyTrees_qn_HeaderPaint, ThemedRepaintsOfATreeWithAHeaderKeepNoRecord) {
+  THeaderDemoTree* t = MakeTree({u"Name", u"Size", u"Type", u"Date"}, 100);
+  t->SetRootNodeCount(10);
+  t->Themed = true;
+  t->ApplyThemes();
+  qntest::ExpectRecordsOnlyWhileRecording(50, 300, [&](int) { t->Repaint(); });
+}
+
 // ---------------------------------------------------------------------------
 // The header on screen
 

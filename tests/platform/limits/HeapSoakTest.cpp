@@ -52,15 +52,9 @@ class Platform_HeapSoak : public FormsTest {
 struct TSoakRow {
   const char* What;
   int N;
-  // The least a cycle adds to its record while recording: a record kept
-  // per call is seen however the vector grows.
-  size_t RecordedPerCycle;
+  size_t RecordedPerCycle;  // the least a cycle adds to its record
   std::function<void(int)> Cycle;
 };
-
-// What 3N cycles may leave behind: pools and free lists settle within a
-// few kilobytes, and a record would take tens of kilobytes.
-constexpr long long kSettled = 6 * 1024;
 
 }  // namespace
 
@@ -82,7 +76,8 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
   TBitmap canvas(400, 40);
   HDC dc = canvas.Canvas()->Handle();
 
-  const String longText(2000, u'w');
+  String longText;
+  for (int i = 0; i < 100; ++i) longText += u"word ";
   SetMessageBoxResponder([](const TMessageBoxCall&) { return IDOK; });
   SetColorDialogResponder([](TColorDialogCall& Call) {
     Call.Ok = true;
@@ -105,7 +100,7 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
   tray.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
 
   const TSoakRow rows[] = {
-      {"a repaint of a header's four cells and a tree's glyphs, themed", 100, 200,
+      {"a repaint of a header's four cells and a tree's glyphs, themed", 100, 600,
        [&](int i) {
          TThemeServices* t = ThemeServices();
          for (int c = 0; c < 4; ++c)
@@ -120,19 +115,19 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
        }},
       {"a themed check box and radio button repainted", 60, 40,
        [&](int) {
-         form->Repaint();
-         Application->ProcessMessages();
+         check->Repaint();
+         radio->Repaint();
        }},
-      {"a message box with a long text", 40, 2000,
+      {"a message box with a long text", 4, 800,
        [&](int) { MessageBoxW(owner, longText.c_str(), u"Soak", MB_OKCANCEL); }},
-      {"a modal dialog", 40, 40,
+      {"a modal dialog", 20, 60,
        [&](int) {
          TForm dialog(nullptr);
          dialog.SetName(u"SoakDialog");
          SetModalScript([](TCustomForm* F) { F->SetModalResult(mrOk); });
          dialog.ShowModal();
        }},
-      {"a tray icon added, its tip changed twice, and taken away", 60, 1000,
+      {"a tray icon added, its tip changed twice, and taken away", 30, 2000,
        [&](int i) {
          Shell_NotifyIconW(NIM_ADD, &tray);
          for (int k = 0; k < 2; ++k) {
@@ -142,7 +137,7 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
          }
          Shell_NotifyIconW(NIM_DELETE, &tray);
        }},
-      {"colour and file dialogs", 30, 40,
+      {"colour and file dialogs", 10, 150,
        [&](int) {
          CHOOSECOLORW cc;
          cc.hwndOwner = owner;
@@ -154,7 +149,7 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
          ofn.nMaxFile = 260;
          GetOpenFileNameW(&ofn);
        }},
-      {"beeps, help, shell execution, drag-helper and design-host requests", 200, 100,
+      {"beeps, help, shell execution, drag-helper and design-host requests", 200, 250,
        [&](int i) {
          MessageBeep(MB_ICONHAND);
          Beep(440, 10);
@@ -166,14 +161,7 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
   };
   for (const TSoakRow& row : rows) {
     SCOPED_TRACE(row.What);
-    qntest::THeapSoak quiet = qntest::SoakHeap(row.N, row.Cycle);
-    EXPECT_LE(quiet.Growth(), kSettled) << quiet.AtN << " -> " << quiet.At4N;
-    TCallRecording recording;
-    qntest::THeapSoak recorded = qntest::SoakHeap(row.N, row.Cycle);
-    // Of the 3N cycles' records at least 2N are new to the heap, however
-    // the vector that holds them had grown by N.
-    EXPECT_GE(recorded.Growth(), static_cast<long long>(2 * row.N * row.RecordedPerCycle))
-        << recorded.AtN << " -> " << recorded.At4N;
+    qntest::ExpectRecordsOnlyWhileRecording(row.N, row.RecordedPerCycle, row.Cycle);
   }
 }
 
