@@ -33,13 +33,13 @@ TCallRecording::~TCallRecording() {
   for (TCallLogBase* log : l.Logs) log->Clear();
 }
 
-TCallLogBase::TCallLogBase() {
+void TCallLogBase::Attach() {
   TLogs& l = Logs();
   std::lock_guard<std::mutex> lk(l.Lock);
   l.Logs.push_back(this);
 }
 
-TCallLogBase::~TCallLogBase() {
+void TCallLogBase::Detach() {
   TLogs& l = Logs();
   std::lock_guard<std::mutex> lk(l.Lock);
   l.Logs.erase(std::remove(l.Logs.begin(), l.Logs.end(), this), l.Logs.end());

@@ -32,16 +32,19 @@ class TCallRecording {
 };
 
 // What recording needs of every record: a way to empty it when recording
-// ends. A record joins the list while it exists.
+// ends. A record is on the list from the end of its construction to the
+// start of its destruction, so it is never emptied half made or half gone.
 class TCallLogBase {
  public:
   virtual void Clear() = 0;
 
  protected:
-  TCallLogBase();
-  ~TCallLogBase();
+  TCallLogBase() = default;
+  ~TCallLogBase() = default;
   TCallLogBase(const TCallLogBase&) = delete;
   TCallLogBase& operator=(const TCallLogBase&) = delete;
+  void Attach();
+  void Detach();
 };
 
 // One record: the calls of one kind, in order, kept while recording is on.
@@ -49,8 +52,8 @@ class TCallLogBase {
 template <class T>
 class TCallLog final : public TCallLogBase {
  public:
-  TCallLog() = default;
-  ~TCallLog() = default;
+  TCallLog() { Attach(); }
+  ~TCallLog() { Detach(); }
   void Add(T Item) {
     if (!CallRecording()) return;
     std::lock_guard<std::mutex> lk(FLock);

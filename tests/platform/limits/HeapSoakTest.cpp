@@ -118,9 +118,9 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
          check->Repaint();
          radio->Repaint();
        }},
-      {"a message box with a long text", 4, 800,
+      {"a message box with a long text", 3, 800,
        [&](int) { MessageBoxW(owner, longText.c_str(), u"Soak", MB_OKCANCEL); }},
-      {"a modal dialog", 20, 60,
+      {"a modal dialog", 10, 60,
        [&](int) {
          TForm dialog(nullptr);
          dialog.SetName(u"SoakDialog");
@@ -137,7 +137,7 @@ TEST_F(Platform_HeapSoak, CallsOnlyATestReadsKeepNothingUnlessRecorded) {
          }
          Shell_NotifyIconW(NIM_DELETE, &tray);
        }},
-      {"colour and file dialogs", 10, 150,
+      {"colour and file dialogs", 6, 150,
        [&](int) {
          CHOOSECOLORW cc;
          cc.hwndOwner = owner;
