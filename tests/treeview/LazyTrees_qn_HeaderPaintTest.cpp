@@ -363,10 +363,9 @@ TEST_F(LazyTrees_qn_HeaderPaint, ThemedCellsDrawTheHeaderItemInTheirState) {
 // theme calls; recorded, a repaint's calls take a few hundred bytes.
 TEST_F(LazyTrees_qn_HeaderPaint, ThemedRepaintsOfATreeWithAHeaderKeepNoRecord) {
   THeaderDemoTree* t = MakeTree({u"Name", u"Size", u"Type", u"Date"}, 100);
-  t->SetRootNodeCount(10);
   t->Themed = true;
   t->ApplyThemes();
-  qntest::ExpectRecordsOnlyWhileRecording(50, 300, [&](int) { t->Repaint(); });
+  qntest::ExpectRecordsOnlyWhileRecording(50, 300, [&](int) { Paint(t, 400); });
 }
 
 // ---------------------------------------------------------------------------
