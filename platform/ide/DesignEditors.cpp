@@ -23,7 +23,7 @@ TFontEditHook& FontHook() {
 
 struct TCollectionCalls {
   TCollectionEditorHook Hook;
-  std::vector<TCollectionEditorCall> Calls;
+  TCallLog<TCollectionEditorCall> Calls;
 };
 TCollectionCalls& Collections() {
   static TCollectionCalls c;
@@ -510,7 +510,7 @@ void ShowCollectionEditorClass(IDesigner* ADesigner, TClass CollectionEditorClas
                                TCollection* ACollection, const String& PropertyName, TColOptions ColOptions) {
   if (!AComponent || !ACollection) throw EInvalidOperation(u"A collection editor needs a collection");
   TCollectionEditorCall call{ADesigner, CollectionEditorClass, AComponent, ACollection, PropertyName, ColOptions};
-  Collections().Calls.push_back(call);
+  Collections().Calls.Add(call);
   if (Collections().Hook) Collections().Hook(call);
 }
 
@@ -520,7 +520,7 @@ TCollectionEditorHook SetCollectionEditorHook(TCollectionEditorHook Hook) {
   return old;
 }
 
-std::vector<TCollectionEditorCall> CollectionEditorCalls() { return Collections().Calls; }
-void ClearCollectionEditorCalls() { Collections().Calls.clear(); }
+std::vector<TCollectionEditorCall> CollectionEditorCalls() { return Collections().Calls.Items(); }
+void ClearCollectionEditorCalls() { Collections().Calls.Clear(); }
 
 }  // namespace vcl

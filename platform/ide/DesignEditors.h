@@ -325,7 +325,8 @@ struct TCollectionEditorCall {
   TColOptions Options;
 };
 using TCollectionEditorHook = std::function<void(const TCollectionEditorCall& Call)>;
-// The host shows its collection editor; the default only records the call.
+// The host shows its collection editor; the default only records the call
+// (while recording is on, CallLog.h).
 void ShowCollectionEditorClass(IDesigner* ADesigner, TClass CollectionEditorClass, TComponent* AComponent,
                                TCollection* ACollection, const String& PropertyName,
                                TColOptions ColOptions = TColOptions{coAdd, coDelete, coMove});

@@ -28,7 +28,7 @@ struct TRegistry {
   std::vector<TPropertyEditorEntry> PropertyEditors;
   std::vector<IDesignNotification*> Listeners;
   std::vector<TDesigner*> Designers;
-  std::vector<TEventRequest> EventRequests;
+  TCallLog<TEventRequest> EventRequests;
 };
 
 TRegistry& Reg() {
@@ -402,8 +402,8 @@ void TDesigner::DeleteSelection() {
 // ---------------------------------------------------------------------------
 // Default events
 
-std::vector<TEventRequest> DefaultEventRequests() { return Reg().EventRequests; }
-void ClearDefaultEventRequests() { Reg().EventRequests.clear(); }
-void RecordDefaultEventRequest(const TEventRequest& Request) { Reg().EventRequests.push_back(Request); }
+std::vector<TEventRequest> DefaultEventRequests() { return Reg().EventRequests.Items(); }
+void ClearDefaultEventRequests() { Reg().EventRequests.Clear(); }
+void RecordDefaultEventRequest(const TEventRequest& Request) { Reg().EventRequests.Add(Request); }
 
 }  // namespace vcl

@@ -15,6 +15,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/classes/PropInfo.h"
+#include "platform/rtl/CallLog.h"
 #include "platform/rtl/Types.h"
 
 namespace vcl {
@@ -191,7 +192,7 @@ class TDesigner : public IDesigner {
 };
 
 // What a default editor asks of the host when a component is double-clicked:
-// the event to create a handler for.
+// the event to create a handler for. Kept while recording is on (CallLog.h).
 struct TEventRequest {
   String ComponentName;
   String EventName;   // "OnClick"

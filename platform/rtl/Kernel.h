@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "platform/rtl/CallLog.h"
 #include "platform/rtl/Types.h"
 
 namespace vcl {
@@ -169,8 +170,9 @@ void SetProcessorFeatureOverride(DWORD feature, bool present);
 void ResetProcessorFeatureOverrides();
 
 // ---------------------------------------------------------------------------
-// Sounds. There is no speaker: every beep is recorded in a log that tests
-// read. MessageBeep (user) records its sound type, Beep its tone.
+// Sounds. There is no speaker: while recording is on (CallLog.h) each beep
+// is kept in a log that tests read. MessageBeep (user) records its sound
+// type, Beep its tone.
 
 struct TBeepRecord {
   bool Tone = false;   // Beep rather than MessageBeep

@@ -84,8 +84,8 @@ std::map<DWORD, bool>& Overrides() {
   return m;
 }
 
-std::vector<TBeepRecord>& Beeps() {
-  static std::vector<TBeepRecord> v;
+TCallLog<TBeepRecord>& Beeps() {
+  static TCallLog<TBeepRecord> v;
   return v;
 }
 
@@ -167,20 +167,9 @@ bool Beep(DWORD frequency, DWORD duration) {
   return true;
 }
 
-void RecordBeep(const TBeepRecord& record) {
-  std::lock_guard<std::mutex> lk(FactsLock());
-  Beeps().push_back(record);
-}
-
-std::vector<TBeepRecord> BeepLog() {
-  std::lock_guard<std::mutex> lk(FactsLock());
-  return Beeps();
-}
-
-void ClearBeepLog() {
-  std::lock_guard<std::mutex> lk(FactsLock());
-  Beeps().clear();
-}
+void RecordBeep(const TBeepRecord& record) { Beeps().Add(record); }
+std::vector<TBeepRecord> BeepLog() { return Beeps().Items(); }
+void ClearBeepLog() { Beeps().Clear(); }
 
 bool CopyFileW(const WCHAR* existingFileName, const WCHAR* newFileName, bool failIfExists) {
   namespace fs = std::filesystem;

@@ -2,7 +2,9 @@
 // the host's desktop. It holds file drops (HDROP blocks and WM_DROPFILES),
 // the notification area with its taskbar strip, shell drags of files or
 // data with their drag picture, the drag-image helper objects and
-// ShellExecuteW, which launches nothing and only keeps a log.
+// ShellExecuteW, which launches nothing. While recording is on (CallLog.h)
+// the tray, ShellExecuteW and the drag-image helpers keep a log of their
+// calls for tests to read.
 //
 // Blocks that come from outside are not trusted: a DROPFILES block is read
 // only within its GlobalSize, and a list that lacks its last NUL ends where
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/ole/ActiveX.h"
+#include "platform/rtl/CallLog.h"
 
 namespace vcl {
 
@@ -63,12 +66,13 @@ struct TShellExecuteCall {
   int ShowCmd = 0;
 };
 
-// Launches nothing: logs the call and answers 42 (a success, above 32), or
-// the failure injected by SetShellExecuteResult. A nil or empty file
+// Launches nothing: logs the call (while recording) and answers 42 (a
+// success, above 32), or the failure injected by SetShellExecuteResult,
+// recording or not. A nil or empty file
 // answers SE_ERR_FNF.
 HINSTANCE ShellExecuteW(HWND hwnd, const char16_t* lpOperation, const char16_t* lpFile,
                         const char16_t* lpParameters, const char16_t* lpDirectory, int nShowCmd);
-// Tests: the calls so far, clearing the log; the answer of the next calls
+// Tests: the calls recorded so far, clearing the log; the answer of the next calls
 // (0 restores success).
 std::vector<TShellExecuteCall> TakeShellExecuteLog();
 void SetShellExecuteResult(int seErr);
@@ -155,8 +159,10 @@ struct TNotifyIconCall {
   std::vector<uint32_t> IconPixels;
   bool Succeeded = false;
 };
+// The calls recorded so far, clearing the log.
 std::vector<TNotifyIconCall> TakeShellNotifyLog();
-// While on, every Shell_NotifyIconW call fails (and is logged).
+// While on, every Shell_NotifyIconW call fails (and is logged while
+// recording).
 void SetShellNotifyFailure(bool fail);
 // The shell restarts: its icons are forgotten and its windows go, then
 // "TaskbarCreated" is posted to every top-level window.
@@ -190,7 +196,8 @@ HWND ShellDragImageWindow();
 // The shell's helper objects (class CLSID_DragDropHelper) are not there
 // unless RegisterDragDropHelper put them in the class table: CoCreateInstance
 // answers REGDB_E_CLASSNOTREG, and callers draw their own drag pictures.
-// Registered, each instance serves the three interfaces and logs its calls.
+// Registered, each instance serves the three interfaces and logs its calls
+// while recording is on.
 // A picture given to a source helper waits for the data object's drag
 // (one at a time: a newer one replaces it) and then rides, for the length
 // of DoDragDrop, in a topmost layered "SysDragImage" window transparent to
@@ -252,7 +259,7 @@ struct TDragHelperCall {
   COLORREF ColorKey = 0;
   HRESULT Result = S_OK;
 };
-// The calls so far, clearing the log.
+// The calls recorded so far, clearing the log.
 std::vector<TDragHelperCall> TakeDragHelperLog();
 
 }  // namespace vcl

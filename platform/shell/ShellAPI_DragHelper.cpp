@@ -34,7 +34,7 @@ struct THelperState {
   std::unique_ptr<TPicture> Riding;   // the drag that runs now
   HWND Window = nullptr;
   bool Hidden = false;  // a target helper's Show(FALSE)
-  std::vector<TDragHelperCall> Log;
+  TCallLog<TDragHelperCall> Log;
 };
 
 THelperState& H() {
@@ -51,7 +51,7 @@ TDragHelperCall Call(const char* method, HWND wnd = nullptr) {
 
 HRESULT Note(TDragHelperCall c) {
   HRESULT r = c.Result;
-  H().Log.push_back(std::move(c));
+  H().Log.Add(std::move(c));
   return r;
 }
 
@@ -299,6 +299,6 @@ HRESULT RevokeDragDropHelper() {
   return S_OK;
 }
 
-std::vector<TDragHelperCall> TakeDragHelperLog() { return std::exchange(H().Log, {}); }
+std::vector<TDragHelperCall> TakeDragHelperLog() { return H().Log.Take(); }
 
 }  // namespace vcl

@@ -154,7 +154,7 @@ namespace {
 
 struct ExecState {
   std::mutex Lock;
-  std::vector<TShellExecuteCall> Log;
+  TCallLog<TShellExecuteCall> Log;
   int Result = 0;
 };
 
@@ -171,23 +171,21 @@ HINSTANCE ShellExecuteW(HWND hwnd, const char16_t* lpOperation, const char16_t* 
                         const char16_t* lpParameters, const char16_t* lpDirectory, int nShowCmd) {
   ExecState& s = X();
   std::lock_guard<std::mutex> lk(s.Lock);
-  TShellExecuteCall c;
-  c.Wnd = hwnd;
-  c.Operation = Str(lpOperation);
-  c.File = Str(lpFile);
-  c.Parameters = Str(lpParameters);
-  c.Directory = Str(lpDirectory);
-  c.ShowCmd = nShowCmd;
-  s.Log.push_back(c);
+  s.Log.AddMade([&] {
+    TShellExecuteCall c;
+    c.Wnd = hwnd;
+    c.Operation = Str(lpOperation);
+    c.File = Str(lpFile);
+    c.Parameters = Str(lpParameters);
+    c.Directory = Str(lpDirectory);
+    c.ShowCmd = nShowCmd;
+    return c;
+  });
   int r = (!lpFile || !*lpFile) ? SE_ERR_FNF : (s.Result ? s.Result : 42);
   return reinterpret_cast<HINSTANCE>(intptr_t(r));
 }
 
-std::vector<TShellExecuteCall> TakeShellExecuteLog() {
-  ExecState& s = X();
-  std::lock_guard<std::mutex> lk(s.Lock);
-  return std::exchange(s.Log, {});
-}
+std::vector<TShellExecuteCall> TakeShellExecuteLog() { return X().Log.Take(); }
 
 void SetShellExecuteResult(int seErr) {
   ExecState& s = X();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/comctl/Tooltip.h"
 #include "platform/shell/ShellAPI.h"
@@ -36,7 +37,7 @@ struct TrayState {
   TrayIcon* Focused = nullptr;
   HHOOK Cbt = nullptr;
   bool Fail = false;
-  std::vector<TNotifyIconCall> Log;
+  TCallLog<TNotifyIconCall> Log;
 };
 
 TrayState& T() {
@@ -465,10 +466,14 @@ bool Run(DWORD action, const NOTIFYICONDATAW* d) {
 }  // namespace
 
 bool Shell_NotifyIconW(DWORD dwMessage, const NOTIFYICONDATAW* lpData) {
-  TNotifyIconCall c = Record(dwMessage, lpData);
-  c.Succeeded = Run(dwMessage, lpData);
-  T().Log.push_back(std::move(c));
-  return T().Log.back().Succeeded;
+  std::optional<TNotifyIconCall> c;
+  if (CallRecording()) c = Record(dwMessage, lpData);
+  bool succeeded = Run(dwMessage, lpData);
+  if (c) {
+    c->Succeeded = succeeded;
+    T().Log.Add(std::move(*c));
+  }
+  return succeeded;
 }
 
 HRESULT Shell_NotifyIconGetRect(const NOTIFYICONIDENTIFIER* identifier, RECT* iconLocation) {
@@ -483,7 +488,7 @@ HRESULT Shell_NotifyIconGetRect(const NOTIFYICONIDENTIFIER* identifier, RECT* ic
   return S_OK;
 }
 
-std::vector<TNotifyIconCall> TakeShellNotifyLog() { return std::exchange(T().Log, {}); }
+std::vector<TNotifyIconCall> TakeShellNotifyLog() { return T().Log.Take(); }
 
 void SetShellNotifyFailure(bool fail) { T().Fail = fail; }
 

@@ -22,7 +22,7 @@ struct State {
   std::map<HWND, String> WindowThemes;          // sub-app name, lower case; "" = off
   std::map<uintptr_t, Theme> Handles;
   uintptr_t Next = 0x100;
-  std::vector<TThemeCall> Log;
+  TCallLog<TThemeCall> Log;
   bool Enabled = true;
   std::vector<std::string> MissingExports;
 };
@@ -35,6 +35,7 @@ State& S() {
 using Lock = std::lock_guard<std::mutex>;
 
 void Record(const char16_t* fn, const String& cls, int part, int state, const RECT* r, const RECT* clip, HRESULT hr) {
+  if (!CallRecording()) return;
   TThemeCall c;
   c.Function = fn;
   c.ClassName = cls;
@@ -46,7 +47,7 @@ void Record(const char16_t* fn, const String& cls, int part, int state, const RE
     c.HasClip = true;
   }
   c.Result = hr;
-  S().Log.push_back(c);
+  S().Log.Add(std::move(c));
 }
 
 // The number of states of each part (0: the part does not exist).
@@ -524,7 +525,7 @@ void ResetThemes() {
   S().Missing.clear();
   S().WindowThemes.clear();
   S().Handles.clear();
-  S().Log.clear();
+  S().Log.Clear();
   S().Enabled = true;
   S().MissingExports.clear();
 }
@@ -562,14 +563,7 @@ void SetThemeExportMissing(const char* name) {
   S().MissingExports.emplace_back(name);
 }
 
-std::vector<TThemeCall> ThemeCallLog() {
-  Lock lk(S().Lock);
-  return S().Log;
-}
-
-void ClearThemeCallLog() {
-  Lock lk(S().Lock);
-  S().Log.clear();
-}
+std::vector<TThemeCall> ThemeCallLog() { return S().Log.Items(); }
+void ClearThemeCallLog() { S().Log.Clear(); }
 
 }  // namespace vcl

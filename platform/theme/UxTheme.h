@@ -8,13 +8,15 @@
 // classes or parts named by SetThemeMissing are not there: opening such a
 // class fails, drawing such a part does nothing and its size query fails).
 // Tests pick the mode; every change of it sends WM_THEMECHANGED to every
-// window. Every call is logged for tests to read.
+// window. While recording is on (CallLog.h), every call is logged for tests
+// to read.
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
 #include <string>
 #include <vector>
 
+#include "platform/rtl/CallLog.h"
 #include "platform/user/User.h"
 
 namespace vcl {
@@ -117,6 +119,7 @@ struct TThemeCall {
   bool HasClip = false;
   HRESULT Result = S_OK;
 };
+// The calls made while recording was on, oldest first.
 std::vector<TThemeCall> ThemeCallLog();
 void ClearThemeCallLog();
 

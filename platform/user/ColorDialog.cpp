@@ -16,7 +16,10 @@ namespace {
 
 std::mutex gColorLock;
 TColorDialogResponder gColorResponder;
-std::vector<TColorDialogCall> gColorCalls;
+TCallLog<TColorDialogCall>& ColorCalls() {
+  static TCallLog<TColorDialogCall> l;
+  return l;
+}
 
 constexpr COLORREF Hex(uint32_t rrggbb) { return RGB(Byte(rrggbb >> 16), Byte(rrggbb >> 8), Byte(rrggbb)); }
 
@@ -277,9 +280,9 @@ bool ChooseColorW(CHOOSECOLORW* cc) {
   });
   call.Ok = result == IDOK;
   call.Result = call.Ok ? cc->rgbResult : call.Color;
-  std::lock_guard<std::mutex> lk(gColorLock);
-  gColorCalls.push_back(call);
-  return call.Ok;
+  bool ok = call.Ok;
+  ColorCalls().Add(std::move(call));
+  return ok;
 }
 
 TColorDialogResponder SetColorDialogResponder(TColorDialogResponder responder) {
@@ -291,16 +294,12 @@ TColorDialogResponder SetColorDialogResponder(TColorDialogResponder responder) {
 
 const COLORREF* ColorDialogBasicColors() { return kBasic; }
 
-std::vector<TColorDialogCall> ColorDialogCalls() {
-  std::lock_guard<std::mutex> lk(gColorLock);
-  return gColorCalls;
-}
+std::vector<TColorDialogCall> ColorDialogCalls() { return ColorCalls().Items(); }
 
 void ClearDialogCalls() {
   dialogkit::ClearMessageBoxCalls();
   ClearFileDialogCalls();
-  std::lock_guard<std::mutex> lk(gColorLock);
-  gColorCalls.clear();
+  ColorCalls().Clear();
 }
 
 }  // namespace vcl

@@ -10,13 +10,15 @@
 // queued input. Without a responder, or when it did not answer, the dialog
 // runs on queued input; when the modal idle hook gives up, it ends with its
 // default answer. A dialog whose owner or own window is destroyed ends with
-// the default answer too. Every call is recorded.
+// the default answer too. While recording is on (CallLog.h), every call is
+// recorded.
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
 #include <functional>
 #include <vector>
 
+#include "platform/rtl/CallLog.h"
 #include "platform/user/User.h"
 
 namespace vcl {
@@ -157,7 +159,8 @@ struct TFileDialogCall {
 using TFileDialogResponder = std::function<bool(TFileDialogCall& Call)>;
 TFileDialogResponder SetFileDialogResponder(TFileDialogResponder responder);
 
-// Every call made since the last clear, the answer included.
+// Every call made while recording was on since the last clear, the answer
+// included.
 std::vector<TMessageBoxCall> MessageBoxCalls();
 std::vector<TColorDialogCall> ColorDialogCalls();
 std::vector<TFileDialogCall> FileDialogCalls();

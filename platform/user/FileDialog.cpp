@@ -15,7 +15,10 @@ namespace {
 
 std::mutex gFileLock;
 TFileDialogResponder gFileResponder;
-std::vector<TFileDialogCall> gFileCalls;
+TCallLog<TFileDialogCall>& FileCalls() {
+  static TCallLog<TFileDialogCall> l;
+  return l;
+}
 thread_local DWORD gLastError = 0;
 
 // The texts of a double-NUL-ended list.
@@ -202,8 +205,7 @@ bool Run(OPENFILENAMEW* ofn, bool save) {
   }
   call.Ok = ok;
   call.Files = ok ? chosen : std::vector<String>();
-  std::lock_guard<std::mutex> lk(gFileLock);
-  gFileCalls.push_back(call);
+  FileCalls().Add(std::move(call));
   return ok;
 }
 
@@ -220,14 +222,7 @@ TFileDialogResponder SetFileDialogResponder(TFileDialogResponder responder) {
   return old;
 }
 
-std::vector<TFileDialogCall> FileDialogCalls() {
-  std::lock_guard<std::mutex> lk(gFileLock);
-  return gFileCalls;
-}
-
-void ClearFileDialogCalls() {
-  std::lock_guard<std::mutex> lk(gFileLock);
-  gFileCalls.clear();
-}
+std::vector<TFileDialogCall> FileDialogCalls() { return FileCalls().Items(); }
+void ClearFileDialogCalls() { FileCalls().Clear(); }
 
 }  // namespace vcl

@@ -10,7 +10,10 @@ namespace {
 
 std::mutex gBoxLock;
 TMessageBoxResponder gBoxResponder;
-std::vector<TMessageBoxCall> gBoxCalls;
+TCallLog<TMessageBoxCall>& BoxCalls() {
+  static TCallLog<TMessageBoxCall> l;
+  return l;
+}
 
 using dialogkit::Button;
 
@@ -172,8 +175,7 @@ int MessageBoxW(HWND owner, const Char* text, const Char* caption, UINT type) {
     return true;
   });
   call.Result = result;
-  std::lock_guard<std::mutex> lk(gBoxLock);
-  gBoxCalls.push_back(call);
+  BoxCalls().Add(std::move(call));
   return result;
 }
 
@@ -184,17 +186,11 @@ TMessageBoxResponder SetMessageBoxResponder(TMessageBoxResponder responder) {
   return old;
 }
 
-std::vector<TMessageBoxCall> MessageBoxCalls() {
-  std::lock_guard<std::mutex> lk(gBoxLock);
-  return gBoxCalls;
-}
+std::vector<TMessageBoxCall> MessageBoxCalls() { return BoxCalls().Items(); }
 
 namespace dialogkit {
 // Shared with the colour dialog's record.
-void ClearMessageBoxCalls() {
-  std::lock_guard<std::mutex> lk(gBoxLock);
-  gBoxCalls.clear();
-}
+void ClearMessageBoxCalls() { BoxCalls().Clear(); }
 }  // namespace dialogkit
 
 }  // namespace vcl

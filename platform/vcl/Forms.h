@@ -11,6 +11,7 @@
 #include "platform/classes/BasicActions.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Streaming.h"
+#include "platform/rtl/CallLog.h"
 #include "platform/rtl/Units.h"
 #include "platform/user/CommonDialogs.h"
 #include "platform/user/User.h"
@@ -179,7 +180,8 @@ constexpr Word HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002, HELP_CONTENTS = 0x0003
                HELP_FORCEFILE = 0x0009, HELP_KEY = 0x0101, HELP_COMMAND = 0x0102, HELP_PARTIALKEY = 0x0105;
 
 // One help request as the application made it. There is no help viewer:
-// requests are recorded for whoever wants to know (tests).
+// while recording is on (CallLog.h), requests are recorded for whoever wants
+// to know (tests).
 struct THelpRequest {
   Word Command = 0;
   NativeInt Data = 0;  // the context number (keywords are in Keyword)
@@ -273,7 +275,8 @@ class TApplication : public TComponent {
 
   // --- Help (Forms_Help.cpp). Each request asks OnHelp first; unless it
   // says not to, the request goes to the help system, which records it in
-  // HelpLog. The answer says whether the request went out with a help file.
+  // HelpLog while recording is on. The answer says whether the request went
+  // out with a help file.
   String HelpFile() const { return FHelpFile; }
   void SetHelpFile(const String& Value) { FHelpFile = Value; }
   // The file requests go to (HelpFile; forms keep none of their own).
@@ -283,8 +286,8 @@ class TApplication : public TComponent {
   bool HelpCommand(Integer Command, NativeInt Data);
   bool HelpJump(const String& JumpID);
   THelpEvent OnHelp;
-  const std::vector<THelpRequest>& HelpLog() const { return FHelpLog; }
-  void ClearHelpLog() { FHelpLog.clear(); }
+  std::vector<THelpRequest> HelpLog() const { return FHelpLog.Items(); }
+  void ClearHelpLog() { FHelpLog.Clear(); }
 
   // --- Hints
   // Whether one of the application's windows is active (WM_ACTIVATEAPP).
@@ -375,7 +378,7 @@ class TApplication : public TComponent {
   THintWindow* FActiveHintWindow = nullptr;  // showing, or shown last
   std::vector<THintWindow*> FHintWindows;    // one per class asked for
   String FHelpFile;
-  std::vector<THelpRequest> FHelpLog;
+  TCallLog<THelpRequest> FHelpLog;
   bool DoHelp(Word Command, NativeInt Data, const String& Keyword);
 };
 
@@ -904,8 +907,8 @@ extern TUnitGlobal<TMouse> Mouse;
 // ShowModal takes the next script queued, and runs it (with the form) the
 // first time its loop finds the queue empty; the script may act on the form
 // (click, type, set ModalResult). A ShowModal without a script keeps the
-// usual rule (it cancels when the modal idle hook gives up). Every run is
-// recorded.
+// usual rule (it cancels when the modal idle hook gives up). While recording
+// is on (CallLog.h), every run is recorded.
 using TModalScript = std::function<void(TCustomForm* Form)>;
 void SetModalScript(TModalScript Proc);
 Integer PendingModalScripts();

@@ -465,7 +465,7 @@ namespace {
 
 struct TModalScripts {
   std::deque<TModalScript> Queue;
-  std::vector<TModalRun> Runs;
+  TCallLog<TModalRun> Runs;
 };
 TModalScripts& ModalScripts() {
   static TModalScripts s;
@@ -478,7 +478,7 @@ TModalScript TakeModalScript() {
   q.pop_front();
   return s;
 }
-void RecordModalRun(const TModalRun& Run) { ModalScripts().Runs.push_back(Run); }
+void RecordModalRun(const TModalRun& Run) { ModalScripts().Runs.Add(Run); }
 
 }  // namespace
 
@@ -488,8 +488,8 @@ void SetModalScript(TModalScript Proc) {
 }
 Integer PendingModalScripts() { return Integer(ModalScripts().Queue.size()); }
 void ClearModalScripts() { ModalScripts().Queue.clear(); }
-std::vector<TModalRun> ModalRuns() { return ModalScripts().Runs; }
-void ClearModalRuns() { ModalScripts().Runs.clear(); }
+std::vector<TModalRun> ModalRuns() { return ModalScripts().Runs.Items(); }
+void ClearModalRuns() { ModalScripts().Runs.Clear(); }
 
 Integer TCustomForm::ShowModal() {
   if (Visible() || !Enabled() || FFormState.Contains(fsModal))

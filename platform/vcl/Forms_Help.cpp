@@ -1,5 +1,5 @@
 // The application's help requests. There is no help viewer on this host:
-// a request that goes out is recorded in the help log.
+// a request that goes out is recorded in the help log while recording is on.
 #include "platform/vcl/Forms.h"
 
 namespace vcl {
@@ -16,8 +16,9 @@ bool TApplication::DoHelp(Word Command, NativeInt Data, const String& Keyword) {
   r.Data = Data;
   r.Keyword = Keyword;
   r.HelpFile = CurrentHelpFile();
-  FHelpLog.push_back(r);
-  return !r.HelpFile.empty();
+  bool withFile = !r.HelpFile.empty();
+  FHelpLog.Add(std::move(r));
+  return withFile;
 }
 
 bool TApplication::HelpContext(THelpContext Context) { return DoHelp(HELP_CONTEXT, Context, String()); }

@@ -1,5 +1,7 @@
 #include "tests/common/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,21 @@
 #include <system_error>
 
 #include <unistd.h>
+
+#include "platform/rtl/CallLog.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QN_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QN_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef QN_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 namespace qntest {
 
@@ -48,5 +65,42 @@ TProgramLocale::TProgramLocale(const char* name) : FOld(std::setlocale(LC_ALL, n
 }
 
 TProgramLocale::~TProgramLocale() { std::setlocale(LC_ALL, FOld.c_str()); }
+
+size_t HeapInUse() {
+#ifdef QN_SANITIZER_HEAP
+  // The sanitizer's allocator serves every allocation; the C library's
+  // counts would stay still.
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+THeapSoak SoakHeap(int N, const std::function<void(int)>& Cycle) {
+  THeapSoak r;
+  int i = 0;
+  for (; i < N; ++i) Cycle(i);
+  r.AtN = HeapInUse();
+  for (; i < 4 * N; ++i) Cycle(i);
+  r.At4N = HeapInUse();
+  return r;
+}
+
+void ExpectRecordsOnlyWhileRecording(int N, size_t RecordedPerCycle, const std::function<void(int)>& Cycle) {
+  // Pools and free lists settle within a kilobyte or two; a record of 3N
+  // cycles takes tens of them.
+  constexpr long long kSettled = 2 * 1024;
+  THeapSoak quiet = SoakHeap(N, Cycle);
+  EXPECT_LE(quiet.Growth(), kSettled) << "heap " << quiet.AtN << " after " << N << " cycles, " << quiet.At4N
+                                      << " after " << 4 * N;
+  vcl::TCallRecording recording;
+  THeapSoak recorded = SoakHeap(N, Cycle);
+  // Of the 3N cycles' records at least 2N are new to the heap, however far
+  // the vector that holds them had grown ahead.
+  EXPECT_GE(recorded.Growth(), static_cast<long long>(2 * N * RecordedPerCycle))
+      << "recording: heap " << recorded.AtN << " after " << N << " cycles, " << recorded.At4N << " after "
+      << 4 * N;
+}
 
 }  // namespace qntest

@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace qntest {
@@ -15,6 +17,26 @@ std::string TempFile(const std::string& name);
 // Where a failing check leaves a picture to look at: named for this process,
 // and kept.
 std::string FailureFile(const std::string& name);
+
+// The bytes the program holds on its heap now (allocated and not freed),
+// from the sanitizer's allocator where one runs.
+size_t HeapInUse();
+
+// What repeating a program's cycle leaves on its heap: the bytes held after
+// N cycles and after 4N. The first N fill the caches and pools a program
+// fills once; memory bounded by what the program shows and holds stays put
+// from then on, while memory that follows the count of cycles grows by
+// three times what N cycles add. Cycle gets the cycle's number.
+struct THeapSoak {
+  size_t AtN = 0, At4N = 0;
+  long long Growth() const { return static_cast<long long>(At4N) - static_cast<long long>(AtN); }
+};
+THeapSoak SoakHeap(int N, const std::function<void(int)>& Cycle);
+// Soaks Cycle as a program runs it and then while a test records calls
+// (TCallRecording): the first leaves the heap within a few kilobytes from N
+// to 4N cycles; the second shows that the cycle reaches the record it stands
+// for, which grows by at least RecordedPerCycle bytes a cycle.
+void ExpectRecordsOnlyWhileRecording(int N, size_t RecordedPerCycle, const std::function<void(int)>& Cycle);
 
 // Locales whose numbers and case mapping differ from the C locale's: a comma
 // for the decimal point, a dotted capital I (scripts/setup generates both).

@@ -111,7 +111,7 @@ TEST_F(frmAboutQuarn, TheEllipsisShowsTheWindowCentredAndAClickClosesIt) {
 
   TAbountQuarnForm* shown = nullptr;
   bool freed = false;
-  ClearModalRuns();
+  TCallRecording recording;
   SetModalScript([&](TCustomForm* F) {
     shown = dynamic_cast<TAbountQuarnForm*>(F);
     ASSERT_NE(shown, nullptr);

@@ -302,7 +302,7 @@ TEST_F(uQnRegEditors, ASheetOfNoPageControlChangesNothing) {
 }
 
 TEST_F(uQnRegEditors, ToolbarVerbOpensTheCollectionEditorOnItems) {
-  ClearCollectionEditorCalls();
+  TCallRecording recording;
   auto* bar = Designer->CreateComponent(TQuarnToolbar::StaticClass(), Form, TRect());
   auto ed = EditorOf(bar);
   ASSERT_EQ(ed->ClassType(), TQuarnToolbarEditor::StaticClass());
@@ -320,7 +320,6 @@ TEST_F(uQnRegEditors, ToolbarVerbOpensTheCollectionEditorOnItems) {
     EXPECT_EQ(c.PropertyName, String(u"Items"));
     EXPECT_EQ(c.Options, (TColOptions{coAdd, coDelete, coMove}));
   }
-  ClearCollectionEditorCalls();
 }
 
 }  // namespace

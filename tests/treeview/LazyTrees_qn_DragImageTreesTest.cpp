@@ -110,6 +110,7 @@ size_t Differences(const vcl::TScreenImage& A, const vcl::TScreenImage& B, const
 
 class LazyTrees_qn_DragImageTrees : public ::testing::Test {
  protected:
+  TCallRecording Recording;
   void SetUp() override {
     ASSERT_GE(OleInitialize(nullptr), 0);
     SetVirtualClock(true);

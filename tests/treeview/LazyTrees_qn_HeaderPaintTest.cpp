@@ -318,7 +318,7 @@ TEST_F(LazyTrees_qn_HeaderPaint, HeaderWithoutColumnsPaintsOnlyItsBackground) {
   // Themed: the theme's area right of the items.
   t->Themed = true;
   t->ApplyThemes();
-  ClearThemeCallLog();
+  TCallRecording recording;
   Paint(t, 120);
   std::vector<TThemeCall> drawn;
   for (const TThemeCall& c : ThemeCallLog())
@@ -338,7 +338,7 @@ TEST_F(LazyTrees_qn_HeaderPaint, ThemedCellsDrawTheHeaderItemInTheirState) {
   TLazyTreeColumnsAccess::SetDown(h->Columns(), 2);
   t->Themed = true;
   t->ApplyThemes();
-  ClearThemeCallLog();
+  TCallRecording recording;
   Paint(t, 200);
   std::vector<std::pair<int, int>> items;
   for (const TThemeCall& c : ThemeCallLog())
@@ -357,6 +357,15 @@ TEST_F(LazyTrees_qn_HeaderPaint, ThemedCellsDrawTheHeaderItemInTheirState) {
   for (const TThemeCall& c : ThemeCallLog())
     arrow |= c.Function == u"DrawThemeBackground" && c.Part == HP_HEADERSORTARROW && c.State == HSAS_SORTEDUP;
   EXPECT_TRUE(arrow);
+}
+
+// A program that repaints a themed tree for days keeps nothing of its
+// theme calls; recorded, a repaint's calls take a few hundred bytes.
+TEST_F(LazyTrees_qn_HeaderPaint, ThemedRepaintsOfATreeWithAHeaderKeepNoRecord) {
+  THeaderDemoTree* t = MakeTree({u"Name", u"Size", u"Type", u"Date"}, 100);
+  t->Themed = true;
+  t->ApplyThemes();
+  qntest::ExpectRecordsOnlyWhileRecording(50, 300, [&](int) { Paint(t, 400); });
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,7 @@ class TKeyTree : public TLazyStringTree_qn {
 
 class LazyTrees_qn_Keyboard : public ::testing::Test {
  protected:
+  TCallRecording Recording;
   void SetUp() override {
     ResetInput();
     SetVirtualClock(true);

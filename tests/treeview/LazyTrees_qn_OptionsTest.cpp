@@ -60,6 +60,7 @@ void LoadForm(TOptTree* Tree, const std::string& Text, bool Binary) {
 
 class LazyTrees_qn_Options : public ::testing::Test {
  protected:
+  TCallRecording Recording;
   void SetUp() override {
     ResetThemes();
     ClearThemeCallLog();

@@ -36,6 +36,7 @@ class TSearchTree : public TBaseLazyTree_qn {
 
 class SearchFixture : public ::testing::Test {
  protected:
+  TCallRecording Recording;
   void SetUp() override {
     SetVirtualClock(true);
     ClearBeepLog();

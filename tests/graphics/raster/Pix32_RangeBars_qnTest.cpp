@@ -311,7 +311,7 @@ TEST_F(Pix32_RangeBars_qn, ThemeBindingFollowsTheLibrary) {
   EXPECT_NE(T::SCROLLBAR_THEME, nullptr);
   EXPECT_NE(T::GLOBALS_THEME, nullptr);
   EXPECT_EQ(T::GetThemeColor, nullptr);  // an optional export the library lacks
-  ClearThemeCallLog();
+  TCallRecording recording;
   auto* g = new TStagedGauge(FForm.get());
   g->SetParent(FForm.get());
   g->SetBounds(20, 20, 232, 16);

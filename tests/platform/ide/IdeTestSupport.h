@@ -125,8 +125,6 @@ class IdeTest : public formstest::FormsTest {
   void SetUp() override {
     FormsTest::SetUp();
     ResetRegistrations();
-    ClearDefaultEventRequests();
-    ClearCollectionEditorCalls();
   }
   void TearDown() override {
     ResetRegistrations();
@@ -137,6 +135,8 @@ class IdeTest : public formstest::FormsTest {
     EXPECT_NE(p, nullptr) << ToUtf8(name);
     return p;
   }
+  // The host's requests (default events, collection editors, modal runs).
+  TCallRecording Recording;
 };
 
 }  // namespace idetest

@@ -149,8 +149,15 @@ TEST(Platform_FileDrop, AcceptFilesTogglesTheStyle) {
   DestroyWindow(w);
 }
 
-TEST(Platform_Shell, ShellExecuteLaunchesNothingAndLogs) {
-  TakeShellExecuteLog();
+TEST(Platform_Shell, ShellExecuteLaunchesNothingAndLogsWhileRecording) {
+  // Without recording the answers stay, the injected failure included.
+  SetShellExecuteResult(SE_ERR_ACCESSDENIED);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"a.txt", nullptr, nullptr, 1)),
+            SE_ERR_ACCESSDENIED);
+  SetShellExecuteResult(0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"a.txt", nullptr, nullptr, 1)), 42);
+  EXPECT_TRUE(TakeShellExecuteLog().empty());
+  TCallRecording recording;
   EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"https://example.org", nullptr, nullptr, 1)), 42);
   SetShellExecuteResult(SE_ERR_NOASSOC);
   EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, nullptr, u"a.qqq", u"-x", u"C:\\", 5)), SE_ERR_NOASSOC);

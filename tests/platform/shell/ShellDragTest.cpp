@@ -56,6 +56,7 @@ class Platform_ShellDrag : public ::testing::Test {
     for (++it; it != path.end(); ++it) InputMouseMove(it->X, it->Y);
     InputMouseUp(VK_LBUTTON);
   }
+  TCallRecording Recording;
   HWND OleWnd = nullptr, FileWnd = nullptr, FileChild = nullptr;
   HWINEVENTHOOK Hook = nullptr;
   std::vector<std::string> Journal;

@@ -109,6 +109,7 @@ class Platform_Tray : public ::testing::Test {
     for (auto& c : Callbacks()) v.push_back(c.LParam);
     return v;
   }
+  TCallRecording Recording;
   HWND Owner = nullptr;
   HICON Red = nullptr, Blue = nullptr;
 };

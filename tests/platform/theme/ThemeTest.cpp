@@ -27,6 +27,7 @@ class Platform_Themes : public usertest::ServerTest {
     ThemeServices()->ApplyThemeChange();
     ServerTest::TearDown();
   }
+  TCallRecording Recording;
 };
 
 constexpr uint32_t kBack = 0xFF102030u;

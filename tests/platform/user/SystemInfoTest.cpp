@@ -115,20 +115,32 @@ TEST_F(Platform_SystemInfo, OleStartUpCountsPerThreadAndKeepsTheFirstApartmentMo
   CoUninitialize();
 }
 
-TEST_F(Platform_SystemInfo, BeepsAreLoggedInOrder) {
-  ClearBeepLog();
-  EXPECT_TRUE(MessageBeep(MB_ICONHAND));
-  EXPECT_TRUE(Beep(440, 120));
-  EXPECT_FALSE(Beep(20, 10));  // below the audible range the platform takes
-  EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
-  auto log = BeepLog();
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_FALSE(log[0].Tone);
-  EXPECT_EQ(log[0].SoundType, UINT(MB_ICONHAND));
-  EXPECT_TRUE(log[1].Tone);
-  EXPECT_EQ(log[1].Frequency, 440u);
-  EXPECT_EQ(log[1].Duration, 120u);
-  EXPECT_EQ(log[2].SoundType, 0xFFFFFFFFu);
+// Only while a test records: a program that beeps for days keeps nothing.
+TEST_F(Platform_SystemInfo, BeepsAreLoggedInOrderWhileRecordingAndForgottenAfter) {
+  EXPECT_TRUE(MessageBeep(MB_OK));
+  EXPECT_TRUE(Beep(880, 10));
+  {
+    TCallRecording recording;
+    EXPECT_TRUE(BeepLog().empty());
+    EXPECT_TRUE(MessageBeep(MB_ICONHAND));
+    {
+      TCallRecording nested;
+      EXPECT_TRUE(Beep(440, 120));
+    }
+    EXPECT_FALSE(Beep(20, 10));  // below the audible range the platform takes
+    EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+    auto log = BeepLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_FALSE(log[0].Tone);
+    EXPECT_EQ(log[0].SoundType, UINT(MB_ICONHAND));
+    EXPECT_TRUE(log[1].Tone);
+    EXPECT_EQ(log[1].Frequency, 440u);
+    EXPECT_EQ(log[1].Duration, 120u);
+    EXPECT_EQ(log[2].SoundType, 0xFFFFFFFFu);
+  }
+  EXPECT_TRUE(BeepLog().empty());
+  EXPECT_TRUE(MessageBeep(MB_OK));
+  EXPECT_TRUE(BeepLog().empty());
 }
 
 TEST_F(Platform_SystemInfo, DeferredPositionsApplyTogetherInOrderAndABadWindowAbandonsTheBatch) {

@@ -45,6 +45,7 @@ class Platform_Dialogs : public FormsTest {
     InputKeyDown(vk);
     InputKeyUp(vk);
   }
+  TCallRecording Recording;
   std::unique_ptr<TForm> Owner;
 };
 

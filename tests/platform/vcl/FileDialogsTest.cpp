@@ -47,6 +47,7 @@ class Platform_FileDialogs : public FormsTest {
     });
   }
   String Dir;
+  TCallRecording Recording;
   std::unique_ptr<TForm> Owner;
 };
 

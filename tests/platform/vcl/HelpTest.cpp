@@ -19,7 +19,10 @@ class TFocusBox : public TCustomControl {
   explicit TFocusBox(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
 };
 
-class Platform_SystemInfo_Help : public FormsTest {};
+class Platform_SystemInfo_Help : public FormsTest {
+ protected:
+  TCallRecording Recording;
+};
 
 TEST_F(Platform_SystemInfo_Help, F1TakesTheTopicUpTheParentChainAndOnHelpMayAnswerIt) {
   std::unique_ptr<TForm> form(new TForm(nullptr));

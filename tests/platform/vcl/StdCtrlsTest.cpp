@@ -279,6 +279,7 @@ TEST_F(Platform_StdCtrls, OwnerDrawnComboBoxesAskTheirEvents) {
 }
 
 TEST_F(Platform_StdCtrls, MarksAreThemedWhileThemesAreOn) {
+  TCallRecording recording;
   ResetThemes();
   auto* cb = Make<TCheckBox>(Form.get(), 10, 10, 150, 20, u"Themed");
   auto* rb = Make<TRadioButton>(Form.get(), 10, 40, 150, 20, u"Radio");

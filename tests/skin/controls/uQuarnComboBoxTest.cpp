@@ -874,7 +874,7 @@ TEST_F(uQuarnBoxCtrls_ColorComboBox, OnlyAnAcceptedCloseOnCustomOpensTheDialog) 
   c->SetExStyle(TQnColorBoxStyles{qncbStandardColors, qncbCustomColor});
   c->SetOnClick(TNotifyEvent(&FLog, &TLog::Click));
   c->SetOnChange(TNotifyEvent(&FLog, &TLog::Change));
-  ClearDialogCalls();
+  TCallRecording recording;
   COLORREF offered = 0;
   auto old = SetColorDialogResponder([&](TColorDialogCall& Call) {
     offered = Call.Color;

@@ -31,6 +31,7 @@ TBitmap* Square(COLORREF c) {
 
 class uQnTrayIcon : public usertest::InputServerTest {
  protected:
+  TCallRecording Recording;
   void SetUp() override {
     InputServerTest::SetUp();
     SetScreenSize(1024, 768);
