@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -129,7 +130,8 @@ class TabCtl {
   void DrawContent(HDC dc, int i, RECT r);
   void KeyDown(WPARAM vk, LPARAM lp);
   LRESULT GetItem(int i, TCITEMW* it) const;
-  void SetItem(Tab& t, const TCITEMW* it);
+  // Whether the tab changed: a rewrite of what it holds repaints nothing.
+  bool SetItem(Tab& t, const TCITEMW* it);
 };
 
 TNativeControls<TabCtl>& TabCtls() {
@@ -585,14 +587,30 @@ LRESULT TabCtl::GetItem(int i, TCITEMW* it) const {
   return 1;
 }
 
-void TabCtl::SetItem(Tab& t, const TCITEMW* it) {
+bool TabCtl::SetItem(Tab& t, const TCITEMW* it) {
+  bool changed = false;
   if (it->mask & TCIF_TEXT) {
-    t.Text = it->pszText ? String(it->pszText) : String();
-    t.TextWidth = -1;
+    std::u16string_view text = it->pszText ? std::u16string_view(it->pszText) : std::u16string_view();
+    if (t.Text != text) {
+      t.Text = String(text);
+      t.TextWidth = -1;
+      changed = true;
+    }
   }
-  if (it->mask & TCIF_IMAGE) t.Image = it->iImage;
-  if (it->mask & TCIF_PARAM) t.Param = it->lParam;
-  if (it->mask & TCIF_STATE) t.State = (t.State & ~it->dwStateMask) | (it->dwState & it->dwStateMask);
+  if ((it->mask & TCIF_IMAGE) && t.Image != it->iImage) {
+    t.Image = it->iImage;
+    changed = true;
+  }
+  if ((it->mask & TCIF_PARAM) && t.Param != it->lParam) {
+    t.Param = it->lParam;
+    changed = true;
+  }
+  if (it->mask & TCIF_STATE) {
+    const DWORD state = (t.State & ~it->dwStateMask) | (it->dwState & it->dwStateMask);
+    changed |= state != t.State;
+    t.State = state;
+  }
+  return changed;
 }
 
 // ---------------------------------------------------------------------------
@@ -733,8 +751,9 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       auto* it = reinterpret_cast<const TCITEMW*>(lp);
       int i = int(intptr_t(wp));
       if (!Valid(i) || !it) return 0;
-      SetItem(Tabs[size_t(i)], it);
-      Invalidate();
+      // The owner rewrites every later tab's image as tabs come and go; the
+      // ones that keep theirs cost no repaint.
+      if (SetItem(Tabs[size_t(i)], it)) Invalidate();
       return 1;
     }
     case TCM_GETITEMW:

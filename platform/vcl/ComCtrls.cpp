@@ -557,16 +557,25 @@ void TPageControl::MovePage(TTabSheet* Page, Integer NewIndex) {
   const Integer at = Page->PageIndex();
   if (at < 0) return;
   NewIndex = std::clamp<Integer>(NewIndex, 0, PageCount() - 1);
-  bool had = Page->FTabShowing;
-  if (had) {
-    Tabs()->Delete(Page->TabIndex());
-    HideTab(Page);
+  // The tab leaves and comes back: the sheets take the room the tabs leave
+  // once, when it is back, not after each half of the move.
+  DisableAlign();
+  try {
+    bool had = Page->FTabShowing;
+    if (had) {
+      Tabs()->Delete(Page->TabIndex());
+      HideTab(Page);
+    }
+    FPages.erase(FPages.begin() + at);
+    FPages.insert(FPages.begin() + NewIndex, Page);
+    FPageIndexes.Moved(size_t(std::min(at, NewIndex)));
+    if (had) UpdateTab(Page);
+    if (FActivePage) SetTabIndex(FActivePage->TabIndex());
+  } catch (...) {
+    EnableAlign();
+    throw;
   }
-  FPages.erase(FPages.begin() + at);
-  FPages.insert(FPages.begin() + NewIndex, Page);
-  FPageIndexes.Moved(size_t(std::min(at, NewIndex)));
-  if (had) UpdateTab(Page);
-  if (FActivePage) SetTabIndex(FActivePage->TabIndex());
+  EnableAlign();
 }
 
 void TPageControl::UpdateTab(TTabSheet* Page) {

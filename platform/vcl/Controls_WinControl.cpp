@@ -1,6 +1,7 @@
 // TWinControl: the window and its life cycle, children, alignment, focus,
 // key routing and painting.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <unordered_set>
 
@@ -785,7 +786,14 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect) {
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   AdjustClientRect(Rect);
-  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) DoAlign(a, AControl, Rect);
+  // Each alignment's pass walks every child: only those some child has are
+  // run, so a control of many children of one alignment (a page control's
+  // sheets) walks them twice rather than once per alignment.
+  std::array<bool, size_t(alCustom) + 1> present{};
+  for (TControl* c : FControls) present[size_t(c->Align())] = true;
+  for (TControl* c : FWinControls) present[size_t(c->Align())] = true;
+  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone})
+    if (present[size_t(a)]) DoAlign(a, AControl, Rect);
   ControlsAligned();
   if (AutoSize() && !FControlState.Contains(csAligning)) AdjustSize();
 }
