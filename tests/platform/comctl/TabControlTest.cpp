@@ -391,6 +391,41 @@ TEST_F(Platform_TabControl, ChangesLayTheTabsOutOnceWhenTheyAreNextAskedFor) {
   }
 }
 
+// The owner sets every later tab's image again as tabs come and go: a
+// rewrite that leaves a tab as it was must not repaint the control.
+TEST_F(Platform_TabControl, OnlyAChangedTabRepaints) {
+  HWND t = Make(0, 200, 120);
+  String text = u"One";
+  TCITEMW it;
+  it.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+  it.pszText = text.data();
+  it.iImage = 2;
+  it.lParam = 7;
+  SendMessageW(t, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  const struct {
+    const char* Name;
+    UINT Mask;
+    int Image;
+    LPARAM Param;
+    bool Repaints;
+  } rows[] = {
+      {"the same text, image and data", TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, 2, 7, false},
+      {"the same image", TCIF_IMAGE, 2, 7, false},
+      {"another image", TCIF_IMAGE, 3, 7, true},
+      {"other data", TCIF_PARAM, 3, 8, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    ValidateRect(t, nullptr);
+    it.mask = row.Mask;
+    it.iImage = row.Image;
+    it.lParam = row.Param;
+    EXPECT_EQ(SendMessageW(t, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)), 1);
+    EXPECT_EQ(GetUpdateRect(t, nullptr, false), row.Repaints);
+  }
+  DestroyWindow(t);
+}
+
 // A 32-bit surface the control paints into through WM_PAINT's DC.
 struct Surface {
   HDC Dc;
