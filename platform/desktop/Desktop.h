@@ -83,6 +83,8 @@ void InputMouseUp(int button);
 void InputMouseWheel(int delta, bool horizontal = false);
 void InputKeyDown(int vk);
 void InputKeyUp(int vk);
+// A key pressed and let go, with Shift and Ctrl held around it as asked.
+void InputKeyStroke(int vk, bool shift = false, bool ctrl = false);
 // Types text on the US layout: key presses and releases with Shift as needed.
 void InputType(const String& text);
 // Delivers a string composed with the input method to the focus window:

@@ -374,15 +374,17 @@ void InputType(const String& text) {
   for (char16_t c : text) {
     SHORT k = VkKeyScanW(c);
     if (k == -1) continue;
-    int vk = k & 0xFF;
-    bool shift = k & 0x100, ctrl = k & 0x200;
-    if (shift) InputKeyDown(VK_SHIFT);
-    if (ctrl) InputKeyDown(VK_CONTROL);
-    InputKeyDown(vk);
-    InputKeyUp(vk);
-    if (ctrl) InputKeyUp(VK_CONTROL);
-    if (shift) InputKeyUp(VK_SHIFT);
+    InputKeyStroke(k & 0xFF, k & 0x100, k & 0x200);
   }
+}
+
+void InputKeyStroke(int vk, bool shift, bool ctrl) {
+  if (shift) InputKeyDown(VK_SHIFT);
+  if (ctrl) InputKeyDown(VK_CONTROL);
+  InputKeyDown(vk);
+  InputKeyUp(vk);
+  if (ctrl) InputKeyUp(VK_CONTROL);
+  if (shift) InputKeyUp(VK_SHIFT);
 }
 
 void InputPause(DWORD ms) {

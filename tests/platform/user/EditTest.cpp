@@ -25,12 +25,7 @@ String TextOf(HWND h) { return GetWindowText(h); }
 
 // A key pressed and let go, with Shift or Ctrl held, and what it does done.
 void PressKey(int vk, bool shift = false, bool ctrl = false) {
-  if (shift) InputKeyDown(VK_SHIFT);
-  if (ctrl) InputKeyDown(VK_CONTROL);
-  InputKeyDown(vk);
-  InputKeyUp(vk);
-  if (ctrl) InputKeyUp(VK_CONTROL);
-  if (shift) InputKeyUp(VK_SHIFT);
+  InputKeyStroke(vk, shift, ctrl);
   Drain();
 }
 
