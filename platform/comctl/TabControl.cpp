@@ -74,6 +74,9 @@ class TabCtl {
     bool operator==(const LayoutKey&) const = default;
   } Laid{};
   bool Stale = true, Redraw = true;
+  // The program selected a tab: it is scrolled into view by the next
+  // layout, so that selecting after each of many changes lays out once.
+  bool RevealCur = false;
   LayoutKey Key() const { return {SideLength(), First, Count(), PadX, PadY, SizeW, SizeH, MinW, St, Font, Images}; }
 
   int Count() const { return int(Tabs.size()); }
@@ -143,10 +146,15 @@ TNativeControls<TabCtl>& TabCtls() {
 // Geometry
 
 void TabCtl::Layout() {
-  if (!Stale && Laid == Key()) return;
-  LayOut();
-  Stale = false;
-  Laid = Key();
+  if (Stale || !(Laid == Key())) {
+    LayOut();
+    Stale = false;
+    Laid = Key();
+  }
+  if (RevealCur) {
+    RevealCur = false;
+    EnsureVisible(Cur);
+  }
 }
 
 int TabCtl::TabThickness() const {
@@ -710,6 +718,8 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lp) == Spin && Spin && LOWORD(wp) == SB_THUMBPOSITION) {
+        // The user's scroll wins over a selection not yet shown.
+        RevealCur = false;
         First = std::clamp(int(short(HIWORD(wp))), 0, MaxFirst);
         Layout();
         Invalidate();
@@ -796,8 +806,9 @@ LRESULT TabCtl::Proc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (!Valid(i)) return -1;
       Cur = FocusIdx = i;
-      EnsureVisible(i);
-      Invalidate();
+      // Which tab is selected does not change where the tabs lie.
+      RevealCur = true;
+      InvalidateRect(H, nullptr, true);
       return old;
     }
     case TCM_GETCURFOCUS:

@@ -35,7 +35,7 @@ void TTabStrings::Insert(Integer Index, const String& S) {
   if (TabControl->TC(TCM_INSERTITEMW, WPARAM(Index), reinterpret_cast<LPARAM>(&it)) < 0)
     throw EOutOfResources(u"Insufficient memory for this operation");
   // Later tabs moved up one: their images follow their new indexes.
-  TabControl->UpdateTabImages(Index + 1);
+  if (TabControl->TabImagesFollowIndexes()) TabControl->UpdateTabImages(Index + 1);
   TabControl->Realign();
 }
 
@@ -45,7 +45,7 @@ void TTabStrings::Delete(Integer Index) {
     return;
   }
   if (!TabControl->TC(TCM_DELETEITEM, WPARAM(Index), 0)) IndexError(Index);
-  TabControl->UpdateTabImages(Index);
+  if (TabControl->TabImagesFollowIndexes()) TabControl->UpdateTabImages(Index);
   TabControl->Realign();
 }
 
@@ -558,19 +558,33 @@ void TPageControl::MovePage(TTabSheet* Page, Integer NewIndex) {
   if (at < 0) return;
   NewIndex = std::clamp<Integer>(NewIndex, 0, PageCount() - 1);
   // The tab leaves and comes back: the sheets take the room the tabs leave
-  // once, when it is back, not after each half of the move.
+  // once, when it is back, not after each half of the move; and not at all
+  // when the tabs leave them the room they had, as one row of tabs does.
+  const bool pending = FControlState.Contains(csAlignmentNeeded);
+  const auto room = [this] {
+    TRect r = GetClientRect();
+    AdjustClientRect(r);
+    return r;
+  };
+  const TRect before = room();
   DisableAlign();
   try {
     bool had = Page->FTabShowing;
     if (had) {
-      Tabs()->Delete(Page->TabIndex());
+      // The sheet leaves the tab list first: the images of the tabs after it
+      // are asked of the sheets that keep them.
+      const Integer tab = Page->TabIndex();
       HideTab(Page);
+      Tabs()->Delete(tab);
     }
     FPages.erase(FPages.begin() + at);
     FPages.insert(FPages.begin() + NewIndex, Page);
     FPageIndexes.Moved(size_t(std::min(at, NewIndex)));
+    // The moved sheet knows its place: a slot that points at its item holds.
+    PageSlot(Page) = NewIndex;
     if (had) UpdateTab(Page);
     if (FActivePage) SetTabIndex(FActivePage->TabIndex());
+    if (!pending && room() == before) FControlState.Exclude(csAlignmentNeeded);
   } catch (...) {
     EnableAlign();
     throw;
@@ -615,9 +629,12 @@ void TPageControl::AlignControls(TControl* AControl, TRect& Rect) {
   TRect pages = Rect;
   AdjustClientRect(pages);
   inherited::AlignControls(AControl, Rect);
+  // A sheet already in place is not asked again to take the room it has.
+  const TRect room(pages.Left, pages.Top, pages.Left + std::max(0, pages.Width()),
+                   pages.Top + std::max(0, pages.Height()));
   for (TTabSheet* p : FPages)
-    if (!p->Visible() && p->Align() == alClient)
-      p->SetBounds(pages.Left, pages.Top, std::max(0, pages.Width()), std::max(0, pages.Height()));
+    if (!p->Visible() && p->Align() == alClient && p->BoundsRect() != room)
+      p->SetBounds(room.Left, room.Top, room.Width(), room.Height());
 }
 
 TTabSheet* TPageControl::PageForTab(Integer TabIndex) const {
@@ -635,6 +652,7 @@ void TPageControl::ShowTab(TTabSheet* Page) {
   }
   Page->FTabShowing = true;
   FTabPages.insert(FTabPages.begin() + std::ptrdiff_t(tab), Page);
+  TabSlot(Page) = Integer(tab);
   if (tab + 1 == FTabPages.size()) FTabIndexes.Appended(FTabPages, TabSlot);
   else FTabIndexes.Moved(tab);
 }

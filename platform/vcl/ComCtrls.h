@@ -130,7 +130,10 @@ class TCustomTabControl : public TWinControl {
   virtual void DrawTab(Integer TabIndex, const TRect& Rect, bool Active);
   // The image of a tab: OnGetImageIndex, starting from the tab's index.
   virtual Integer GetImageIndex(Integer TabIndex);
-  // Sends every tab its image index again.
+  // Whether a tab's image follows its index, so that the tabs an insertion
+  // or deletion moved are given theirs again. An override of GetImageIndex
+  // that reads the index answers true here.
+  virtual bool TabImagesFollowIndexes() { return true; }
   // The images of the tabs from From on, the ones an insertion or deletion
   // moved.
   void UpdateTabImages(Integer From = 0);
@@ -362,6 +365,9 @@ class TPageControl : public TCustomTabControl {
   void CreateWnd() override;
   void Change() override;
   Integer GetImageIndex(Integer TabIndex) override;
+  // A tab shows its sheet's image, which moves with it, unless
+  // OnGetImageIndex is told the index.
+  bool TabImagesFollowIndexes() override { return bool(OnGetImageIndex()); }
   void DrawTab(Integer TabIndex, const TRect& Rect, bool Active) override;
   // Every sheet has the room of the pages, the hidden ones too, so that
   // the controls anchored on them are laid out before they are shown.

@@ -3,14 +3,26 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 
 #include "package/Quarn.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/user/User.h"
+#include "tests/common/TestSupport.h"
 
 namespace {
 class QuarnEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // What a program keeps beside its executable (a skin's Config.xml) goes
+    // to a folder of this process's own: the suites of one program run side
+    // by side, and none may start from the files another one wrote.
+    namespace fs = std::filesystem;
+    const fs::path real(vcl::ToUtf8(vcl::GetModuleFileName()));
+    FFolder = qntest::MakeTempDir("program");
+    const fs::path program = fs::path(FFolder) / real.filename();
+    fs::create_symlink(real, program);
+    vcl::SetModuleFileNameOverride(vcl::FromUtf8(program.string()));
     qn::Initialize();
     // A modal loop that runs out of input fails the test instead of waiting
     // for input that will never come.
@@ -19,7 +31,14 @@ class QuarnEnvironment : public ::testing::Environment {
       return false;
     });
   }
-  void TearDown() override { qn::Finalize(); }
+  void TearDown() override {
+    qn::Finalize();
+    std::error_code ignored;
+    std::filesystem::remove_all(FFolder, ignored);
+  }
+
+ private:
+  std::string FFolder;
 };
 }  // namespace
 

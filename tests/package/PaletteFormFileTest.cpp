@@ -16,6 +16,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "skin/controls/uQuarnTabs.h"
+#include "xml/uQuarnRes.h"
 
 namespace t_palette_form_file_test {
 
@@ -317,6 +318,10 @@ void FocusDeepest(TControl* Probe) {
 TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
   const std::vector<TComponentClass> classes = NamedClasses();
   EXPECT_GE(classes.size(), 72u + qn::QnFormFileClasses().size());
+  // The program's skin has its configuration file, as an installed one
+  // does: without it, a TQuarnRes read from a form re-skins every form with
+  // its first-start settings, over the skin values the form file holds.
+  qn::TQuarnRes(nullptr).Save();
   // Shown forms whose focus went to a part inside the component.
   int focusedParts = 0;
   for (TComponentClass c : classes) {

@@ -75,6 +75,7 @@ class uQuarnRes : public usertest::ServerTest {
   void SetUp() override {
     usertest::ServerTest::SetUp();
     FDir = qntest::MakeTempDir("quarnres");
+    FProgram = GetModuleFileName();
     SetModuleFileNameOverride(FromUtf8(FDir + "/app"));
     gHSB = THSB{};
     ResetQuarnResSaveWarning();
@@ -85,7 +86,7 @@ class uQuarnRes : public usertest::ServerTest {
     UnhookWindowsHookEx(FHook);
     FForms.clear();
     SetMessageBoxResponder(nullptr);
-    SetModuleFileNameOverride(String());
+    SetModuleFileNameOverride(FProgram);
     gHSB = THSB{};
     fs::remove_all(FDir);
     usertest::ServerTest::TearDown();
@@ -110,6 +111,7 @@ class uQuarnRes : public usertest::ServerTest {
     return FForms.back()->Handle();
   }
   std::string FDir;
+  String FProgram;
   HHOOK FHook = nullptr;
   std::vector<std::unique_ptr<TForm>> FForms;
 };

@@ -358,6 +358,17 @@ TEST_F(Platform_TabControl, ChangesLayTheTabsOutOnceWhenTheyAreNextAskedFor) {
          }
          EXPECT_EQ(SendMessageW(t, TCM_GETROWCOUNT, 0, 0), 1);
        }},
+      {"inserted at the front, the selection kept on its tab",
+       [&](HWND t, int n) {
+         for (int i = 0; i < n; ++i) {
+           insert(t, 0, i);
+           SendMessageW(t, TCM_SETCURSEL, WPARAM(std::min(i, 5)), 0);
+         }
+         // Asked for, the selected tab is in sight after the last change.
+         const RECT r = ItemRect(t, 5);
+         EXPECT_GE(r.Left, 0);
+         EXPECT_LE(r.Right, 200);
+       }},
       {"ten inserted at the front, images set again",
        [&](HWND t, int n) {
          SendMessageW(t, WM_SETREDRAW, 0, 0);

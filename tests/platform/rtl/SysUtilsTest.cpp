@@ -524,8 +524,11 @@ TEST(Platform_SysUtils, ModuleFileNameCanBeOverridden) {
   SetModuleFileNameOverride(u"C:\\apps\\demo.exe");
   EXPECT_USTR(ParamStr(0), u"C:/apps/demo.exe");
   EXPECT_USTR(ExtractFilePath(GetModuleFileName()), u"C:/apps/");
+  // Without an override the name is the executable's own (the test program
+  // runs under a link to it).
   SetModuleFileNameOverride(u"");
-  EXPECT_USTR(GetModuleFileName(), real);
+  EXPECT_USTR(GetModuleFileName(), FromUtf8(std::filesystem::canonical(ToUtf8(real)).string()));
+  SetModuleFileNameOverride(real);
   EXPECT_USTR(ParamStr(-1), u"");
   EXPECT_USTR(ParamStr(100000), u"");
 }

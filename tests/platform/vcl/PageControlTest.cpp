@@ -4,9 +4,11 @@
 // veto of OnChanging, and sheets bounded by the display rectangle the
 // window answers.
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/classes/FormText.h"
+#include "platform/comctl/TabControl.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
@@ -251,6 +253,94 @@ TEST_F(Platform_PageControl, FormFilesKeepThePageOrderWhicheverSheetIsShown) {
   ASSERT_EQ(pages->PageCount(), 3);
   for (Integer i = 0; i < 3; ++i) EXPECT_EQ(pages->Pages(i)->Name(), names[i]);
   EXPECT_EQ(pages->ActivePage(), pages->Pages(0));
+}
+
+// Counts the alignments a move asks of the page control.
+class TCountingPages : public TPageControl {
+ public:
+  using TPageControl::TPageControl;
+  int Aligns = 0;
+
+ protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override {
+    ++Aligns;
+    TPageControl::AlignControls(AControl, Rect);
+  }
+};
+
+// Sheets moved at random, some of them without a tab: pages, tabs, tab
+// images and every index agree with a plain list after each move, whether
+// the images are the sheets' or OnGetImageIndex's. A sheet moved to the
+// front numbers no other sheet, lays no tab out and aligns nothing while the
+// tabs leave the sheets their room.
+TEST_F(Platform_PageControl, MovedSheetsKeepTheirTabsAndCostTheMoveAlone) {
+  Form->Show();
+  std::mt19937 rng(11);
+  for (bool byIndex : {false, true}) {
+    SCOPED_TRACE(byIndex ? "images by tab index" : "images of the sheets");
+    auto* pc = new TCountingPages(Form.get());
+    pc->SetParent(Form.get());
+    pc->SetBounds(10, 10, 300, 200);
+    if (byIndex) pc->SetOnGetImageIndex(TTabGetImageEvent([](TObject*, Integer t, Integer& i) { i += 100 * t; }));
+    std::vector<TTabSheet*> mirror;
+    for (int i = 0; i < 30; ++i) {
+      auto* s = new TTabSheet(Form.get());
+      s->SetCaption(u"S" + IntToStr(i));
+      s->SetImageIndex(i);
+      s->SetPageControl(pc);
+      s->SetTabVisible(i % 4 != 1);
+      mirror.push_back(s);
+    }
+    pc->SetActivePage(mirror[2]);
+    for (int step = 0; step < 150; ++step) {
+      const size_t from = rng() % mirror.size(), to = rng() % mirror.size();
+      TTabSheet* moved = mirror[from];
+      moved->SetPageIndex(Integer(to));
+      mirror.erase(mirror.begin() + std::ptrdiff_t(from));
+      mirror.insert(mirror.begin() + std::ptrdiff_t(to), moved);
+      ASSERT_EQ(moved->PageIndex(), Integer(to)) << "step " << step;
+      Integer tab = 0;
+      for (size_t i = 0; i < mirror.size(); ++i) {
+        TTabSheet* s = mirror[i];
+        ASSERT_EQ(pc->Pages(Integer(i)), s) << "step " << step;
+        ASSERT_EQ(s->PageIndex(), Integer(i)) << "step " << step;
+        if (!s->TabVisible()) {
+          ASSERT_EQ(s->TabIndex(), -1);
+          continue;
+        }
+        ASSERT_EQ(s->TabIndex(), tab) << "step " << step;
+        ASSERT_EQ(pc->Tabs()->Objects(tab), s);
+        TCITEMW it{};
+        it.mask = TCIF_IMAGE;
+        SendMessageW(pc->Handle(), TCM_GETITEMW, WPARAM(tab), reinterpret_cast<LPARAM>(&it));
+        ASSERT_EQ(it.iImage, s->ImageIndex() + (byIndex ? 100 * tab : 0)) << "step " << step << ", tab " << tab;
+        ++tab;
+      }
+      ASSERT_EQ(pc->TabIndex(), pc->ActivePage()->TabIndex());
+    }
+    delete pc;
+  }
+
+  auto work = [&](int n) {
+    auto* pc = new TCountingPages(Form.get());
+    pc->SetParent(Form.get());
+    pc->SetBounds(10, 10, 300, 200);
+    for (int i = 0; i < n; ++i) (new TTabSheet(Form.get()))->SetPageControl(pc);
+    pc->SetActivePageIndex(0);
+    Application->ProcessMessages();
+    pc->Aligns = 0;
+    const int64_t before = TIndexCache::Renumbered + TabControlTabsLaidOut();
+    for (int i = 0; i < 20; ++i) pc->Pages(n - 1)->SetPageIndex(0);
+    const int64_t done = TIndexCache::Renumbered + TabControlTabsLaidOut() - before;
+    EXPECT_EQ(pc->Aligns, 0);
+    EXPECT_EQ(pc->Pages(0)->PageIndex(), 0);
+    EXPECT_EQ(pc->ActivePageIndex(), 20);
+    EXPECT_EQ(pc->TabIndex(), 20);
+    Application->ProcessMessages();
+    delete pc;
+    return done;
+  };
+  EXPECT_LE(work(2000), work(200) + 200);
 }
 
 }  // namespace

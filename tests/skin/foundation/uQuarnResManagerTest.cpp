@@ -27,16 +27,18 @@ class uQuarnResManager : public ::testing::Test {
  protected:
   void SetUp() override {
     Dir = qntest::MakeTempDir("skinstore");
+    Program = GetModuleFileName();
     Store = TQuarnResManagerObj();
   }
   void TearDown() override {
     Store->SetOnGetImage(TQnGetImageEvent());
-    SetModuleFileNameOverride(u"");
+    SetModuleFileNameOverride(Program);
     Store->Reload();
     std::filesystem::remove_all(Dir);
   }
 
   String Path(const std::string& Name) const { return FromUtf8(Dir + "/" + Name); }
+  String Program;
 
   // A W x H picture of one colour, saved as PNG with its alpha.
   String WritePng(const std::string& Name, Integer W, Integer H, TColor32 C) {
