@@ -1186,9 +1186,10 @@ void TMicroTilesRepaintOptimizer::LayerCollectionNotifyHandler(TLayerCollection*
   switch (Action) {
     case lnLayerAdded:
     case lnLayerInserted: {
-      MicroTilesSetSize(FOldInvalidTilesMap[Layer].Old, FBufferBounds);
       // A new layer shows up even if nothing about it changes afterwards;
-      // measured at the next optimization, once it is whole.
+      // measured at the next optimization, once it is whole. It has covered
+      // nothing yet: its old tiles are made when it is first measured, so
+      // a layer that goes before that costs no map of the buffer's size.
       AddInvalidLayer(Layer);
       FUseInvalidTiles = true;
       FOldInvalidTilesValid = true;
