@@ -496,7 +496,9 @@ void ReadsBackInPlace(const std::vector<TPlacedRow>& rows) {
       for (size_t i = 0; i < rows.size(); ++i) {
         auto* read = static_cast<TControl*>(again->FindComponent(name(i)));
         ASSERT_NE(read, nullptr);
-        if (!rows[i].Set) EXPECT_EQ(read->BoundsRect().TopLeft(), at[i]) << "row " << i << ", pass " << pass;
+        if (!rows[i].Set) {
+          EXPECT_EQ(read->BoundsRect().TopLeft(), at[i]) << "row " << i << ", pass " << pass;
+        }
       }
       text = ComponentToText(again.get());
       if (pass == 0) second = text;

@@ -729,8 +729,9 @@ TEST_F(Platform_Edit, ChangesLayOutAsAFreshLayoutAndUndoAsOneLevel) {
         ASSERT_EQ(SendMessageW(e, EM_LINELENGTH, WPARAM(at), 0), SendMessageW(fresh, EM_LINELENGTH, WPARAM(at), 0))
             << step << " line " << i;
       }
-      if (style & WS_HSCROLL)
+      if (style & WS_HSCROLL) {
         for (int bar : {SB_VERT, SB_HORZ}) ASSERT_EQ(VInfo(e, bar).nMax, VInfo(fresh, bar).nMax) << step << " " << bar;
+      }
       DestroyWindow(fresh);
     }
     DestroyWindow(e);
