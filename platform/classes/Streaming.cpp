@@ -3,6 +3,7 @@
 #include "platform/classes/ClassesInternal.h"
 
 #include "platform/classes/Strings.h"
+#include "platform/rtl/Character.h"
 
 #include <cxxabi.h>
 
@@ -56,12 +57,6 @@ String FromBytes(const std::string& s) {
   r.reserve(s.size());
   for (unsigned char c : s) r.push_back(c);
   return r;
-}
-
-bool IsAscii(const String& s) {
-  for (char16_t c : s)
-    if (c >= 128) return false;
-  return true;
 }
 
 bool IsIntTag(TValueType t) { return t == vaInt8 || t == vaInt16 || t == vaInt32 || t == vaInt64; }

@@ -123,11 +123,17 @@ class TabCtl {
   void LayOutDepth() {
     if (Multi() || (!Stale && Laid == Key())) Layout();
     else {
-      Thick = TabThickness();
+      HDC dc = FontDC();
+      Thick = TabThickness(dc);
+      DeleteDC(dc);
       Rows = 1;
     }
   }
-  int TabThickness() const;
+  // A memory DC with the tabs' font, for measuring; the caller deletes it.
+  HDC FontDC() const;
+  // How thick a row of tabs is: TabHeight, or the font's height or the
+  // images', padded; Dc holds the font.
+  int TabThickness(HDC dc) const;
   void Paint(HDC dc);
   void DrawTab(HDC dc, int i);
   void DrawContent(HDC dc, int i, RECT r);
@@ -157,13 +163,16 @@ void TabCtl::Layout() {
   }
 }
 
-int TabCtl::TabThickness() const {
-  if (SizeH > 0) return SizeH;
+HDC TabCtl::FontDC() const {
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+  return dc;
+}
+
+int TabCtl::TabThickness(HDC dc) const {
+  if (SizeH > 0) return SizeH;
   TEXTMETRICW tm;
   GetTextMetricsW(dc, &tm);
-  DeleteDC(dc);
   int icx = 0, icy = 0;
   if (Images) ImageList_GetIconSize(Images, &icx, &icy);
   return std::max<int>(tm.tmHeight, icy) + 2 * PadY;
@@ -173,9 +182,8 @@ void TabCtl::LayOut() {
   gTabsLaidOut.fetch_add(Count(), std::memory_order_relaxed);
   int icx = 0, icy = 0;
   if (Images) ImageList_GetIconSize(Images, &icx, &icy);
-  Thick = TabThickness();
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, Font ? static_cast<HGDIOBJ>(Font) : GetStockObject(DEFAULT_GUI_FONT));
+  HDC dc = FontDC();
+  Thick = TabThickness(dc);
   int widest = 0;
   for (auto& t : Tabs) {
     if (t.TextWidth < 0) {

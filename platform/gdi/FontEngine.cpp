@@ -281,11 +281,7 @@ class TFtInstance final : public TFontInstance {
     // The box comes from the outline, which costs no pixels; a glyph small
     // enough to keep is rasterized whole, once.
     const TRect box = ImageBox(ch);
-    if (Int64(box.Right - box.Left - 2) * (box.Bottom - box.Top - 2) <= Int64(kKeptPixels)) {
-      const TGlyphImage& img = Kept(ch);
-      Trim();
-      return img;
-    }
+    if (Int64(box.Right - box.Left - 2) * (box.Bottom - box.Top - 2) <= Int64(kKeptPixels)) return Image(ch);
     thread_local TGlyphImage part;
     part = TGlyphImage{};
     const TRect r(std::max(box.Left, Window.Left), std::max(box.Top, Window.Top), std::min(box.Right, Window.Right),

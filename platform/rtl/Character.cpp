@@ -2,8 +2,6 @@
 #include "platform/rtl/Character_Canonical.h"
 
 #include <algorithm>
-
-#include <algorithm>
 #include <iterator>
 
 namespace vcl {
@@ -235,6 +233,12 @@ char32_t CodePointAt(const Char* s, int n, int i) {
   return s[i];
 }
 
+bool IsAscii(std::u16string_view s) {
+  for (Char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 int PutCodePoint(char32_t c, Char* out) {
   if (c <= 0xFFFF) {
     out[0] = Char(c);
@@ -370,12 +374,9 @@ uint8_t CombiningClass(char32_t c) {
 
 void CanonicalDecompose(std::u16string_view s, std::vector<char32_t>& Out) {
   Out.clear();
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
+  const int n = int(s.size());
+  for (int i = 0; i < n; i = NextCodePoint(s.data(), n, i)) {
+    const char32_t c = CodePointAt(s.data(), n, i);
     size_t from = Out.size();
     if (c < 0xC0)
       Out.push_back(c);

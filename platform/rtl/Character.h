@@ -6,6 +6,8 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <string_view>
+
 #include "platform/rtl/Types.h"
 
 namespace vcl {
@@ -43,6 +45,8 @@ bool IsCharBoundary(char32_t before, char32_t after);
 int NextCodePoint(const Char* s, int n, int i);
 int PrevCodePoint(const Char* s, int i);
 char32_t CodePointAt(const Char* s, int n, int i);
+// Whether S holds ASCII only.
+bool IsAscii(std::u16string_view s);
 // Writes C as one unit or a pair at Out; returns the units written.
 int PutCodePoint(char32_t c, Char* out);
 bool IsCharBoundaryAt(const Char* s, int n, int i);

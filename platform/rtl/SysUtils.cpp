@@ -193,12 +193,6 @@ Integer CompareDecomposed(const Seq& a, const Seq& b, bool ignoreCase) {
   return 0;
 }
 
-bool IsAscii(std::u16string_view s) {
-  for (Char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 Integer LinguisticCompare(const String& a, const String& b, bool ignoreCase) {
   ++tLinguisticCompares;
   // The texts' common start weighs the same in both: compare from where they
