@@ -99,7 +99,12 @@ UTF8String sdFloatToString(double Value, Integer SignificantDigits, bool AllowSc
 UTF8String sdFloatToString(double Value) { return sdFloatToString(Value, 6, true); }
 
 double sdFloatFromString(const UTF8String& Value) {
-  return static_cast<double>(StrToFloat(FromUtf8(Value), cXmlFormatSettings));
+  // Read at double width: a number beyond it is refused, as the lenient
+  // readers refuse it, not turned into an infinity.
+  Double v;
+  if (!TryStrToFloat(FromUtf8(Value), v, cXmlFormatSettings))
+    throw EConvertError(u"'" + FromUtf8(Value) + u"' is not a valid floating point value");
+  return v;
 }
 
 UTF8String sdCommaToDot(const UTF8String& Value) {
@@ -114,30 +119,82 @@ UTF8String sdCommaToDot(const UTF8String& Value) {
 
 namespace {
 
-SYSTEMTIME ToSystemTime(TDateTime dt) {
-  Word y, m, d, h, n, s, ms;
-  DecodeDate(dt, y, m, d);
-  DecodeTime(dt, h, n, s, ms);
-  SYSTEMTIME st;
-  st.wYear = y;
-  st.wMonth = m;
-  st.wDay = d;
-  st.wHour = h;
-  st.wMinute = n;
-  st.wSecond = s;
-  st.wMilliseconds = ms;
+// Moments as milliseconds on a straight line from 0001-01-01 00:00. A
+// TDateTime counts its time of day forward even before 1899-12-30, so two
+// of them cannot simply be subtracted; and a moment an offset away from the
+// first or last day may lie in year 0 or 10000, which no TDateTime holds.
+Int64 LinearMs(TDateTime dt) {
+  const TTimeStamp ts = DateTimeToTimeStamp(dt);
+  return Int64(ts.Date) * MSecsPerDay + ts.Time;
+}
+
+TDateTime FromLinearMs(Int64 ms) {
+  Int64 days = ms / MSecsPerDay, rest = ms % MSecsPerDay;
+  if (rest < 0) {
+    rest += MSecsPerDay;
+    --days;
+  }
+  if (days < 1 || days > DateDelta + 2958465) throw EConvertError(u"Invalid date value");
+  TTimeStamp ts;
+  ts.Date = Integer(days);
+  ts.Time = Integer(rest);
+  return TimeStampToDateTime(ts);
+}
+
+// The proleptic calendar's day number of a date (0001-01-01 is day 1) and
+// back, for any year the host's zone functions take.
+Int64 DayNumber(Int64 y, Int64 m, Int64 d) {
+  y -= m <= 2;
+  const Int64 era = (y >= 0 ? y : y - 399) / 400;
+  const Int64 yoe = y - era * 400;
+  const Int64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const Int64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 305;  // day 1 is 0001-01-01
+}
+
+SYSTEMTIME SystemTimeOf(Int64 ms) {
+  Int64 days = ms / MSecsPerDay, rest = ms % MSecsPerDay;
+  if (rest < 0) {
+    rest += MSecsPerDay;
+    --days;
+  }
+  const Int64 z = days + 305;
+  const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
+  const Int64 doe = z - era * 146097;
+  const Int64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const Int64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const Int64 mp = (5 * doy + 2) / 153;
+  const Int64 d = doy - (153 * mp + 2) / 5 + 1;
+  const Int64 m = mp < 10 ? mp + 3 : mp - 9;
+  SYSTEMTIME st{};
+  st.wYear = Word(yoe + era * 400 + (m <= 2));
+  st.wMonth = Word(m);
+  st.wDay = Word(d);
+  st.wHour = Word(rest / 3600000);
+  st.wMinute = Word(rest / 60000 % 60);
+  st.wSecond = Word(rest / 1000 % 60);
+  st.wMilliseconds = Word(rest % 1000);
   return st;
 }
 
-TDateTime FromSystemTime(const SYSTEMTIME& st) {
-  return ComposeDateTime(EncodeDate(st.wYear, st.wMonth, st.wDay),
-                         EncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds));
+Int64 LinearMs(const SYSTEMTIME& st) {
+  return DayNumber(st.wYear, st.wMonth, st.wDay) * MSecsPerDay + st.wHour * 3600000 + st.wMinute * 60000 +
+         st.wSecond * 1000 + st.wMilliseconds;
 }
 
-TDateTime UtcToLocal(TDateTime utc) {
-  SYSTEMTIME u = ToSystemTime(utc), l;
-  if (!SystemTimeToTzSpecificLocalTime(nullptr, &u, &l)) return utc - GetTimeZoneBias() / 1440.0;
-  return FromSystemTime(l);
+// The host knows zones from 1601 on; before it every zone keeps the
+// earliest offset it has, its local mean time, so a day of 1601 answers.
+constexpr Int64 kFirstZoneMs = Int64(584390) * MSecsPerDay;  // 1601-01-02
+
+// Whole minutes, the text's own unit: local mean times have seconds, and
+// the reader must land on the time the writer wrote.
+Integer Minutes(Int64 ms) { return Integer(ms >= 0 ? (ms + 30000) / 60000 : -((-ms + 30000) / 60000)); }
+
+// Minutes east of UTC at a moment given in UTC.
+Integer OffsetAtUtc(Int64 utcMs) {
+  SYSTEMTIME u = SystemTimeOf(utcMs < kFirstZoneMs ? kFirstZoneMs : utcMs), l;
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &u, &l)) return -GetTimeZoneBias();
+  return Minutes(LinearMs(l) - LinearMs(u));
 }
 
 [[noreturn]] void BadDate(const UTF8String& s) {
@@ -176,14 +233,16 @@ Integer GetTimeZoneBias() {
 }
 
 Integer GetTimeZoneBias(TDateTime LocalTime) {
-  SYSTEMTIME l, u;
+  Int64 local;
   try {
-    l = ToSystemTime(LocalTime);
+    local = LinearMs(LocalTime);
   } catch (const EConvertError&) {
     return GetTimeZoneBias();
   }
+  if (local < kFirstZoneMs) local = kFirstZoneMs;
+  SYSTEMTIME l = SystemTimeOf(local), u;
   if (!TzSpecificLocalTimeToSystemTime(nullptr, &l, &u)) return GetTimeZoneBias();
-  return static_cast<Integer>(std::lround((FromSystemTime(u) - FromSystemTime(l)) * MinsPerDay));
+  return Minutes(LinearMs(u) - LinearMs(l));
 }
 
 UTF8String sdDateTimeToString(TDateTime ADate, bool UseDate, bool UseTime, Integer SplitSecondDigits,
@@ -231,7 +290,8 @@ TDateTime sdStringToDateTime(const UTF8String& ADate, bool UseLocalBias) {
   if (!TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), date)) BadDate(s);
   Integer h = 0, n = 0, sec = 0, ms = 0;
   Integer zoneMinutes = 0;  // east of UTC
-  if (!rd.AtEnd()) {
+  const bool hasTime = !rd.AtEnd();
+  if (hasTime) {
     char sep = rd.Peek();
     if (sep != 'T' && sep != 't' && sep != ' ') BadDate(s);
     ++rd.I;
@@ -270,10 +330,15 @@ TDateTime sdStringToDateTime(const UTF8String& ADate, bool UseLocalBias) {
   if (!TryEncodeTime(static_cast<Word>(h), static_cast<Word>(n), static_cast<Word>(sec), static_cast<Word>(ms), time))
     BadDate(s);
   TDateTime v = ComposeDateTime(date, time);
-  if (!UseLocalBias) return v;
+  // A date without a time of day is a day, in no zone: it reads as written.
+  if (!UseLocalBias || !hasTime) return v;
   // The text's time is UTC unless it names its zone; the result is local.
-  TDateTime utc = v - zoneMinutes / static_cast<double>(MinsPerDay);
-  return UtcToLocal(utc);
+  const Int64 utc = LinearMs(v) - Int64(zoneMinutes) * 60000;
+  try {
+    return FromLinearMs(utc + Int64(OffsetAtUtc(utc)) * 60000);
+  } catch (const EConvertError&) {
+    BadDate(s);
+  }
 }
 
 TDateTime sdStringToDateTimeDef(const UTF8String& ADate, TDateTime ADefault, bool UseLocalBias) {

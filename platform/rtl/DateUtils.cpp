@@ -22,6 +22,14 @@ TDateTime FromLinearMSecs(Int64 ms) {
   if (ts.Date < 1 || ts.Date > DateDelta + 2958465) throw EConvertError(u"Invalid date value");
   return TimeStampToDateTime(ts);
 }
+// A count of units scaled to milliseconds. No count that scales beyond the
+// whole range of dates can land on one, so it is refused before the
+// multiplication could wrap it round to an ordinary value.
+constexpr Int64 kRangeMSecs = static_cast<Int64>(DateDelta + 2958466) * MSecsPerDay;
+Int64 ScaledMSecs(Int64 count, Int64 unit) {
+  if (count > kRangeMSecs / unit || count < -(kRangeMSecs / unit)) throw EConvertError(u"Invalid date value");
+  return count * unit;
+}
 Int64 AbsDiff(TDateTime a, TDateTime b) {
   Int64 d = LinearMSecs(a) - LinearMSecs(b);
   return d < 0 ? -d : d;
@@ -112,13 +120,19 @@ TDateTime Today() { return Date(); }
 TDateTime Yesterday() { return Date() - 1; }
 TDateTime Tomorrow() { return Date() + 1; }
 
-TDateTime IncYear(TDateTime dt, Integer years) { return IncMonth(dt, years * 12); }
-TDateTime IncWeek(TDateTime dt, Integer weeks) { return IncMilliSecond(dt, Int64(weeks) * 7 * MSecsPerDay); }
-TDateTime IncDay(TDateTime dt, Integer days) { return IncMilliSecond(dt, Int64(days) * MSecsPerDay); }
-TDateTime IncHour(TDateTime dt, Int64 hours) { return IncMilliSecond(dt, hours * 3600000); }
-TDateTime IncMinute(TDateTime dt, Int64 minutes) { return IncMilliSecond(dt, minutes * 60000); }
-TDateTime IncSecond(TDateTime dt, Int64 seconds) { return IncMilliSecond(dt, seconds * 1000); }
-TDateTime IncMilliSecond(TDateTime dt, Int64 msecs) { return FromLinearMSecs(LinearMSecs(dt) + msecs); }
+TDateTime IncYear(TDateTime dt, Integer years) {
+  // Months in 32 bits would wrap for a count of years no date can take.
+  if (years > 9999 || years < -9999) throw EConvertError(u"Invalid argument to date encode");
+  return IncMonth(dt, years * 12);
+}
+TDateTime IncWeek(TDateTime dt, Integer weeks) { return IncMilliSecond(dt, ScaledMSecs(weeks, Int64(7) * MSecsPerDay)); }
+TDateTime IncDay(TDateTime dt, Integer days) { return IncMilliSecond(dt, ScaledMSecs(days, MSecsPerDay)); }
+TDateTime IncHour(TDateTime dt, Int64 hours) { return IncMilliSecond(dt, ScaledMSecs(hours, 3600000)); }
+TDateTime IncMinute(TDateTime dt, Int64 minutes) { return IncMilliSecond(dt, ScaledMSecs(minutes, 60000)); }
+TDateTime IncSecond(TDateTime dt, Int64 seconds) { return IncMilliSecond(dt, ScaledMSecs(seconds, 1000)); }
+TDateTime IncMilliSecond(TDateTime dt, Int64 msecs) {
+  return FromLinearMSecs(LinearMSecs(dt) + ScaledMSecs(msecs, 1));
+}
 
 Integer DaysBetween(TDateTime a, TDateTime b) { return static_cast<Integer>(AbsDiff(a, b) / MSecsPerDay); }
 Int64 HoursBetween(TDateTime a, TDateTime b) { return AbsDiff(a, b) / 3600000; }
@@ -140,7 +154,7 @@ Int64 DateTimeToUnix(TDateTime dt) {
   return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 TDateTime UnixToDateTime(Int64 seconds) {
-  return FromLinearMSecs(seconds * 1000 + static_cast<Int64>(UnixDateDelta + DateDelta) * MSecsPerDay);
+  return FromLinearMSecs(ScaledMSecs(seconds, 1000) + static_cast<Int64>(UnixDateDelta + DateDelta) * MSecsPerDay);
 }
 
 }  // namespace vcl

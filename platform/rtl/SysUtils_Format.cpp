@@ -240,7 +240,32 @@ String FloatToStrF(Extended v, TFloatFormat format, Integer precision, Integer d
 }
 String FloatToStr(Extended v, const TFormatSettings& fs) { return FloatToText(v, TFloatFormat::ffGeneral, 15, 0, fs); }
 String FloatToStr(Extended v) { return FloatToStr(v, FormatSettings); }
-String CurrToStr(Extended v) { return FloatToText(v, TFloatFormat::ffGeneral, 19, 0, FormatSettings); }
+String CurrToStr(Extended v) {
+  // A currency value is a count of ten-thousandths in 64 bits: up to 19
+  // significant digits, one more than a float's text keeps. The whole part
+  // and the fraction are scaled apart, so that neither rounding reaches a
+  // digit of the other.
+  if (!(v >= -922337203685477.5808L && v <= 922337203685477.5807L))
+    return FloatToText(v, TFloatFormat::ffGeneral, 19, 0, FormatSettings);
+  const Extended whole = std::trunc(v);
+  Int64 fraction = std::llround((v - whole) * 10000);
+  UInt64 units = whole < 0 ? UInt64(0) - static_cast<UInt64>(static_cast<Int64>(whole)) : static_cast<UInt64>(whole);
+  if (fraction < 0) fraction = -fraction;
+  if (fraction == 10000) {  // .99995 and above: the next unit
+    ++units;
+    fraction = 0;
+  }
+  String s = (v < 0 && (units != 0 || fraction != 0)) ? u"-" : u"";
+  s += IntToStr(units);
+  if (fraction != 0) {
+    String f = IntToStr(fraction);
+    f.insert(0, 4 - f.size(), u'0');
+    while (f.back() == u'0') f.pop_back();
+    s += FormatSettings.DecimalSeparator;
+    s += f;
+  }
+  return s;
+}
 
 String Format(const String& fmt, const TVarRec* args, size_t count, const TFormatSettings& fs) {
   String out;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/rtl/DateUtils.h"
 #include "xml/PlainXml_qn.h"
 
 namespace t_plain_xml_values_test {
@@ -61,6 +62,14 @@ TEST(PlainXml_qn_Values, FloatText) {
   EXPECT_THROW(sdFloatToString(1.0, 0, true), Exception);
   EXPECT_THROW(sdFloatToString(1.0, 10, true), Exception);
   EXPECT_THROW(sdFloatFromString("1,5"), EConvertError);
+  // Beyond a double the strict reader refuses, as the lenient ones do.
+  for (const char* huge : {"1e400", "-1e400", "1.8e308"}) {
+    EXPECT_THROW(sdFloatFromString(huge), EConvertError) << huge;
+    Double ignored;
+    EXPECT_FALSE(TryStrToFloat(FromUtf8(huge), ignored, cXmlFormatSettings)) << huge;
+  }
+  EXPECT_EQ(sdFloatFromString("1e-400"), 0.0);
+  EXPECT_EQ(sdFloatFromString("1.7976931348623157e308"), 1.7976931348623157e308);
   EXPECT_EQ(sdFloatFromString(sdCommaToDot("1,5")), 1.5);
 }
 
@@ -144,6 +153,49 @@ TEST(PlainXml_qn_Values, DateTimeRoundTrips) {
         }
       }
     }
+  }
+  // Every day of the range, before 1899-12-30 (where the time of day counts
+  // forward below 0) and at both ends, in zones of every kind.
+  for (const char* zone : {"UTC", "America/New_York", "Australia/Adelaide", "Asia/Kolkata", "Pacific/Apia"}) {
+    ZoneGuard z(zone);
+    std::mt19937 rng(7);
+    std::vector<TDateTime> values{Dt(1, 1, 1, 0, 0, 0, 0), Dt(1, 1, 1, 23, 59, 59, 0), Dt(9999, 12, 31, 0, 0, 0, 0),
+                                  Dt(9999, 12, 31, 23, 59, 59, 0), Dt(1899, 12, 29, 12, 0, 0, 0),
+                                  Dt(1899, 12, 29, 23, 30, 0, 0), Dt(1850, 6, 15, 12, 0, 0, 0)};
+    for (int i = 0; i < 300; ++i)
+      values.push_back(Dt(1 + int(rng() % 9999), 1 + int(rng() % 12), 1 + int(rng() % 28), 4 + int(rng() % 19),
+                          int(rng() % 60), int(rng() % 60), 0));
+    for (TDateTime v : values) {
+      if (std::string(zone) == "Pacific/Apia" && YearOf(v) == 2011) continue;  // the day the zone skipped
+      const UTF8String s = sdDateTimeToString(v, true, true, 0, true);
+      const Integer bias = GetTimeZoneBias(v);
+      ASSERT_LE(std::abs(bias), 15 * 60) << zone << " " << s;
+      ASSERT_EQ(Ms(sdStringToDateTime(s, true)), Ms(v)) << zone << " " << s;
+      ASSERT_EQ(sdStringToDateTimeDef(s, 42.0, true), v) << zone << " " << s;
+      // A day alone is a day in every zone.
+      const TDateTime day = DateOf(v);
+      ASSERT_EQ(sdStringToDateTime(sdDateTimeToString(day, true, false), true), day) << zone << " " << s;
+    }
+  }
+  {
+    ZoneGuard z("America/New_York");
+    // Local mean time, 4:56:02 behind: the bias is west, whole minutes.
+    EXPECT_EQ(sdDateTimeToString(Dt(1850, 6, 15, 12, 0, 0, 0), true, true, 0, true), "1850-06-15T12:00:00-04:56");
+    EXPECT_EQ(Ms(sdStringToDateTime("1850-06-15T12:00:00-04:56", true)), Ms(Dt(1850, 6, 15, 12, 0, 0, 0)));
+    EXPECT_EQ(Ms(sdStringToDateTime("1850-06-15T16:56:00Z", true)), Ms(Dt(1850, 6, 15, 12, 0, 0, 0)));
+    EXPECT_EQ(sdStringToDateTime("2024-05-06", true), EncodeDate(2024, 5, 6));
+    // A moment whose local time falls before the first day is no date.
+    EXPECT_THROW(sdStringToDateTime("0001-01-01T01:00:00+05:00", true), EConvertError);
+    EXPECT_EQ(sdStringToDateTimeDef("0001-01-01T01:00:00+05:00", 42.0, true), 42.0);
+  }
+  {
+    ZoneGuard z("Australia/Adelaide");
+    EXPECT_EQ(sdDateTimeToString(Dt(1899, 12, 29, 12, 0, 0, 0), true, true, 0, true), "1899-12-29T12:00:00+09:30");
+    EXPECT_EQ(sdDateTimeToString(Dt(1, 1, 1, 0, 0, 0, 0), true, true, 0, true), "0001-01-01T00:00:00+09:14");
+  }
+  {
+    ZoneGuard z("Asia/Kolkata");
+    EXPECT_EQ(sdStringToDateTime("2024-05-06", true), EncodeDate(2024, 5, 6));
   }
   ZoneGuard z("America/New_York");
   EXPECT_EQ(GetTimeZoneBias(Dt(2010, 1, 10, 12, 0, 0, 0)), 300);

@@ -65,6 +65,31 @@ TEST(Platform_DateUtils, InvalidDatesRaise) {
   EXPECT_THROW(DecodeDate(std::nan(""), y, m, d), EConvertError);
   EXPECT_THROW(DecodeDate(1e300, y, m, d), EConvertError);
   EXPECT_THROW(FormatDateTime(u"yyyy", -700000.0), EConvertError);
+
+  // A count beyond the whole range of dates raises, however it would scale
+  // (a wrapped product once landed on an ordinary date); the last count
+  // that fits still steps.
+  const TDateTime base = EncodeDate(2000, 1, 1);
+  const Int64 rangeDays = 3652059;
+  for (Int64 sign : {1, -1}) {
+    EXPECT_THROW(UnixToDateTime(sign * 18446744073709552), EConvertError) << sign;
+    EXPECT_THROW(UnixToDateTime(sign * (INT64_MAX / 1000 + 1)), EConvertError) << sign;
+    EXPECT_THROW(IncMilliSecond(base, sign * INT64_MAX), EConvertError) << sign;
+    EXPECT_THROW(IncSecond(base, sign * 18446744073709552), EConvertError) << sign;
+    EXPECT_THROW(IncSecond(base, sign * (INT64_MAX / 1000 + 1)), EConvertError) << sign;
+    EXPECT_THROW(IncMinute(base, sign * (INT64_MAX / 60000 + 1)), EConvertError) << sign;
+    EXPECT_THROW(IncHour(base, sign * (INT64_MAX / 3600000 + 1)), EConvertError) << sign;
+    EXPECT_THROW(IncHour(base, sign * rangeDays * 24), EConvertError) << sign;
+    EXPECT_THROW(IncYear(base, Integer(sign) * (1 << 30)), EConvertError) << sign;
+    EXPECT_THROW(IncYear(base, Integer(sign) * 10000), EConvertError) << sign;
+    EXPECT_THROW(IncDay(base, Integer(sign) * MaxInt), EConvertError) << sign;
+    EXPECT_THROW(IncWeek(base, Integer(sign) * MaxInt), EConvertError) << sign;
+  }
+  EXPECT_THROW(IncMonth(base, MaxInt), EConvertError);
+  EXPECT_DOUBLE_EQ(IncSecond(EncodeDate(1, 1, 1), (rangeDays - 1) * 86400), EncodeDate(9999, 12, 31));
+  EXPECT_DOUBLE_EQ(IncHour(EncodeDate(9999, 12, 31), -(rangeDays - 1) * 24), EncodeDate(1, 1, 1));
+  EXPECT_DOUBLE_EQ(IncYear(EncodeDate(1, 6, 1), 9998), EncodeDate(9999, 6, 1));
+  EXPECT_DOUBLE_EQ(UnixToDateTime(253402214400), EncodeDate(9999, 12, 31));
 }
 
 // Every day from 1900 to 2100 encodes and decodes to itself, consecutive days

@@ -181,6 +181,36 @@ TEST(Platform_Format, FloatToStrAndFloatToStrF) {
   EXPECT_USTR(FloatToStrF(0.5, TFloatFormat::ffCurrency, 15, 2), u"$0.50");
 }
 
+// A currency value is a count of ten-thousandths in 64 bits: CurrToStr
+// writes every digit of it, against the count's own digits.
+TEST(Platform_Format, CurrToStrKeepsEveryDigitOfTheScaledCount) {
+  auto reference = [](Int64 scaled, Char sep) {
+    UInt64 u = scaled < 0 ? UInt64(0) - UInt64(scaled) : UInt64(scaled);
+    std::string whole = std::to_string(u / 10000), frac = std::to_string(u % 10000);
+    frac.insert(0, 4 - frac.size(), '0');
+    while (!frac.empty() && frac.back() == '0') frac.pop_back();
+    String s = String(scaled < 0 ? u"-" : u"") + String(whole.begin(), whole.end());
+    if (!frac.empty()) s += sep + String(frac.begin(), frac.end());
+    return s;
+  };
+  std::vector<Int64> counts{INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1, 0, 1, -1, 9999, 10000, -50000,
+                            123456789012345678};
+  UInt64 st = 11;
+  for (int i = 0; i < 20000; ++i) {
+    st = st * 6364136223846793005ULL + 1442695040888963407ULL;
+    counts.push_back(Int64(st >> (st % 40)) * ((st & 1) ? -1 : 1));
+  }
+  const Char old = FormatSettings.DecimalSeparator;
+  for (Char sep : {u'.', u','}) {
+    FormatSettings.DecimalSeparator = sep;
+    for (Int64 c : counts) ASSERT_EQ(U8(CurrToStr(static_cast<Extended>(c) / 10000)), U8(reference(c, sep))) << c;
+  }
+  FormatSettings.DecimalSeparator = old;
+  EXPECT_USTR(CurrToStr(922337203685477.5807L), u"922337203685477.5807");
+  EXPECT_USTR(CurrToStr(-922337203685477.5808L), u"-922337203685477.5808");
+  EXPECT_USTR(CurrToStr(0.00004L), u"0");
+}
+
 TEST(Platform_Format, FormatFloatPatterns) {
   EXPECT_USTR(FormatFloat(u"0.00", 3.14159), u"3.14");
   EXPECT_USTR(FormatFloat(u"0.00", -3.145), u"-3.15");
