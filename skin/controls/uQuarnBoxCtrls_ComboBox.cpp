@@ -31,6 +31,11 @@ TColor ObjectColor(TObject* Object) { return static_cast<TColor>(reinterpret_cas
 // the list runs inside the hook.
 thread_local std::vector<TQuarnCustomComboBox*> tDropped;
 thread_local HHOOK tPressHook = nullptr;
+// Likewise Esc: a list dropped while the keys are elsewhere (dropped by
+// code, the focus in an edit beside it) is the innermost pop-up, so the
+// key closes it, and only it, whatever control has the focus. A list whose
+// combo or editor has the keys closes through its own key handling.
+thread_local HHOOK tKeyHook = nullptr;
 
 bool IsPress(WPARAM Msg) {
   switch (Msg) {
@@ -61,6 +66,18 @@ LRESULT PressWatch(int Code, WPARAM WParam, LPARAM LParam) {
   return CallNextHookEx(tPressHook, Code, WParam, LParam);
 }
 
+LRESULT KeyWatch(int Code, WPARAM WParam, LPARAM LParam) {
+  // A key going down (bit 31 of the key data clear), not its release.
+  if (Code == HC_ACTION && WParam == VK_ESCAPE && (LParam & 0x80000000) == 0 && !tDropped.empty()) {
+    TQuarnCustomComboBox* c = tDropped.back();
+    if (c->HandleAllocated() && c->IsPopupVisible() && !c->OwnsWindow(GetFocus())) {
+      PostMessageW(c->Handle(), CM_CANCELMODE, 0, 0);
+      return 1;
+    }
+  }
+  return CallNextHookEx(tKeyHook, Code, WParam, LParam);
+}
+
 }  // namespace
 
 void TQuarnCustomComboBox::WatchPresses(bool Dropped) {
@@ -69,9 +86,14 @@ void TQuarnCustomComboBox::WatchPresses(bool Dropped) {
   if (!Dropped && it != tDropped.end()) tDropped.erase(it);
   if (!tDropped.empty() && !tPressHook)
     tPressHook = SetWindowsHookExW(WH_MOUSE, &PressWatch, nullptr, GetCurrentThreadId());
+  if (!tDropped.empty() && !tKeyHook) tKeyHook = SetWindowsHookExW(WH_KEYBOARD, &KeyWatch, nullptr, GetCurrentThreadId());
   if (tDropped.empty() && tPressHook) {
     UnhookWindowsHookEx(tPressHook);
     tPressHook = nullptr;
+  }
+  if (tDropped.empty() && tKeyHook) {
+    UnhookWindowsHookEx(tKeyHook);
+    tKeyHook = nullptr;
   }
 }
 
@@ -478,6 +500,13 @@ void TQuarnCustomComboBox::EditWindowProc(TMessage& Message) {
     case CM_MOUSELEAVE: FMouseInEdit = false; break;
     case CM_CANCELMODE:
       if (FDropDown && !IsOwnPart(MessageControl(Message))) CloseUp(false);
+      break;
+    case CM_WANTSPECIALKEY:
+      // Esc closes the open list, before the form's Cancel button sees it.
+      if (FDropDown && Message.WParam == VK_ESCAPE) {
+        Message.Result = 1;
+        return;
+      }
       break;
     default: break;
   }
@@ -931,6 +960,14 @@ void TQuarnCustomComboBox::Dispatch(TMessage& Message) {
         case VK_RIGHT:
         case VK_UP:
         case VK_DOWN: Message.Result = 1; return;
+        case VK_ESCAPE:
+          // The open list's, not the form's Cancel button's.
+          if (FDropDown) {
+            Message.Result = 1;
+            return;
+          }
+          TQuarnBorderPanel::Dispatch(Message);
+          return;
         default: TQuarnBorderPanel::Dispatch(Message); return;
       }
     case CM_FONTCHANGED: CMFontChanged(Message); return;

@@ -218,7 +218,8 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   TNotifyEvent FOnChange, FOnCloseUp, FOnDropDown;
 
  private:
-  // Joins or leaves the lists a press outside closes.
+  // Joins or leaves the lists a press outside, or an Esc while the keys
+  // are elsewhere, closes.
   void WatchPresses(bool Dropped);
   // The list selection before the typed text moved it: a one-letter
   // completion steps on from there.

@@ -354,6 +354,12 @@ void TQnDateTimePickerForm::Dispatch(TMessage& Message) {
         return;
       }
       break;
+    case CM_CHILDKEY:
+      // Every control of the form passes its keys up here first, and while
+      // the dialog holds the pointer (it is outside the form) the keys of
+      // whatever control has the focus come to the form itself: Esc is taken
+      // here, before a focused button could keep it from becoming the
+      // dialog key.
     case CM_DIALOGKEY:
       // In the year or month editor Esc applies what was typed.
       if (Message.WParam == VK_ESCAPE && !(FEdit && FEdit->Focused())) {

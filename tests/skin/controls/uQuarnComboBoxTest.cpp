@@ -312,6 +312,85 @@ TEST_F(uQuarnBoxCtrls_ComboBox, APressOnAnotherControlCancels) {
   EXPECT_TRUE(colours->IsPopupVisible());
 }
 
+// However a list was dropped (by a click on the arrow, or by code with the
+// keys in the combo, in an edit beside it or in a button) one Esc closes the
+// list and only it: the selection stays, the focus stays where it was, and
+// the form's Cancel button is not pressed.
+TEST_F(uQuarnBoxCtrls_ComboBox, EscClosesTheDroppedListAloneHoweverItWasDropped) {
+  TQuarnComboBox* typed = Combo(6, csDropDown, 20, 20);
+  TQuarnComboBox* listed = Combo(6, csDropDownList, 20, 120);
+  auto* colours = Make<TQuarnColorComboBox>(20, 220, 160, 26);
+  colours->SetExStyle(TQnColorBoxStyles{qncbStandardColors});
+  auto* edit = Make<TEdit>(300, 20, 120, 24);
+  auto* button = Make<TButton>(300, 120, 75, 25);
+  auto* cancel = Make<TButton>(300, 220, 75, 25);
+  cancel->SetCancel(true);
+  Integer cancels = 0;
+  struct TCounter : TObject {
+    Integer* N;
+    void Hit(TObject*) { ++*N; }
+  } counter;
+  counter.N = &cancels;
+  cancel->SetOnClick(TNotifyEvent(&counter, &TCounter::Hit));
+  typed->SetItemIndex(2);
+  listed->SetItemIndex(2);
+  colours->SetItemIndex(2);
+  usertest::Pump();
+  // Through the application, as a program's loop runs it: the keys reach
+  // the dialog keys of the form.
+  const auto esc = [] {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+    Application->ProcessMessages();
+  };
+  enum TWay { kClick, kCodeInCombo, kCodeInEdit, kCodeInButton, kCodeAsIs };
+  const std::pair<TWay, const char*> ways[] = {{kClick, "a click on the arrow"},
+                                               {kCodeInCombo, "by code, the keys in the combo"},
+                                               {kCodeInEdit, "by code, the keys in an edit"},
+                                               {kCodeInButton, "by code, the keys in a button"},
+                                               {kCodeAsIs, "by code, the keys left where they were"}};
+  for (TQuarnCustomComboBox* c : std::vector<TQuarnCustomComboBox*>{typed, listed, colours})
+    for (const auto& [way, name] : ways) {
+      const std::string row = ToUtf8(c->ClassName()) + (c->Edit() ? " with its editor, " : ", ") + name;
+      AdvanceClock(1000);
+      cancels = 0;
+      switch (way) {
+        case kClick: break;
+        case kCodeInCombo: c->SetFocus(); break;
+        case kCodeInEdit: edit->SetFocus(); break;
+        case kCodeInButton: button->SetFocus(); break;
+        case kCodeAsIs: break;
+      }
+      usertest::Pump();
+      if (way == kClick) {
+        PressButton(c);
+        Release();
+      } else {
+        c->DropDown();
+      }
+      usertest::Pump();
+      ASSERT_TRUE(c->IsPopupVisible()) << row;
+      const HWND focus = GetFocus();
+      // The pointer off the list, where a stray press would close it too.
+      MoveTo(FRoot.get(), 460, 10);
+      { TControl* fc = FindControl(GetFocus()); fprintf(stderr, "DBG %s focus=%s\n", row.c_str(), fc ? ToUtf8(fc->ClassName()).c_str() : "none"); }
+      esc();
+      fprintf(stderr, "DBG after %d cancels=%d\n", c->IsPopupVisible(), cancels);
+      EXPECT_FALSE(c->IsPopupVisible()) << row;
+      EXPECT_FALSE(c->Dropped()) << row;
+      EXPECT_EQ(c->ItemIndex(), 2) << row;
+      EXPECT_EQ(GetFocus(), focus) << row;
+      EXPECT_EQ(cancels, 0) << row;
+      EXPECT_TRUE(FRoot->Visible()) << row;
+      // With the list closed Esc is the form's again.
+      if (c->IsPopupVisible()) c->CloseUp(false);
+      if (GetFocus() == edit->Handle()) {
+        esc();
+        EXPECT_EQ(cancels, 1) << row;
+      }
+    }
+}
+
 TEST_F(uQuarnBoxCtrls_ComboBox, DraggingPastTheListAutoScrollsEvery25Ms) {
   TQuarnComboBox* c = Combo(21, csDropDownList);
   c->SetItemIndex(12);

@@ -180,6 +180,103 @@ TEST_F(uQuarnDatetimePicker, EscClosesTheDropDownAlone) {
   EXPECT_TRUE(FRoot->Visible());
 }
 
+// Whichever control of the drop-down has the keys, however the drop-down
+// came up (a click on the icon, or the press sent by code with the pointer
+// elsewhere) and wherever the pointer rests (over the drop-down, or outside
+// it, where the drop-down's dialog holds it), one Esc closes the drop-down
+// and nothing else; in the year editor it applies the typed year first.
+TEST_F(uQuarnDatetimePicker, EscFromAnyControlOfTheDropDownClosesItAlone) {
+  auto* p = MakePicker();
+  auto* cancel = Make<TButton>(300, 20, 75, 25);
+  cancel->SetCancel(true);
+  TCounter cancels;
+  cancel->SetOnClick(TNotifyEvent(&cancels, &TCounter::Hit));
+  p->SetDateTime(DT(2026, 12, 10, 10, 20, 30));
+  using TPart = TWinControl* (*)(TQuarnDatetimePicker*, TQnDateTimePickerForm*);
+  const std::pair<const char*, TPart> parts[] = {
+      {"as opened", [](TQuarnDatetimePicker*, TQnDateTimePickerForm*) -> TWinControl* { return nullptr; }},
+      {"btnDecYear", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnDecYear; }},
+      {"btnAddYear", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnAddYear; }},
+      {"btnDecMonth", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnDecMonth; }},
+      {"btnAddMonth", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnAddMonth; }},
+      {"the calendar", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->qrnclndr1; }},
+      {"btnClear", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnClear; }},
+      {"btnGoToday", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnGoToday; }},
+      {"btnOK", [](TQuarnDatetimePicker*, TQnDateTimePickerForm* F) -> TWinControl* { return F->btnOK; }},
+  };
+  const auto esc = [] {
+    InputKeyDown(VK_ESCAPE);
+    InputKeyUp(VK_ESCAPE);
+    Application->ProcessMessages();
+  };
+  for (const bool byCode : {false, true})
+    for (const bool pointerInside : {true, false})
+      for (const auto& [name, part] : parts) {
+        const std::string row = std::string(byCode ? "by code, " : "by a click, ") +
+                                (pointerInside ? "pointer on the drop-down, " : "pointer outside, ") + name;
+        Wait(600);
+        const TRect icon = p->EdItems()->Items(0)->GetRect();
+        if (byCode) {
+          MoveTo(FRoot.get(), 450, 250);
+          p->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2));
+          p->Perform(WM_LBUTTONUP, 0, MAKELPARAM((icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2));
+          usertest::Pump();
+        } else {
+          ClickIcon(p);
+        }
+        TQnDateTimePickerForm* f = p->DropDownForm();
+        ASSERT_NE(f, nullptr) << row;
+        // The drop-down has the activation: the focus moves among its
+        // controls (the edit under it would take the activation, which
+        // closes the drop-down like a press outside).
+        ASSERT_EQ(GetActiveWindow(), f->Handle()) << row;
+        if (TWinControl* c = part(p, f)) {
+          c->SetFocus();
+          usertest::Pump();
+          ASSERT_EQ(GetFocus(), c->Handle()) << row;
+        }
+        if (pointerInside) MoveTo(f, f->Width() / 2, f->pnlTime->Top() + 3);
+        else MoveTo(FRoot.get(), 450, 250);
+        // The dialog takes or gives back the pointer on its next tick.
+        Wait(30);
+        ASSERT_EQ(f->QnLikeMenuDlg1->Captured(), !pointerInside) << row;
+        esc();
+        Settle();
+        EXPECT_EQ(p->DropDownForm(), nullptr) << row;
+        EXPECT_EQ(QnDateTimePickerForm, nullptr) << row;
+        EXPECT_EQ(p->EdItems()->Items(0)->Tag(), 0) << row;
+        EXPECT_EQ(cancels.Count, 0) << row;
+        EXPECT_TRUE(FRoot->Visible()) << row;
+        if (p->DropDownForm()) {
+          p->DropDownForm()->QnLikeMenuDlg1->Stop();
+          Settle();
+        }
+      }
+
+  // In the year editor Esc applies the year typed; the drop-down stays, and
+  // the next Esc closes it, the pointer inside or out.
+  for (const bool pointerInside : {true, false}) {
+    Wait(600);
+    TQnDateTimePickerForm* f = Open(p);
+    ASSERT_NE(f, nullptr);
+    ClickAt(f->lblYear, f->lblYear->Width() / 2, f->lblYear->Height() / 2);
+    ASSERT_TRUE(f->Editor()->Focused());
+    Type(u"2031");
+    if (pointerInside) MoveTo(f, f->Width() / 2, f->pnlTime->Top() + 3);
+    else MoveTo(FRoot.get(), 450, 250);
+    Wait(30);
+    esc();
+    Settle();
+    ASSERT_EQ(p->DropDownForm(), f);
+    EXPECT_FALSE(f->Editor()->Visible());
+    EXPECT_EQ(f->qrnclndr1->Year(), 2031);
+    esc();
+    Settle();
+    EXPECT_EQ(p->DropDownForm(), nullptr);
+    EXPECT_EQ(cancels.Count, 0);
+  }
+}
+
 TEST_F(uQuarnDatetimePicker, NeighbouringMonthDayPicksAtOnce) {
   auto* p = MakePicker();
   p->SetFormat(u"yyyy-mm-dd hh:nn:ss.zzz");
