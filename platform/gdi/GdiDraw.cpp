@@ -87,18 +87,46 @@ class TStroke {
       return;
     }
     Int64 end = last ? n : n - 1;
-    // Steps whose major coordinate is outside the visible box are skipped.
+    // Only the steps whose pixel lies in the visible box are taken. Step i's
+    // pixel follows from i alone, so the steps kept cover the pixels the
+    // whole line would there, and the style advances over the rest.
     bool xMajor = std::llabs(dx) >= std::llabs(dy);
     Int64 start = xMajor ? a.X : a.Y, dir = (xMajor ? dx : dy) >= 0 ? 1 : -1;
     Int64 lo = xMajor ? Vis.Left : Vis.Top, hi = (xMajor ? Vis.Right : Vis.Bottom) - 1;
     Int64 i0 = dir > 0 ? lo - start : start - hi, i1 = dir > 0 ? hi - start : start - lo;
     i0 = std::max<Int64>(i0, 0);
     i1 = std::min<Int64>(i1, end);
+    if (i0 <= i1) {
+      // The minor offset moves monotonically with i: the steps whose minor
+      // coordinate is inside form one run, found by bisection.
+      Int64 dm = xMajor ? dy : dx, sm = xMajor ? a.Y : a.X;
+      Int64 mlo = (xMajor ? Vis.Top : Vis.Left) - sm, mhi = (xMajor ? Vis.Bottom : Vis.Right) - 1 - sm;
+      auto first = [&](auto pred) {  // the first i in [i0, i1] with pred, pred false then true
+        Int64 l = i0, h = i1 + 1;
+        while (l < h) {
+          Int64 m = l + (h - l) / 2;
+          if (pred(RoundDiv(m * dm, n))) h = m;
+          else l = m + 1;
+        }
+        return l;
+      };
+      Int64 j0, j1;
+      if (dm >= 0) {
+        j0 = first([&](Int64 v) { return v >= mlo; });
+        j1 = first([&](Int64 v) { return v > mhi; }) - 1;
+      } else {
+        j0 = first([&](Int64 v) { return v <= mhi; });
+        j1 = first([&](Int64 v) { return v < mlo; }) - 1;
+      }
+      i0 = j0;
+      i1 = j1;
+    }
     if (i0 > i1) {
       Advance(end + 1);
       return;
     }
     Advance(i0);
+    DrawWork().LineSteps += i1 - i0 + 1;
     for (Int64 i = i0; i <= i1; ++i) {
       Int64 mx = RoundDiv(i * dx, n), my = RoundDiv(i * dy, n);
       Pixel(int(a.X + mx), int(a.Y + my));
@@ -385,6 +413,11 @@ BOOL DrawCurve(HDC dc, TCurve kind, int l, int t, int r, int b, int xs, int ys, 
 
 }  // namespace
 
+TDrawWork& gdi::DrawWork() {
+  thread_local TDrawWork work;
+  return work;
+}
+
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old) {
   auto d = LookupDC(dc);
   if (!d) return 0;
@@ -626,20 +659,25 @@ BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH hbr, int width, int height) {
   TRect box = r.Box();
   width = std::min(width, box.Width());
   height = std::min(height, box.Height());
-  // The frame is what erosion by width x height takes away.
-  TRegion eroded = r;
-  for (int i = 1; i <= width; ++i)
-    for (int s : {i, -i}) {
-      TRegion m = r;
-      m.Translate(s, 0);
-      eroded.Intersect(m);
+  // The frame is what erosion by width x height takes away: the pixels
+  // whose neighbours up to width away across or height away down are not
+  // all in the region. Eroding by shifts of 1, 2, 4 ... reaches n in a
+  // number of steps that grows with the logarithm of n, not with n.
+  auto erode = [](const TRegion& from, int n, bool across) {
+    TRegion e = from;
+    for (Int64 done = 0; done < n;) {
+      int s = int(std::min<Int64>(done + 1, n - done));  // with done reached, done + 1 more leave no gap
+      for (int d : {s, -s}) {
+        TRegion m = e;
+        m.Translate(across ? d : 0, across ? 0 : d);
+        e.Intersect(m);
+      }
+      done += s;
     }
-  for (int i = 1; i <= height; ++i)
-    for (int s : {i, -i}) {
-      TRegion m = r;
-      m.Translate(0, s);
-      eroded.Intersect(m);
-    }
+    return e;
+  };
+  TRegion eroded = erode(r, width, true);
+  eroded.Intersect(erode(r, height, false));
   r.Subtract(eroded);
   PaintRegionRop3(*sc.DC, *sc.S, r, BrushPaint(*sc.DC, b.get(), true), PATCOPY);
   return 1;

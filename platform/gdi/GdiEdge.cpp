@@ -49,7 +49,14 @@ void Diagonal(HDC dc, const RECT& rc, UINT flags, int tl, int br) {
                 (flags & BF_RECT) == BF_DIAGONAL_ENDBOTTOMLEFT - BF_DIAGONAL;
   int color = (flags & (BF_TOP | BF_LEFT)) == (BF_TOP | BF_LEFT) || (flags & BF_TOP) ? tl : br;
   if (color < 0) color = tl >= 0 ? tl : br;
-  for (int i = 0; i < n; ++i) {
+  // Only the dots inside the clip box: a huge rectangle costs what shows.
+  RECT clip;
+  if (GetClipBox(dc, &clip) <= NULLREGION) return;
+  Int64 i0 = std::max<Int64>({0, Int64(clip.Left) - rc.Left,
+                              rising ? Int64(rc.Bottom) - clip.Bottom : Int64(clip.Top) - rc.Top});
+  Int64 i1 = std::min<Int64>({Int64(n), Int64(clip.Right) - rc.Left,
+                              rising ? Int64(rc.Bottom) - clip.Top : Int64(clip.Bottom) - rc.Top});
+  for (int i = int(i0); i < i1; ++i) {
     int x = rc.Left + i;
     int y = rising ? rc.Bottom - 1 - i : rc.Top + i;
     Dot(dc, x, y, color);

@@ -310,6 +310,14 @@ TRegion RowsRegion(const TRows& rows);
 void PolygonSpans(const TPoint* pts, const int* counts, int polys, int fillMode, TSpanList& out,
                   int y0 = INT32_MIN, int y1 = INT32_MAX);
 
+// What the drawing calls walked on this thread, for tests that check it
+// follows what shows: the steps of cosmetic lines taken. A counter only,
+// reset by the caller.
+struct TDrawWork {
+  Int64 LineSteps = 0;
+};
+TDrawWork& DrawWork();
+
 // Device coordinates stay within 27 bits, as on the platform; figures
 // outside fail instead of overflowing.
 constexpr int kMaxCoord = 1 << 27;

@@ -1,4 +1,9 @@
 #include "platform/vcl/ExtCtrls.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/vcl/Menus.h"
 
 #include "platform/vcl/Forms.h"
@@ -70,20 +75,49 @@ namespace vcl {
 
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width) {
   Canvas->Pen()->SetWidth(1);
-  --Rect.Bottom;
-  --Rect.Right;
-  for (Integer i = 0; i < Width; ++i) {
-    Canvas->Pen()->SetColor(TopColor);
-    Canvas->MoveTo(Rect.Left, Rect.Bottom);
-    Canvas->LineTo(Rect.Left, Rect.Top);
-    Canvas->LineTo(Rect.Right, Rect.Top);
-    Canvas->Pen()->SetColor(BottomColor);
-    Canvas->LineTo(Rect.Right, Rect.Bottom);
-    Canvas->LineTo(Rect.Left - 1, Rect.Bottom);
-    InflateRect(Rect, -1, -1);
+  // Ring i runs along the columns l + i and r - i and the rows t + i and
+  // b - i, worked out wide: a width near the integer limit moves them past
+  // it. A ring none of whose four lies in the clip box shows nothing, so
+  // only the rings that cross the box are drawn: a frame costs what it
+  // shows, not its width.
+  const Int64 l = Rect.Left, t = Rect.Top, r = Int64(Rect.Right) - 1, b = Int64(Rect.Bottom) - 1;
+  const Int64 n = std::max<Integer>(Width, 0);
+  const TRect clip = Canvas->ClipRect();
+  std::vector<std::pair<Int64, Int64>> runs;  // [first, last) ring indexes
+  if (!clip.IsEmpty()) {
+    // side + dir * i inside [lo, hi)
+    auto crossing = [&](Int64 side, Int64 dir, Int64 lo, Int64 hi) {
+      Int64 a = dir > 0 ? lo - side : side - hi + 1, z = dir > 0 ? hi - side : side - lo + 1;
+      a = std::max<Int64>(a, 0);
+      z = std::min(z, n);
+      if (a < z) runs.emplace_back(a, z);
+    };
+    crossing(l, 1, clip.Left, clip.Right);
+    crossing(r, -1, clip.Left, clip.Right);
+    crossing(t, 1, clip.Top, clip.Bottom);
+    crossing(b, -1, clip.Top, clip.Bottom);
+    std::sort(runs.begin(), runs.end());
   }
-  ++Rect.Bottom;
-  ++Rect.Right;
+  auto side = [](Int64 v) { return Integer(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
+  Int64 next = 0;  // the first ring not drawn yet
+  for (const auto& run : runs)
+    for (Int64 i = std::max(run.first, next); i < run.second; ++i) {
+      const Integer L = side(l + i), T = side(t + i), R = side(r - i), B = side(b - i);
+      Canvas->Pen()->SetColor(TopColor);
+      Canvas->MoveTo(L, B);
+      Canvas->LineTo(L, T);
+      Canvas->LineTo(R, T);
+      Canvas->Pen()->SetColor(BottomColor);
+      Canvas->LineTo(R, B);
+      Canvas->LineTo(side(l + i - 1), B);
+      next = i + 1;
+    }
+  if (n > 0) {
+    // Pen and position as the last ring leaves them, drawn or not.
+    Canvas->Pen()->SetColor(BottomColor);
+    Canvas->MoveTo(side(l + n - 2), side(b - n + 1));
+  }
+  Rect = TRect(side(l + n), side(t + n), side(r - n + 1), side(b - n + 1));
 }
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {

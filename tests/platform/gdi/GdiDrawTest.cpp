@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 
+#include "platform/gdi/GdiInternal.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 namespace t_gdi_draw_test {
@@ -628,6 +631,116 @@ TEST(Platform_Gdi, HugeFiguresCostOnlyTheirVisiblePart) {
   DeleteObject(brush);
 }
 
+// A line clipped to a DC covers there the pixels the whole line covers,
+// dashes in step: each random line is drawn on a small DC, with a random
+// clip, and on one that holds all of it.
+TEST(Platform_Gdi, ClippedLinesCoverThePixelsOfTheWholeLine) {
+  constexpr uint32_t kGap = 0x0000FF00u;
+  std::mt19937 rng(51);
+  auto coord = [&] { return int(rng() % 261) - 120; };
+  for (int i = 0; i < 300; ++i) {
+    TPoint a(coord(), coord()), b(coord(), coord());
+    int style = i % 3 == 0 ? PS_SOLID : i % 3 == 1 ? PS_DASH : PS_DASHDOT;
+    RECT clip{int(rng() % 20), int(rng() % 20), 0, 0};
+    clip.Right = clip.Left + 1 + int(rng() % 20);
+    clip.Bottom = clip.Top + 1 + int(rng() % 20);
+    // The dot at (x, y) of the line drawn on a DC whose logical origin is org.
+    auto draw = [&](int w, int h, TPoint org, const RECT* cut) {
+      TDib dib(w, h, kBack);
+      HPEN pen = CreatePen(style, 1, kPenColor);
+      HGDIOBJ old = SelectObject(dib.DC, pen);
+      SetBkColor(dib.DC, RGB(0, 255, 0));
+      SetBkMode(dib.DC, OPAQUE);
+      SetViewportOrgEx(dib.DC, -org.X, -org.Y, nullptr);
+      if (cut) IntersectClipRect(dib.DC, cut->Left, cut->Top, cut->Right, cut->Bottom);
+      MoveToEx(dib.DC, a.X, a.Y, nullptr);
+      LineTo(dib.DC, b.X, b.Y);
+      SelectObject(dib.DC, old);
+      DeleteObject(pen);
+      std::map<std::pair<int, int>, uint32_t> dots;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (dib.At(x, y) != kBack) dots[{x + org.X, y + org.Y}] = dib.At(x, y);
+      return dots;
+    };
+    gdi::DrawWork() = {};
+    auto cut = draw(40, 40, TPoint(0, 0), &clip);
+    Int64 steps = gdi::DrawWork().LineSteps;
+    TPoint lo(std::min(a.X, b.X), std::min(a.Y, b.Y));
+    auto whole = draw(std::abs(a.X - b.X) + 1, std::abs(a.Y - b.Y) + 1, lo, nullptr);
+    std::map<std::pair<int, int>, uint32_t> inside;
+    for (auto& [p, v] : whole)
+      if (p.first >= clip.Left && p.first < clip.Right && p.second >= clip.Top && p.second < clip.Bottom) inside[p] = v;
+    ASSERT_EQ(cut, inside) << a.X << "," << a.Y << " - " << b.X << "," << b.Y << " style " << style;
+    for (auto& [p, v] : cut) ASSERT_TRUE(v == kPenPixel || v == kGap);
+    // Only steps next to the clip box are taken.
+    EXPECT_LE(steps, std::max(clip.Right - clip.Left, clip.Bottom - clip.Top) + 2);
+  }
+}
+
+// Lines and frames reaching the integer limits on a small DC: each row
+// draws, and what shows and the steps taken are checked against a
+// reference that lies near the DC (or nothing, with no step, when nothing
+// can show).
+TEST(Platform_Gdi, LinesAndFramesFarOutsideCostWhatTheyShow) {
+  constexpr int kMin = INT32_MIN, kMax = INT32_MAX, k27 = 1 << 27;
+  auto frame = [](TRect r, int width) {
+    return [r, width](HDC dc) {
+      TCanvas c;
+      c.SetHandle(dc);
+      TRect rc = r;
+      Frame3D(&c, rc, TColor(RGB(255, 0, 0)), TColor(RGB(0, 0, 255)), width);
+      c.SetHandle(nullptr);
+      return rc;
+    };
+  };
+  auto line = [](TPoint a, TPoint b) {
+    return [a, b](HDC dc) {
+      MoveToEx(dc, a.X, a.Y, nullptr);
+      LineTo(dc, b.X, b.Y);
+      return TRect();
+    };
+  };
+  using TDraw = std::function<TRect(HDC)>;
+  struct TRow {
+    const char* Name;
+    TDraw Draw, Reference;  // no reference: nothing shows
+    TRect Rect;             // the rectangle a frame leaves
+  };
+  const TRow rows[] = {
+      {"a line from -2^31 to 2^31 - 1 (outside the device space)", line({kMin, 5}, {kMax, 5}), nullptr, {}},
+      {"a shallow line passing above", line({-k27, -k27 / 2}, {k27, -k27 / 2 + 7}), nullptr, {}},
+      {"a steep line passing to the left", line({-k27 / 2, k27}, {-k27 / 2 + 7, -k27}), nullptr, {}},
+      {"a shallow line passing below, near the DC", line({-k27, 21}, {k27, 23}), nullptr, {}},
+      {"a diagonal across the device space", line({-k27, -k27}, {k27, k27}), line({-2, -2}, {22, 22}), {}},
+      {"a reversed diagonal across the device space", line({k27, k27}, {-k27, -k27}), line({22, 22}, {-2, -2}), {}},
+      {"a frame of the integer range, 2^31 - 1 wide", frame({kMin, kMin, kMax, kMax}, kMax),
+       frame({-21, -21, 20, 20}, 20), {-1, -1, 0, 0}},
+      {"a frame 2^31 - 1 wide around the DC, 2^30 away", frame({-(1 << 30), -(1 << 30), (1 << 30) + 20, (1 << 30) + 20}, kMax),
+       frame({0, 0, 20, 20}, 40), {(1 << 30) - 1, (1 << 30) - 1, -(1 << 30) + 21, -(1 << 30) + 21}},
+      // Its right side would lie past the integers: it stops at their end.
+      {"a frame far to the left, 2^31 - 1 wide", frame({kMin, 0, kMin + 20, 20}, kMax), nullptr,
+       {-1, kMax, kMin, 20 - kMax}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TDib dib(20, 20, kBack), ref(20, 20, kBack);
+    gdi::DrawWork() = {};
+    TRect left = row.Draw(dib.DC);
+    Int64 steps = gdi::DrawWork().LineSteps;
+    if (row.Reference) {
+      gdi::DrawWork() = {};
+      row.Reference(ref.DC);
+      EXPECT_EQ(steps, gdi::DrawWork().LineSteps);
+      EXPECT_GT(steps, 0);
+    } else {
+      EXPECT_EQ(steps, 0);
+    }
+    EXPECT_TRUE(std::equal(dib.Bits, dib.Bits + 400, ref.Bits));
+    EXPECT_EQ(left, row.Rect);
+  }
+}
+
 TEST(Platform_Gdi, DeviceCapsDescribeTheTarget) {
   TDib dib(30, 20);
   EXPECT_EQ(GetDeviceCaps(dib.DC, BITSPIXEL), 32);
@@ -731,6 +844,17 @@ TEST(Platform_Gdi, DrawEdgeAndFrameControls) {
   DrawFrameControl(box.DC, &pb, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
   EXPECT_EQ(PixelToColorRef(box.At(0, 0)), GetSysColor(COLOR_3DDKSHADOW));
   EXPECT_EQ(PixelToColorRef(box.At(19, 11)), GetSysColor(COLOR_3DHILIGHT));
+  // A diagonal edge of a rectangle 2^27 pixels square shows, on a small DC,
+  // the diagonal of the DC's own square.
+  for (UINT diag : {UINT(BF_DIAGONAL_ENDBOTTOMRIGHT), UINT(BF_DIAGONAL_ENDTOPRIGHT)}) {
+    TDib huge(20, 20, kBack), small(20, 20, kBack);
+    bool down = diag == UINT(BF_DIAGONAL_ENDBOTTOMRIGHT);
+    RECT h = down ? RECT{0, 0, 1 << 27, 1 << 27} : RECT{0, 20 - (1 << 27), 1 << 27, 20}, s{0, 0, 20, 20};
+    EXPECT_TRUE(DrawEdge(huge.DC, &h, EDGE_RAISED, diag));
+    DrawEdge(small.DC, &s, EDGE_RAISED, diag);
+    EXPECT_EQ(huge.Changed(kBack), small.Changed(kBack));
+    EXPECT_EQ(small.Changed(kBack).size(), 20u);  // the inner diagonal runs over the outer one
+  }
 }
 
 }  // namespace t_gdi_draw_test

@@ -208,4 +208,34 @@ TEST(Platform_GdiRegion, FillFrameAndInvertRegions) {
   DeleteObject(red);
 }
 
+// A region's frame is the pixels of it with a pixel outside it up to width
+// across or height up or down: checked pixel by pixel against that rule,
+// and for a frame as wide as the device space, which is the whole region
+// on a small DC.
+TEST(Platform_GdiRegion, FrameRgnIsThePixelsNearTheOutside) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  TRgn shape(CreateEllipticRgn(3, 2, 30, 25));
+  TRgn notch(CreateRectRgn(10, 0, 16, 12));
+  CombineRgn(shape, shape, notch, RGN_DIFF);
+  for (auto [w, h] : {std::pair{1, 1}, {3, 0}, {0, 5}, {4, 7}, {13, 2}, {40, 40}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    gditest::TDib dib(34, 28, 0xFF000000u);
+    FrameRgn(dib.DC, shape, red, w, h);
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 34; ++x) {
+        bool rim = false;
+        if (PtInRegion(shape, x, y)) {
+          for (int d = -w; d <= w; ++d) rim = rim || !PtInRegion(shape, x + d, y);
+          for (int d = -h; d <= h; ++d) rim = rim || !PtInRegion(shape, x, y + d);
+        }
+        ASSERT_EQ(dib.At(x, y) == 0x00FF0000u, rim) << x << "," << y;
+      }
+  }
+  gditest::TDib dib(20, 20, 0xFF000000u);
+  TRgn huge(CreateRectRgn(-(1 << 27), -(1 << 27), 1 << 27, 1 << 27));
+  EXPECT_TRUE(FrameRgn(dib.DC, huge, red, 1 << 27, 1 << 27));
+  EXPECT_EQ(dib.Changed(0xFF000000u).size(), 400u);
+  DeleteObject(red);
+}
+
 }  // namespace t_gdi_region_test
