@@ -11,6 +11,7 @@
 #include "graphics/raster/Pix32_LowLevel_qn.h"
 #include "graphics/raster/Pix32_Math_qn.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
+#include "graphics/raster/Pix32_ResamplersInternal.h"
 #include "graphics/raster/Pix32_Transforms_qn.h"
 
 namespace qn {
@@ -311,47 +312,79 @@ void StretchTransfer(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustom
 // ---------------------------------------------------------------------------
 // Kernel mapping
 
-TMappingTable BuildKernelMapping(Integer DstLo, Integer DstHi, Integer ClipLo, Integer ClipHi, Integer SrcLo,
-                                 Integer SrcHi, TCustomKernel* Kernel) {
+namespace {
+
+// One axis of a kernel stretch: the taps of a destination index, worked
+// out when asked for, so that a stretch holds the taps of what it is
+// writing and not those of the whole destination.
+class TKernelAxis {
+ public:
   // A destination may be wider than the integer range (a left edge near its
   // start and a right one past zero): its width and offsets are worked out
   // wide.
-  const Integer SrcW = SrcHi - SrcLo, ClipW = ClipHi - ClipLo;
-  const Int64 DstW = Int64(DstHi) - DstLo;
-  TMappingTable result;
-  if (SrcW <= 0 || ClipW <= 0) return result;
-  if (SrcW == 1) {
-    result.assign(static_cast<size_t>(ClipW), TCluster{{SrcLo, 256}});
-    return result;
+  TKernelAxis(Integer DstLo, Integer DstHi, Integer SrcLo, Integer SrcHi, TCustomKernel* Kernel)
+      : FSrcLo(SrcLo), FSrcHi(SrcHi), FKernel(Kernel) {
+    const Integer SrcW = SrcHi - SrcLo;
+    const Int64 DstW = Int64(DstHi) - DstLo;
+    FDstLo = DstLo;
+    if (SrcW <= 1) return;
+    if (FullEdge) FScale = static_cast<Single>(DstW) / SrcW;
+    else FScale = DstW > 1 ? static_cast<Single>(DstW - 1) / (SrcW - 1) : 0;
+    if (FScale <= 0) return;
+    FWidth = Kernel->GetWidth();
+    FEnlarge = FScale >= 1;
+    FReach = FEnlarge ? FWidth : FWidth / FScale;
   }
-  result.resize(static_cast<size_t>(ClipW));
-  Single scale;
-  if (FullEdge) scale = static_cast<Single>(DstW) / SrcW;
-  else scale = DstW > 1 ? static_cast<Single>(DstW - 1) / (SrcW - 1) : 0;
-  if (scale <= 0) {
-    result.assign(static_cast<size_t>(ClipW), TCluster{{(SrcLo + SrcHi) / 2, 256}});
-    return result;
-  }
-  const Single FW = Kernel->GetWidth();
-  const bool enlarge = scale >= 1;
-  const Single reach = enlarge ? FW : FW / scale;
-  for (Integer i = 0; i < ClipW; ++i) {
-    const Int64 d = Int64(i) - DstLo + ClipLo;
-    const Single c = FullEdge ? (static_cast<Single>(SrcLo) - 0.5f) + (static_cast<Single>(d) + 0.5f) / scale
-                              : static_cast<Single>(SrcLo) + static_cast<Single>(d) / scale;
-    TCluster& cl = result[static_cast<size_t>(i)];
-    const Integer lo = static_cast<Integer>(std::floor(c - reach)), hi = static_cast<Integer>(std::ceil(c + reach));
-    for (Integer J = lo; J <= hi; ++J) {
-      const Single dist = c - static_cast<Single>(J);
-      const Integer w = enlarge ? RoundSingle(Kernel->Filter(dist) * 256)
-                                : RoundSingle(Kernel->Filter(dist * scale) * 256 * scale);
-      if (w != 0) cl.push_back({Clamp(J, SrcLo, SrcHi - 1), w});
+  bool Empty() const { return FSrcHi <= FSrcLo; }
+  // The taps of destination index Pos (absolute), weights summing to 256.
+  void Cluster(Integer Pos, TCluster& cl) const {
+    cl.clear();
+    const Integer SrcW = FSrcHi - FSrcLo;
+    if (SrcW == 1) {
+      cl.push_back({FSrcLo, 256});
+    } else if (FScale <= 0) {
+      cl.push_back({(FSrcLo + FSrcHi) / 2, 256});
+    } else {
+      const Int64 d = Int64(Pos) - FDstLo;
+      const Single c = FullEdge ? (static_cast<Single>(FSrcLo) - 0.5f) + (static_cast<Single>(d) + 0.5f) / FScale
+                                : static_cast<Single>(FSrcLo) + static_cast<Single>(d) / FScale;
+      const Integer lo = static_cast<Integer>(std::floor(c - FReach)), hi = static_cast<Integer>(std::ceil(c + FReach));
+      for (Integer J = lo; J <= hi; ++J) {
+        const Single dist = c - static_cast<Single>(J);
+        const Integer w = FEnlarge ? RoundSingle(FKernel->Filter(dist) * 256)
+                                   : RoundSingle(FKernel->Filter(dist * FScale) * 256 * FScale);
+        if (w != 0) cl.push_back({Clamp(J, FSrcLo, FSrcHi - 1), w});
+      }
+      if (cl.empty()) cl.push_back({Clamp(static_cast<Integer>(std::floor(c)), FSrcLo, FSrcHi - 1), 256});
+      Integer sum = 0;
+      for (const auto& t : cl) sum += t.Weight;
+      cl[(cl.size() - 1) / 2].Weight -= sum - 256;
     }
-    if (cl.empty()) cl.push_back({Clamp(static_cast<Integer>(std::floor(c)), SrcLo, SrcHi - 1), 256});
-    Integer sum = 0;
-    for (const auto& t : cl) sum += t.Weight;
-    cl[(cl.size() - 1) / 2].Weight -= sum - 256;
+    StretchWork().Taps += Int64(cl.size());
   }
+
+ private:
+  Integer FSrcLo, FSrcHi, FDstLo = 0;
+  TCustomKernel* FKernel;
+  Single FScale = 0, FWidth = 0, FReach = 0;
+  bool FEnlarge = false;
+};
+
+}  // namespace
+
+TStretchWork& StretchWork() {
+  thread_local TStretchWork work;
+  return work;
+}
+
+TMappingTable BuildKernelMapping(Integer DstLo, Integer DstHi, Integer ClipLo, Integer ClipHi, Integer SrcLo,
+                                 Integer SrcHi, TCustomKernel* Kernel) {
+  const Integer ClipW = ClipHi - ClipLo;
+  TMappingTable result;
+  const TKernelAxis axis(DstLo, DstHi, SrcLo, SrcHi, Kernel);
+  if (axis.Empty() || ClipW <= 0) return result;
+  result.resize(static_cast<size_t>(ClipW));
+  for (Integer i = 0; i < ClipW; ++i) axis.Cluster(ClipLo + i, result[static_cast<size_t>(i)]);
   return result;
 }
 
@@ -364,38 +397,34 @@ void LinearStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
   DstClip = Intersect(Intersect(DstClip, Dst->BoundsRect()), DstRect);
   if (IsEmpty(DstClip)) return;
   TTransferEMMSGuard emms;
-  // One axis: the left (upper) source index and its weight per clip index.
-  auto buildMap = [](Integer ClipLo, Integer ClipHi, Integer DstLo, Int64 DstW, Integer SrcLo, Integer SrcHi,
-                     Integer SrcSize) {
-    const Integer SrcW = SrcHi - SrcLo, n = ClipHi - ClipLo;
-    std::vector<TPointRec> map(static_cast<size_t>(n));
-    for (Integer i = 0; i < n; ++i) {
-      Single x;
-      if (FullEdge) {
-        const Single f = static_cast<Single>(SrcW) / DstW;
-        x = (static_cast<Single>(SrcLo) - 0.5f) + (static_cast<Single>(Int64(i) + ClipLo - DstLo) + 0.5f) * f;
-      } else {
-        const Single f = DstW > 1 ? static_cast<Single>(SrcW - 1) / (DstW - 1) : 0;
-        x = static_cast<Single>(SrcLo) + static_cast<Single>(Int64(i) + ClipLo - DstLo) * f;
-      }
-      if (x < 0) x = 0;
-      if (x > static_cast<Single>(SrcSize - 1)) x = static_cast<Single>(SrcSize - 1);
-      const Single fl = std::floor(x);
-      map[static_cast<size_t>(i)] = {static_cast<Integer>(fl), 256 - RoundSingle((x - fl) * 256)};
+  // One axis: the left (upper) source index and its weight for a
+  // destination index. Entries reach the last source index only as the
+  // right neighbour of the one before (x grows with the index).
+  auto entry = [](Integer Pos, Integer DstLo, Int64 DstW, Integer SrcLo, Integer SrcHi, Integer SrcSize) {
+    const Integer SrcW = SrcHi - SrcLo;
+    Single x;
+    if (FullEdge) {
+      const Single f = static_cast<Single>(SrcW) / DstW;
+      x = (static_cast<Single>(SrcLo) - 0.5f) + (static_cast<Single>(Int64(Pos) - DstLo) + 0.5f) * f;
+    } else {
+      const Single f = DstW > 1 ? static_cast<Single>(SrcW - 1) / (DstW - 1) : 0;
+      x = static_cast<Single>(SrcLo) + static_cast<Single>(Int64(Pos) - DstLo) * f;
     }
-    // The last column is reached as the right neighbour of the one before.
-    for (Integer i = n - 1; i >= 0; --i) {
-      auto& e = map[static_cast<size_t>(i)];
-      if (e.Pos < SrcHi - 1) break;
-      e.Pos = SrcHi - 2;
-      e.Weight = 0;
-    }
-    return map;
+    if (x < 0) x = 0;
+    if (x > static_cast<Single>(SrcSize - 1)) x = static_cast<Single>(SrcSize - 1);
+    const Single fl = std::floor(x);
+    TPointRec e{static_cast<Integer>(fl), 256 - RoundSingle((x - fl) * 256)};
+    if (e.Pos >= SrcHi - 1) e = {SrcHi - 2, 0};
+    return e;
   };
-  const auto mapX = buildMap(DstClip.Left, DstClip.Right, DstRect.Left, Int64(DstRect.Right) - DstRect.Left, SrcRect.Left,
-                             SrcRect.Right, Src->Width());
-  const auto mapY = buildMap(DstClip.Top, DstClip.Bottom, DstRect.Top, Int64(DstRect.Bottom) - DstRect.Top, SrcRect.Top,
-                             SrcRect.Bottom, Src->Height());
+  const Int64 dstW = Int64(DstRect.Right) - DstRect.Left, dstH = Int64(DstRect.Bottom) - DstRect.Top;
+  // The columns' entries are held, one per clip column; a row's is worked
+  // out when the row is written.
+  std::vector<TPointRec> mapX(static_cast<size_t>(DstClip.Right - DstClip.Left));
+  for (size_t i = 0; i < mapX.size(); ++i)
+    mapX[i] = entry(DstClip.Left + Integer(i), DstRect.Left, dstW, SrcRect.Left, SrcRect.Right, Src->Width());
+  StretchWork().Taps += Int64(mapX.size());
+  StretchWork().TapsHeld = std::max(StretchWork().TapsHeld, Int64(mapX.size()) + 1);
   const TPixelWriter write(Src, CombineOp, CombineCallBack);
   TInterpolatorProc* interp = Interpolator;
   const Integer w = DstClip.Right - DstClip.Left;
@@ -405,7 +434,8 @@ void LinearStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
   const bool rowBlend = CombineOp == TDrawMode::dmBlend && interp == Interpolator_SSE2 && Src->MasterAlpha() >= 255;
   std::vector<TColor32> rowBuf(rowBlend ? static_cast<size_t>(w) : 0);
   for (Integer j = 0; j < DstClip.Bottom - DstClip.Top; ++j) {
-    const TPointRec ey = mapY[static_cast<size_t>(j)];
+    const TPointRec ey = entry(DstClip.Top + j, DstRect.Top, dstH, SrcRect.Top, SrcRect.Bottom, Src->Height());
+    ++StretchWork().Taps;
     const TColor32* row0 = Src->GetScanLine(ey.Pos);
     const TColor32* row1 = row0 + Src->Width();
     PColor32 d = Dst->GetPixelPtr(DstClip.Left, DstClip.Top + j);
@@ -437,20 +467,29 @@ void KernelStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
   if (CombineOp == TDrawMode::dmBlend && Src->MasterAlpha() == 0) return;
   DstClip = Intersect(Intersect(DstClip, Dst->BoundsRect()), DstRect);
   if (IsEmpty(DstClip)) return;
-  const TMappingTable mapX =
-      BuildKernelMapping(DstRect.Left, DstRect.Right, DstClip.Left, DstClip.Right, SrcRect.Left, SrcRect.Right, Kernel);
-  const TMappingTable mapY =
-      BuildKernelMapping(DstRect.Top, DstRect.Bottom, DstClip.Top, DstClip.Bottom, SrcRect.Top, SrcRect.Bottom, Kernel);
-  if (mapX.empty() || mapY.empty()) return;
+  const TKernelAxis axisX(DstRect.Left, DstRect.Right, SrcRect.Left, SrcRect.Right, Kernel);
+  const TKernelAxis axisY(DstRect.Top, DstRect.Bottom, SrcRect.Top, SrcRect.Bottom, Kernel);
+  if (axisX.Empty() || axisY.Empty()) return;
   TTransferEMMSGuard emms;
+  // The columns' taps are held, all in one array (column i's from
+  // startX[i]); a row's are worked out when the row is written.
+  const Integer w = DstClip.Right - DstClip.Left;
+  std::vector<TPointRec> tapsX;
+  std::vector<size_t> startX(static_cast<size_t>(w) + 1);
+  TCluster cl;
+  for (Integer i = 0; i < w; ++i) {
+    axisX.Cluster(DstClip.Left + i, cl);
+    startX[static_cast<size_t>(i)] = tapsX.size();
+    tapsX.insert(tapsX.end(), cl.begin(), cl.end());
+  }
+  startX[static_cast<size_t>(w)] = tapsX.size();
   // The buffer spans every tap of every column: with kernels that vanish at
   // whole pixels, an early cluster may start to the right of a later one.
-  Integer lo = mapX.front().front().Pos, hi = lo;
-  for (const auto& cl : mapX)
-    for (const auto& t : cl) {
-      if (t.Pos < lo) lo = t.Pos;
-      if (t.Pos > hi) hi = t.Pos;
-    }
+  Integer lo = tapsX.front().Pos, hi = lo;
+  for (const auto& t : tapsX) {
+    if (t.Pos < lo) lo = t.Pos;
+    if (t.Pos > hi) hi = t.Pos;
+  }
   const size_t n = static_cast<size_t>(hi - lo + 1);
   std::vector<Integer> buf(n * 4);
   const bool rangeCheck = Kernel->RangeCheck();
@@ -459,9 +498,10 @@ void KernelStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
     if (rangeCheck) s = s < 0 ? 0 : s > 0xFF0000 ? 0xFF0000 : s;
     return (static_cast<Cardinal>(s) >> 16) & 0xFF;
   };
-  const Integer w = DstClip.Right - DstClip.Left;
+  TCluster cy;
   for (Integer j = 0; j < DstClip.Bottom - DstClip.Top; ++j) {
-    const TCluster& cy = mapY[static_cast<size_t>(j)];
+    axisY.Cluster(DstClip.Top + j, cy);
+    StretchWork().TapsHeld = std::max(StretchWork().TapsHeld, Int64(tapsX.size() + cy.size()));
     std::fill(buf.begin(), buf.end(), 0);
     for (const auto& t : cy) {
       const Byte* s = reinterpret_cast<const Byte*>(Src->GetPixelPtr(lo, t.Pos));
@@ -472,7 +512,8 @@ void KernelStretch(TCustomBitmap32* Dst, TRect DstRect, TRect DstClip, TCustomBi
     PColor32 d = Dst->GetPixelPtr(DstClip.Left, DstClip.Top + j);
     for (Integer i = 0; i < w; ++i) {
       Integer sb = 0, sg = 0, sr = 0, sa = 0;
-      for (const auto& t : mapX[static_cast<size_t>(i)]) {
+      for (size_t k = startX[static_cast<size_t>(i)]; k < startX[static_cast<size_t>(i) + 1]; ++k) {
+        const TPointRec& t = tapsX[k];
         const Integer* e = &buf[static_cast<size_t>(t.Pos - lo) * 4];
         sb += e[0] * t.Weight;
         sg += e[1] * t.Weight;

@@ -7,6 +7,7 @@
 
 #include "graphics/raster/Pix32_Blend_qn.h"
 #include "graphics/raster/Pix32_Resamplers_qn.h"
+#include "graphics/raster/Pix32_ResamplersInternal.h"
 #include "graphics/raster/Pix32_Transforms_qn.h"
 
 namespace t_pix32_transfers_test {
@@ -467,6 +468,45 @@ TEST(Pix32_Resamplers_qn, ClippedStretchesMatchTheWholeStretch) {
     }
   }
   FullEdge = saved;
+}
+
+// A bitmap drawn into a rectangle far larger than its target: each row
+// (a resampler, with its kernel) stretches a flat source into ten million
+// pixels square, of which a column or a row of the target shows. The taps
+// worked out and held follow the target, not the rectangle.
+TEST(Pix32_Resamplers_qn, StretchesIntoAHugeRectangleCostWhatTheyWrite) {
+  struct TRow {
+    const char* Name;
+    const char16_t *Resampler, *Kernel;
+  };
+  const TRow rows[] = {
+      {"nearest", u"TNearestResampler", nullptr},
+      {"linear", u"TLinearResampler", nullptr},
+      {"draft", u"TDraftResampler", nullptr},
+      {"box kernel", u"TKernelResampler", u"TBoxKernel"},
+      {"Lanczos kernel", u"TKernelResampler", u"TLanczosKernel"},
+      {"Mitchell kernel", u"TKernelResampler", u"TMitchellKernel"},
+  };
+  for (const TRow& row : rows) {
+    TCustomBitmap32 src;
+    src.SetSize(100, 2);
+    src.Clear(0xFF336699u);
+    src.SetResamplerClassName(row.Resampler);
+    if (row.Kernel) dynamic_cast<TKernelResampler*>(src.Resampler())->SetKernelClassName(row.Kernel);
+    for (auto [w, h] : {std::pair{1, 100000}, std::pair{100000, 1}}) {
+      SCOPED_TRACE(testing::Message() << row.Name << " " << w << "x" << h);
+      TCustomBitmap32 dst;
+      dst.SetSize(w, h);
+      dst.Clear(0);
+      StretchWork() = {};
+      src.DrawTo(&dst, TRect(0, 0, 10000000, 10000000));
+      const TStretchWork work = StretchWork();
+      for (Integer i = 0; i < w * h; ++i) ASSERT_EQ(dst.Bits()[i], 0xFF336699u) << i;
+      // A few taps a pixel of the target's side and a row's worth at most.
+      EXPECT_LE(work.Taps, 8 * Int64(w + h));
+      EXPECT_LE(work.TapsHeld, 8 * Int64(w + 1));
+    }
+  }
 }
 
 TEST(Pix32_Resamplers_qn, StretchCombineModesAndMeasuring) {
