@@ -6,6 +6,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Forms.h"
+#include "skin/foundation/uQnComm.h"
 
 namespace qn {
 
@@ -373,11 +374,18 @@ void TCustomQuarnScrollMsgBar::Prev() {
 void TCustomQuarnScrollMsgBar::Slide(Integer Target, bool Up) {
   const Integer H = Height();
   // At least one step: with none the incoming item would stay parked. At
-  // most one per pixel of the way: more would move nothing anyone sees, and
-  // a count out of all proportion would hold the loop (and its values) for
-  // ever.
-  const Integer N = static_cast<Integer>(std::clamp<Int64>(FAnimateStep, 1, std::max<Int64>(1, H) + 1));
-  const TResultArray V = TQnAnimateEasing::GenerateValues(H, N, GetAnimateEasing());
+  // most one per pixel of the way that can show, the bar's height held to
+  // its monitor's: more would move nothing anyone sees, and a count out of
+  // all proportion would hold the loop for ever.
+  const TRect Monitor = GetMonitorWorkArea(HandleAllocated() ? Handle() : nullptr, false);
+  const Int64 Shown = std::min<Int64>(H, Int64(Monitor.Bottom) - Monitor.Top);
+  const Integer N = static_cast<Integer>(std::clamp<Int64>(FAnimateStep, 1, std::max<Int64>(1, Shown) + 1));
+  // The easing table's value I, worked out when its step is drawn rather
+  // than held for every step.
+  const TEasingType Easing = GetAnimateEasing();
+  auto V = [&](Integer I) {
+    return TQnAnimateEasing::Ease(Easing, static_cast<Extended>(I) / N, 0, static_cast<Extended>(H), 1);
+  };
   const double Dir = Up ? 1.0 : -1.0;
 
   const std::weak_ptr<bool> Bar = FAlive;
@@ -389,8 +397,8 @@ void TCustomQuarnScrollMsgBar::Slide(Integer Target, bool Up) {
 
   bool Broken = false;
   for (Integer S = N - 1; S >= 0; --S) {
-    const double VOut = V[static_cast<size_t>(N - 1 - S)];
-    const double VIn = V[static_cast<size_t>(S)];
+    const double VOut = V(N - 1 - S);
+    const double VIn = V(S);
     if (Out) Place(Out, Out->OriginalY() - Dir * (VOut + (S == 0 ? H + 1 : 0)));
     if (In) Place(In, S == 0 ? In->OriginalY() : In->OriginalY() + Dir * VIn);
     SlideStepMessages();
@@ -409,7 +417,7 @@ void TCustomQuarnScrollMsgBar::Slide(Integer Target, bool Up) {
   }
   if (Broken) {
     // The survivor goes straight to where the slide would have left it.
-    if (Out) Place(Out, Out->OriginalY() - Dir * (H + 1 + V.back()));
+    if (Out) Place(Out, Out->OriginalY() - Dir * (H + 1 + V(N - 1)));
     if (In) Place(In, In->OriginalY());
   }
   // Items deleted meanwhile may have moved the incoming one.

@@ -11,6 +11,7 @@
 #include "skin/controls/uQuarnPanel.h"
 #include "skin/extended/uQuarnImageSlider.h"
 #include "skin/extended/uQuarnScrollMsgBar.h"
+#include "skin/foundation/uQnComm.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
 #include "tests/skin/extended/SliderTestSupport.h"
 
@@ -405,6 +406,27 @@ TEST_F(uQuarnScrollMsgBar, ControlsTakeOutOfRangeValues) {
          // One slide, of a step for each pixel of the way, brought the
          // first item in.
          EXPECT_EQ(B->Steps.size(), size_t(B->Height() + 1));
+         EXPECT_EQ(B->ItemIndex(), 0);
+       }},
+      {"message bar Height and AnimateStep 2^31 - 1",
+       [this] {
+         TProbeBar* B = Bar(2);
+         B->SetAutoScroll(false);
+         B->SetBounds(20, 20, 350, 2147483647);
+         B->SetAnimateStep(2147483647);
+         B->Next();
+         // A step for each pixel of the way its monitor can show, each
+         // where the easing table of that many steps puts it.
+         const TRect M = GetMonitorWorkArea(B->Handle(), false);
+         const Integer N = M.Height() + 1;
+         ASSERT_EQ(B->Steps.size(), size_t(N));
+         const TResultArray V = TQnAnimateEasing::GenerateValues(B->Height(), N, TEasingType::etQuadEaseIn);
+         for (Integer K : {0, 1, N / 2, N - 2}) {
+           SCOPED_TRACE(K);
+           const double Want = B->GetItem(0)->OriginalY() + V[size_t(N - 1 - K)];
+           EXPECT_NEAR(B->Steps[size_t(K)].Tops[0], Want, 1e-6 * Want);  // placed in single precision
+         }
+         EXPECT_EQ(B->Steps.back().Tops[0], Single(B->GetItem(0)->OriginalY()));
          EXPECT_EQ(B->ItemIndex(), 0);
        }},
       {"message bar Margins.Top 2^31 - 1 with AlignWithMargins, and of the largest height",
