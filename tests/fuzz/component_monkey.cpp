@@ -10,7 +10,8 @@
 //   [1] companion class, the same way
 //   [2] flags: 1 skins the form (a TQuarnForm first), 2 creates the companion,
 //       4 puts a platform image list on the form, 16 makes every notify
-//       event of the subject and the companion raise, 64 makes op 18 a
+//       event of the subject and the companion raise, 32 makes the
+//       companion a platform panel (TPanel) instead, 64 makes op 18 a
 //       modal loop (below)
 //   then ops, each an opcode byte (modulo kOpCount) and its arguments:
 //    0 move    P            1 click   B P            2 drag   P P
@@ -31,7 +32,7 @@
 //   C picks 1, 3, 10, 100 or 2000 items (modulo 5; 8000 in all at most),
 //   added in one update unless bit 7 is set (a list view's items too; a
 //   page control gets that many sheets, 40 at most; a menu that many
-//   items). B a byte (button, or
+//   items; a message bar that many messages). B a byte (button, or
 //   form state), S8 a signed byte, VK a key code, N a
 //   length byte (0-31; 255 gives 4000 units of the following unit), W a byte
 //   whose bit 0 picks subject (0) or companion (1), bit 2 its innermost last
@@ -41,8 +42,8 @@
 //   of writable properties, sub-objects included), V the value: for ordinals
 //   and floats an I, for strings N U16*N, for references a byte choosing
 //   nil, the form, the subject, the companion or the image list. With
-//   QN_MONKEY_PROPS set the replay lists the subject's properties by number
-//   (with their TTypeKind).
+//   QN_MONKEY_PROPS set the replay lists the subject's and the companion's
+//   properties by number (with their TTypeKind).
 //   A modal op: M bits 0-1 pick a skinned message box (0, the text as its
 //   title and text, icon bits 2-4, buttons bits 5-7), a dialog holding a
 //   new component of the subject's class (1) or that dialog with a message
@@ -78,10 +79,12 @@
 #include "platform/ide/DesignIntf.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "skin/controls/uQuarnTips.h"
+#include "skin/extended/uQuarnScrollMsgBar.h"
 #include "skin/extended/uQuarnMarker.h"
 #include "skin/extended/uQuarnMessageBox.h"
 #include "skin/forms/uQuarnForm.h"
@@ -366,6 +369,10 @@ struct TMonkey {
       }
       return;
     }
+    if (auto* bar = dynamic_cast<qn::TCustomQuarnScrollMsgBar*>(target)) {
+      for (Integer i = 0; i < n; ++i) bar->AddItem()->Text()->SetText(u"Message " + IntToStr(i));
+      return;
+    }
     if (auto* view = dynamic_cast<TCustomListView*>(target)) {
       TListItems* items = view->Items();
       if (batch) items->BeginUpdate();
@@ -579,7 +586,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.Form->SetBounds(40, 40, 560, 420);
     if (flags & 1) m.Make(qn::TQuarnForm::StaticClass());
     m.Subject = m.Make(subject);
-    if (flags & 2) m.Companion = m.Make(companion);
+    if (flags & 2) m.Companion = m.Make((flags & 32) ? TComponentClass(TPanel::StaticClass()) : companion);
     if (flags & 4) {
       m.Images = new TImageList(m.Form);
       TBitmap icon;
@@ -587,14 +594,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       m.Images->Add(&icon, nullptr);
     }
     // Writing a seed needs the numbers of the properties op 13 picks from.
-    if (std::getenv("QN_MONKEY_PROPS")) {
-      std::vector<TProp> props;
-      Flatten(m.Subject, props, 0);
-      for (size_t i = 0; i < props.size(); ++i)
-        std::printf("%s %zu %s.%s %d\n", ToUtf8(m.Subject->ClassName()).c_str(), i,
-                    ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str(),
-                    int(props[i].Info->Kind()));
-    }
+    if (std::getenv("QN_MONKEY_PROPS"))
+      for (TComponent* c : {m.Subject, m.Companion}) {
+        if (!c) continue;
+        std::vector<TProp> props;
+        Flatten(c, props, 0);
+        for (size_t i = 0; i < props.size(); ++i)
+          std::printf("%s %zu %s.%s %d\n", ToUtf8(c->ClassName()).c_str(), i,
+                      ToUtf8(props[i].Instance->ClassName()).c_str(), ToUtf8(props[i].Info->Name()).c_str(),
+                      int(props[i].Info->Kind()));
+      }
     m.Form->Show();
   });
   if (made && (flags & 16)) Guarded([&] {
