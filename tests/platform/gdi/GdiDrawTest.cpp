@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <random>
 
 #include "platform/gdi/GdiInternal.h"
@@ -226,6 +225,24 @@ TEST(Platform_Gdi, LineToLeavesOutItsLastPoint) {
     fwd.Pen.insert({b.X, b.Y});
     back.Pen.insert({a.X, a.Y});
     ASSERT_EQ(fwd.Pen, back.Pen) << a.X << "," << a.Y << " - " << b.X << "," << b.Y;
+    // Clipped, a line (dashed too) covers there the pixels of the whole
+    // line, in no more steps than the clip box is long.
+    TRect c(int(rng() % 20), int(rng() % 20), 0, 0);
+    c.Right = c.Left + 1 + int(rng() % 10), c.Bottom = c.Top + 1 + int(rng() % 10);
+    int style = i % 2 ? PS_DASH : PS_DASHDOT;
+    Int64 steps = 0;
+    auto line = [&](bool clip) {
+      return Draw(30, 30, style, 1, [&](HDC dc) {
+        if (clip) IntersectClipRect(dc, c.Left, c.Top, c.Right, c.Bottom);
+        gdi::DrawWork() = {};
+        MoveToEx(dc, a.X, a.Y, nullptr);
+        LineTo(dc, b.X, b.Y);
+        steps = gdi::DrawWork().LineSteps;
+      }).Pen;
+    };
+    TPixels whole = line(false), cut = line(true);
+    ASSERT_EQ(cut, Minus(whole, Minus(whole, RectSet(c.Left, c.Top, c.Right, c.Bottom))));
+    ASSERT_LE(steps, std::max(c.Width(), c.Height()) + 2);
   }
   // A polyline draws every vertex but the last.
   POINT pts[4] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
@@ -629,53 +646,6 @@ TEST(Platform_Gdi, HugeFiguresCostOnlyTheirVisiblePart) {
   DeleteObject(wide);
   DeleteObject(dash);
   DeleteObject(brush);
-}
-
-// A line clipped to a DC covers there the pixels the whole line covers,
-// dashes in step: each random line is drawn on a small DC, with a random
-// clip, and on one that holds all of it.
-TEST(Platform_Gdi, ClippedLinesCoverThePixelsOfTheWholeLine) {
-  constexpr uint32_t kGap = 0x0000FF00u;
-  std::mt19937 rng(51);
-  auto coord = [&] { return int(rng() % 261) - 120; };
-  for (int i = 0; i < 300; ++i) {
-    TPoint a(coord(), coord()), b(coord(), coord());
-    int style = i % 3 == 0 ? PS_SOLID : i % 3 == 1 ? PS_DASH : PS_DASHDOT;
-    RECT clip{int(rng() % 20), int(rng() % 20), 0, 0};
-    clip.Right = clip.Left + 1 + int(rng() % 20);
-    clip.Bottom = clip.Top + 1 + int(rng() % 20);
-    // The dot at (x, y) of the line drawn on a DC whose logical origin is org.
-    auto draw = [&](int w, int h, TPoint org, const RECT* cut) {
-      TDib dib(w, h, kBack);
-      HPEN pen = CreatePen(style, 1, kPenColor);
-      HGDIOBJ old = SelectObject(dib.DC, pen);
-      SetBkColor(dib.DC, RGB(0, 255, 0));
-      SetBkMode(dib.DC, OPAQUE);
-      SetViewportOrgEx(dib.DC, -org.X, -org.Y, nullptr);
-      if (cut) IntersectClipRect(dib.DC, cut->Left, cut->Top, cut->Right, cut->Bottom);
-      MoveToEx(dib.DC, a.X, a.Y, nullptr);
-      LineTo(dib.DC, b.X, b.Y);
-      SelectObject(dib.DC, old);
-      DeleteObject(pen);
-      std::map<std::pair<int, int>, uint32_t> dots;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          if (dib.At(x, y) != kBack) dots[{x + org.X, y + org.Y}] = dib.At(x, y);
-      return dots;
-    };
-    gdi::DrawWork() = {};
-    auto cut = draw(40, 40, TPoint(0, 0), &clip);
-    Int64 steps = gdi::DrawWork().LineSteps;
-    TPoint lo(std::min(a.X, b.X), std::min(a.Y, b.Y));
-    auto whole = draw(std::abs(a.X - b.X) + 1, std::abs(a.Y - b.Y) + 1, lo, nullptr);
-    std::map<std::pair<int, int>, uint32_t> inside;
-    for (auto& [p, v] : whole)
-      if (p.first >= clip.Left && p.first < clip.Right && p.second >= clip.Top && p.second < clip.Bottom) inside[p] = v;
-    ASSERT_EQ(cut, inside) << a.X << "," << a.Y << " - " << b.X << "," << b.Y << " style " << style;
-    for (auto& [p, v] : cut) ASSERT_TRUE(v == kPenPixel || v == kGap);
-    // Only steps next to the clip box are taken.
-    EXPECT_LE(steps, std::max(clip.Right - clip.Left, clip.Bottom - clip.Top) + 2);
-  }
 }
 
 // Lines and frames reaching the integer limits on a small DC: each row

@@ -208,10 +208,8 @@ TEST(Platform_GdiRegion, FillFrameAndInvertRegions) {
   DeleteObject(red);
 }
 
-// A region's frame is the pixels of it with a pixel outside it up to width
-// across or height up or down: checked pixel by pixel against that rule,
-// and for a frame as wide as the device space, which is the whole region
-// on a small DC.
+// A region's frame: its pixels with one outside it up to width across or
+// height up or down; as wide as the device space, the whole region.
 TEST(Platform_GdiRegion, FrameRgnIsThePixelsNearTheOutside) {
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   TRgn shape(CreateEllipticRgn(3, 2, 30, 25));
