@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -497,6 +498,26 @@ class TTextToBinary {
     ConvertValue(depth + 1);
   }
 
+  // The binary writer spells an infinity or a NaN "INF", "-INF" and "NAN",
+  // with the suffix of its type, as it spells every other float: they read
+  // back as the values they were, so a form holding one stays readable.
+  bool WriteSpecialFloat(const String& name, bool negative) {
+    if (name.size() < 3 || name.size() > 4) return false;
+    const String base = name.substr(0, 3);
+    const Char suffix = name.size() == 4 ? name[3] : Char(0);
+    Extended v;
+    if (base == u"INF") v = std::numeric_limits<Extended>::infinity();
+    else if (base == u"NAN" && !negative) v = std::numeric_limits<Extended>::quiet_NaN();
+    else return false;
+    if (negative) v = -v;
+    switch (suffix) {
+      case 0: FW.WriteFloat(v); return true;
+      case u's': FW.WriteSingle(static_cast<Single>(v)); return true;
+      case u'd': FW.WriteDate(static_cast<TDateTime>(v)); return true;
+      default: return false;
+    }
+  }
+
   void ConvertValue(int depth) {
     Depth(depth);
     switch (FP.Token()) {
@@ -543,8 +564,18 @@ class TTextToBinary {
         }
         FP.NextToken();
         return;
+      case '-':
+        // Only an infinity has a sign before a name.
+        FP.NextToken();
+        if (FP.Token() != toSymbol || !WriteSpecialFloat(FP.TokenString(), true)) FP.Error(u"Invalid property value");
+        FP.NextToken();
+        return;
       case '.':
       case toSymbol: {
+        if (FP.Token() == toSymbol && WriteSpecialFloat(FP.TokenString(), false)) {
+          FP.NextToken();
+          return;
+        }
         String ident = FP.TokenComponentIdent();
         if (ident.size() > 255) FP.Error(u"Identifier too long");
         FW.WriteIdent(ident);

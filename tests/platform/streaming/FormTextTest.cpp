@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <random>
 
 #include "tests/common/TestSupport.h"
@@ -285,6 +287,60 @@ TEST_F(Platform_FormText, FloatsSurviveTheTextForm) {
     r.ReadStr();
     ASSERT_EQ(r.ReadSingle(), s) << text;
     ASSERT_EQ(back, bin) << text;
+  }
+  // Infinities and NaN, which setters take: the text the writer spells for
+  // them reads back as the same values of the same types.
+  const Extended inf = std::numeric_limits<Extended>::infinity(), nan = std::numeric_limits<Extended>::quiet_NaN();
+  for (Extended v : {inf, -inf, nan}) {
+    TMemoryStream ms;
+    {
+      TWriter w(&ms);
+      w.WriteSignature();
+      w.WriteStr(u"T");
+      w.WriteStr(u"");
+      w.WriteStr(u"X");
+      w.WriteFloat(v);
+      w.WriteStr(u"D");
+      w.WriteDate(static_cast<TDateTime>(v));
+      w.WriteStr(u"S");
+      w.WriteSingle(static_cast<Single>(v));
+      w.WriteListEnd();
+      w.WriteListEnd();
+    }
+    std::string bin(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+    std::string text = BinaryToText(bin);
+    const std::string name = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
+    EXPECT_NE(text.find("X = " + name + "\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("D = " + name + "d\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("S = " + name + "s\r\n"), std::string::npos) << text;
+    ASSERT_EQ(TextToBinary(text), bin) << text;
+  }
+  // A component holding them is written and read back whole.
+  {
+    TWidget w(nullptr);
+    w.SetName(u"W");
+    w.SetRatio(-static_cast<double>(inf));
+    w.SetScale(static_cast<float>(1e39));
+    w.SetWhen(static_cast<double>(nan));
+    const std::string text = ComponentToText(&w);
+    std::unique_ptr<TComponent> c(LoadText(text));
+    auto* back = dynamic_cast<TWidget*>(c.get());
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(back->Ratio(), -static_cast<double>(inf));
+    EXPECT_EQ(back->Scale(), static_cast<float>(inf));
+    EXPECT_TRUE(std::isnan(back->When()));
+    EXPECT_EQ(ComponentToText(back), text);
+  }
+  // Names that only look like them stay names; a sign before any other
+  // name is no value.
+  for (const char* value : {"INFINITY", "NANs2", "INFx", "Inf"}) {
+    std::string text = Lines({"object A: TB", std::string("  X = ").append(value).c_str(), "end"});
+    std::string bin = TextToBinary(text);
+    EXPECT_EQ(BinaryToText(bin), text) << value;
+  }
+  for (const char* value : {"-NAN", "-Foo", "-INFINITY", "-"}) {
+    std::string text = Lines({"object A: TB", std::string("  X = ").append(value).c_str(), "end"});
+    EXPECT_THROW(TextToBinary(text), EParserError) << value;
   }
 }
 
