@@ -13,6 +13,8 @@ namespace qn {
 
 namespace {
 Int64 WholeDay(TDateTime D) { return Trunc(D); }
+constexpr TDateTime kFirstDay = -693593;  // 0001-01-01
+constexpr TDateTime kLastDay = 2958465;   // 9999-12-31
 // A bound must be a day the calendar can show (0 opens the end): anything
 // else raises the platform's "Invalid date value" before a field changes.
 void CheckCalendarBound(TDate Value) {
@@ -219,6 +221,13 @@ void TQuarnCalendar::UpdateCells() {
         c.Date = first + (col - firstCol);
         c.IsValidDayOfMonth = false;
       }
+      // Before 0001-01-01 and after 9999-12-31 there is no day to show:
+      // those cells stay blank and take no hover or click.
+      if (WholeDay(c.Date) < WholeDay(kFirstDay) || WholeDay(c.Date) > WholeDay(kLastDay)) {
+        c.Text = String();
+        c.Disabled = true;
+        continue;
+      }
       c.Text = IntToStr(Integer(DayOf(c.Date)));
       c.Disabled = OutOfRange(WholeDay(c.Date));
     }
@@ -269,10 +278,7 @@ void TQuarnCalendar::StepFocus(Integer Days) {
   TDateTime from;
   if (!TryEncodeDate(FYear, FMonth, FFocusDay, from)) return;
   const Int64 to = WholeDay(from) + Days;
-  TDateTime first, last;
-  TryEncodeDate(1, 1, 1, first);
-  TryEncodeDate(9999, 12, 31, last);
-  if (to < WholeDay(first) || to > WholeDay(last) || OutOfRange(to)) return;
+  if (to < WholeDay(kFirstDay) || to > WholeDay(kLastDay) || OutOfRange(to)) return;
   Word y, m, d;
   DecodeDate(TDateTime(to), y, m, d);
   FYear = y;

@@ -1,5 +1,8 @@
 #include "skin/extended/uQuarnDatetimePicker.h"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/rtl/ComStrs.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/vcl/ControlMessages.h"
@@ -7,6 +10,223 @@
 #include "platform/user/CommonDialogs.h"
 
 namespace qn {
+
+namespace {
+
+// Text written by FormatDateTime with a format of the picker's own, read
+// back by that same format: what the format shows is read where the format
+// put it, what it does not show is kept from the value the text was made
+// of. The format's letters follow FormatDateTime's reading of them.
+class TFormatReader {
+ public:
+  TFormatReader(const String& Text, const TFormatSettings& Fs) : FText(Text), FFs(Fs) {}
+
+  bool Read(const String& Format, TDateTime Base, TDateTime& Value) {
+    DecodeDateTime(Base, FYear, FMonth, FDay, FHour, FMin, FSec, FMSec);
+    if (!Section(Format, 0)) return false;
+    SkipBlanks();
+    if (FPos != FText.size()) return false;
+    Word hour = FHour;
+    if (FMarker != 0) {
+      if (hour < 1 || hour > 12) return false;
+      hour = Word(hour % 12 + (FMarker == 2 ? 12 : 0));
+    }
+    TDateTime d, t;
+    if (!TryEncodeDate(FYear, FMonth, FDay, d) || !TryEncodeTime(hour, FMin, FSec, FMSec, t)) return false;
+    Value = ComposeDateTime(d, t);
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (FPos < FText.size() && FText[FPos] == u' ') ++FPos;
+  }
+  // Up to MaxDigits digits, at least one.
+  bool Number(size_t MaxDigits, Integer& V) {
+    size_t n = 0;
+    V = 0;
+    while (n < MaxDigits && FPos < FText.size() && FText[FPos] >= u'0' && FText[FPos] <= u'9') {
+      V = V * 10 + (FText[FPos++] - u'0');
+      ++n;
+    }
+    return n > 0;
+  }
+  bool Literal(Char C) {
+    // A blank of the format stands for any run of blanks, none included:
+    // the text was trimmed, and people type blanks loosely.
+    if (C == u' ') {
+      SkipBlanks();
+      return true;
+    }
+    if (FPos >= FText.size() || UpCase(FText[FPos]) != UpCase(C)) return false;
+    ++FPos;
+    return true;
+  }
+  static Char UpCase(Char C) { return C >= u'a' && C <= u'z' ? Char(C - 32) : C; }
+  // The longest of Names the text goes on with; its index.
+  template <size_t N>
+  bool Name(const std::array<String, N>& Names, Integer& Index) {
+    size_t best = 0;
+    for (size_t i = 0; i < N; ++i) {
+      const String& n = Names[i];
+      if (n.empty() || n.size() <= best || FText.size() - FPos < n.size()) continue;
+      if (AnsiSameText(FText.substr(FPos, n.size()), n)) {
+        best = n.size();
+        Index = Integer(i);
+      }
+    }
+    FPos += best;
+    return best > 0;
+  }
+  bool Marker(const String& Am, const String& Pm) {
+    const size_t rest = FText.size() - FPos;
+    if (!Am.empty() && rest >= Am.size() && AnsiSameText(FText.substr(FPos, Am.size()), Am)) {
+      FPos += Am.size();
+      FMarker = 1;
+      return true;
+    }
+    if (!Pm.empty() && rest >= Pm.size() && AnsiSameText(FText.substr(FPos, Pm.size()), Pm)) {
+      FPos += Pm.size();
+      FMarker = 2;
+      return true;
+    }
+    return false;
+  }
+  static bool StartsWithNoCase(const String& S, size_t I, const char16_t* What) {
+    for (size_t k = 0; What[k]; ++k)
+      if (I + k >= S.size() || UpCase(S[I + k]) != What[k]) return false;
+    return true;
+  }
+  bool Year(size_t Count) {
+    Integer y;
+    if (Count <= 2) {
+      if (!Number(2, y)) return false;
+      // The century as the platform's date reading picks it.
+      const Integer base = Integer(YearOf(vcl::Now())) - FFs.TwoDigitYearCenturyWindow;
+      y += base / 100 * 100;
+      if (FFs.TwoDigitYearCenturyWindow > 0 && y < base) y += 100;
+    } else if (!Number(4, y)) {
+      return false;
+    }
+    if (y < 1 || y > 9999) return false;
+    FYear = Word(y);
+    return true;
+  }
+  bool Field(size_t MaxDigits, Integer Limit, Word& Out) {
+    Integer v;
+    if (!Number(MaxDigits, v) || v > Limit) return false;
+    Out = Word(v);
+    return true;
+  }
+
+  bool Section(const String& F, int Depth) {
+    if (Depth > 3) return true;
+    Char last = u' ';
+    size_t i = 0;
+    const size_t n = F.size();
+    while (i < n) {
+      const Char c = F[i];
+      Char tok = UpCase(c);
+      size_t count = 1;
+      while (i + count < n && UpCase(F[i + count]) == tok && tok >= u'A' && tok <= u'Z') ++count;
+      if (tok >= u'A' && tok <= u'Z') {
+        if (tok == u'M' && last == u'H') tok = u'N';
+        if (tok != u'A') last = tok;
+      }
+      bool ok = true;
+      switch (tok) {
+        case u'Y': ok = Year(count); i += count; break;
+        case u'M':
+          if (count <= 2) {
+            ok = Field(2, 12, FMonth);
+          } else {
+            Integer m = 0;
+            ok = count == 3 ? Name(FFs.ShortMonthNames, m) : Name(FFs.LongMonthNames, m);
+            FMonth = Word(m + 1);
+          }
+          i += count;
+          break;
+        case u'D':
+          if (count <= 2) {
+            ok = Field(2, 31, FDay);
+          } else if (count <= 4) {
+            Integer ignored = 0;  // the weekday follows from the date
+            ok = count == 3 ? Name(FFs.ShortDayNames, ignored) : Name(FFs.LongDayNames, ignored);
+          } else {
+            ok = Section(count == 5 ? FFs.ShortDateFormat : FFs.LongDateFormat, Depth + 1);
+          }
+          i += count;
+          break;
+        case u'H': ok = Field(2, 23, FHour); i += count; break;
+        case u'N': ok = Field(2, 59, FMin); i += std::min<size_t>(count, 2); break;
+        case u'S': ok = Field(2, 59, FSec); i += std::min<size_t>(count, 2); break;
+        case u'Z': ok = Field(3, 999, FMSec); i += std::min<size_t>(count, 3); break;
+        case u'T':
+          ok = Section(count == 1 ? FFs.ShortTimeFormat : FFs.LongTimeFormat, Depth + 1);
+          i += std::min<size_t>(count, 2);
+          break;
+        case u'C': {
+          ok = Section(FFs.ShortDateFormat, Depth + 1);
+          // The time follows only when the value had one: midnight stays.
+          const size_t at = FPos;
+          SkipBlanks();
+          if (ok && FPos < FText.size() && FPos > at) {
+            ok = Section(FFs.LongTimeFormat, Depth + 1);
+          } else {
+            FPos = at;
+            if (ok) FHour = FMin = FSec = FMSec = 0;
+          }
+          i += 1;
+          break;
+        }
+        case u'A':
+          if (StartsWithNoCase(F, i, u"AMPM")) {
+            ok = Marker(FFs.TimeAMString, FFs.TimePMString);
+            i += 4;
+          } else if (StartsWithNoCase(F, i, u"AM/PM")) {
+            ok = Marker(u"am", u"pm");
+            i += 5;
+          } else if (StartsWithNoCase(F, i, u"A/P")) {
+            ok = Marker(u"a", u"p");
+            i += 3;
+          } else {
+            ok = Literal(c);
+            i += 1;
+          }
+          break;
+        case u'/':
+          ok = !FFs.DateSeparator || Literal(FFs.DateSeparator);
+          ++i;
+          break;
+        case u':':
+          ok = !FFs.TimeSeparator || Literal(FFs.TimeSeparator);
+          ++i;
+          break;
+        case u'\'':
+        case u'"': {
+          size_t j = i + 1;
+          while (j < n && F[j] != c) ok = ok && Literal(F[j++]);
+          i = j < n ? j + 1 : j;
+          break;
+        }
+        default:
+          ok = Literal(c);
+          ++i;
+          break;
+      }
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  const String& FText;
+  const TFormatSettings& FFs;
+  size_t FPos = 0;
+  Word FYear = 0, FMonth = 0, FDay = 0, FHour = 0, FMin = 0, FSec = 0, FMSec = 0;
+  int FMarker = 0;  // 1 before noon, 2 after
+};
+
+}  // namespace
 
 TQuarnDatetimePicker::TQuarnDatetimePicker(TComponent* AOwner) : TQuarnEdit(AOwner) {
   const TDateTime now = vcl::Now();
@@ -81,18 +301,19 @@ void TQuarnDatetimePicker::CheckText() {
   if (s.empty()) return;
   if (FOwnTextSet && FText == FOwnText) return;
   TDateTime dt = 0;
-  const bool parsed = TryStrToDateTime(s, dt);
   if (!Trim(FFormat).empty()) {
-    // With a format of its own the text may well not parse by the system's
-    // settings; it is then left alone and the last value stays.
-    if (!parsed) return;
+    // Text in the picker's own format is read in that format, not in the
+    // system's date order; text that does not fit it is left alone and the
+    // last value stays.
+    TFormatReader reader(s, FormatSettings);
+    if (!reader.Read(FFormat, ComposeDateTime(DateOf(FDate), TimeOf(FTime)), dt)) return;
     FDateTime = dt;
     Split();
     FOwnText = FText;
     FOwnTextSet = true;
     return;
   }
-  if (parsed) {
+  if (TryStrToDateTime(s, dt)) {
     FDateTime = dt;
     Split();
     FOwnText = FText;
@@ -130,7 +351,15 @@ TDateTime TQuarnDatetimePicker::DateTime() {
   return FDateTime;
 }
 
+namespace {
+// A value the picker takes must be a moment it can show: NaN, an infinity
+// or a number beyond 9999-12-31 raises the platform's "Invalid date value"
+// before anything is stored.
+void CheckPickerValue(TDateTime Value) { DateTimeToTimeStamp(Value); }
+}  // namespace
+
 void TQuarnDatetimePicker::SetDateTime(TDateTime Value) {
+  CheckPickerValue(Value);
   FCheckText = false;
   FDateTime = Value;
   Split();
@@ -150,24 +379,28 @@ void TQuarnDatetimePicker::SetFormat(const String& Value) {
 }
 
 void TQuarnDatetimePicker::SetDate(TDate Value) {
+  CheckPickerValue(Value);
   if (Value == FDate) return;
   FDate = Value;
   Rebuild();
 }
 
 void TQuarnDatetimePicker::SetTime(TTime Value) {
+  CheckPickerValue(Value);
   if (Value == FTime) return;
   FTime = Value;
   Rebuild();
 }
 
 void TQuarnDatetimePicker::SetMaxDate(TDate Value) {
+  CheckPickerValue(Value);
   if (Value != 0 && FMinDate != 0 && Value < FMinDate)
     throw Exception(String(sDateTimeMin), {DateToStr(FMinDate)});
   FMaxDate = Value;
 }
 
 void TQuarnDatetimePicker::SetMinDate(TDate Value) {
+  CheckPickerValue(Value);
   if (Value != 0 && FMaxDate != 0 && Value > FMaxDate)
     throw Exception(String(sDateTimeMax), {DateToStr(FMaxDate)});
   FMinDate = Value;

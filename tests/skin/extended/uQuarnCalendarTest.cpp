@@ -59,9 +59,15 @@ class TLog : public TObject {
 
 TEST_F(uQuarnCalendar, GridMatchesTheCalendarOfEveryMonth) {
   auto* c = Make<TQuarnCalendar>(20, 20, 232, 157);
+  // Three decades, and the first and last months there are: their cells
+  // before 0001-01-01 and after 9999-12-31 are blank and take no click.
+  std::vector<std::pair<Word, Word>> months{{1, 1}, {1, 2}, {9999, 11}, {9999, 12}};
   for (Word y = 2000; y < 2031; ++y)
-    for (Word m = 1; m <= 12; ++m) {
-      c->SetDate(EncodeDate(y, m, 1));
+    for (Word m = 1; m <= 12; ++m) months.push_back({y, m});
+  const TDateTime firstDay = EncodeDate(1, 1, 1), lastDay = EncodeDate(9999, 12, 31);
+  for (auto [y, m] : months) {
+      c->SetDate(EncodeDate(y, m, 15));
+      if (y == 1 || y == 9999) Picture(c);  // the edge months paint
       c->UpdateCells();
       const TDateTime first = EncodeDate(y, m, 1);
       // Sunday-first weeks: the grid starts on the Sunday on or before the
@@ -72,11 +78,27 @@ TEST_F(uQuarnCalendar, GridMatchesTheCalendarOfEveryMonth) {
           const TDayCell& cell = c->DayCells()[size_t(col)][size_t(row)];
           const TDateTime want = start + row * 7 + col;
           ASSERT_EQ(cell.Date, want) << y << "-" << m << " " << col << "," << row;
-          EXPECT_EQ(cell.IsValidDayOfMonth, MonthOf(want) == m);
-          EXPECT_EQ(cell.Text, IntToStr(Integer(DayOf(want))));
-          EXPECT_FALSE(cell.Disabled);
+          const bool shown = want >= firstDay && want <= lastDay;
+          EXPECT_EQ(cell.IsValidDayOfMonth, shown && MonthOf(want) == m);
+          EXPECT_EQ(cell.Text, shown ? IntToStr(Integer(DayOf(want))) : String());
+          EXPECT_EQ(cell.Disabled, !shown);
         }
-    }
+  }
+  // A press on a blank cell of the last month picks nothing.
+  c->SetDate(EncodeDate(9999, 12, 15));
+  Picture(c);
+  TLog log;
+  c->SetOnCellClick(qn::uQuarnCalendar::TCellClickEvent(&log, &TLog::Click));
+  Over(c, 6, 5);
+  Press();
+  Release();
+  EXPECT_EQ(log.Clicks, 0);
+  EXPECT_EQ(c->Date(), EncodeDate(9999, 12, 15));
+  Over(c, 5, 4);  // 9999-12-31, a Friday
+  Press();
+  Release();
+  EXPECT_EQ(log.Clicks, 1);
+  EXPECT_EQ(c->Date(), EncodeDate(9999, 12, 31));
 }
 
 TEST_F(uQuarnCalendar, WorkedMonthsAndGeometry) {

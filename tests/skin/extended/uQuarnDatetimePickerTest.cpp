@@ -399,6 +399,35 @@ TEST_F(uQuarnDatetimePicker, RangeReachesTheCalendarAndCrossedEndsAreRefused) {
   p->SetMinDate(0);
   p->SetMaxDate(0);
   EXPECT_NO_THROW(p->SetMinDate(EncodeDate(2040, 1, 1)));
+
+  // What is no date is refused before anything changes, by every setter.
+  p->SetMinDate(0);
+  p->SetMaxDate(EncodeDate(2031, 1, 1));
+  p->SetDateTime(DT(2030, 6, 12, 12));
+  const String text = p->Text();
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  for (double bad : {nan, inf, -inf, 1e300, -1e300, 2958466.0, -693594.0}) {
+    EXPECT_THROW(p->SetDate(bad), EConvertError) << bad;
+    EXPECT_THROW(p->SetTime(bad), EConvertError) << bad;
+    EXPECT_THROW(p->SetDateTime(bad), EConvertError) << bad;
+    EXPECT_THROW(p->SetMinDate(bad), EConvertError) << bad;
+    EXPECT_THROW(p->SetMaxDate(bad), EConvertError) << bad;
+  }
+  EXPECT_EQ(p->DateTime(), DT(2030, 6, 12, 12));
+  EXPECT_EQ(p->Text(), text);
+  EXPECT_EQ(p->MinDate(), 0);
+  EXPECT_EQ(p->MaxDate(), EncodeDate(2031, 1, 1));
+  // The icon still opens the drop-down, in the first and last months too.
+  p->SetMaxDate(0);
+  for (TDateTime v : {DT(2030, 6, 12, 12), DT(9999, 12, 15, 8), DT(1, 1, 15, 8)}) {
+    p->SetDateTime(v);
+    TQnDateTimePickerForm* again = Open(p);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->qrnclndr1->Date(), DateOf(v));
+    ClickIcon(p);
+    Settle();
+    EXPECT_EQ(p->DropDownForm(), nullptr);
+  }
 }
 
 TEST_F(uQuarnDatetimePicker, FormNearTheBottomOfAnOffsetWorkAreaMovesUp) {
@@ -503,6 +532,43 @@ TEST_F(uQuarnDatetimePicker, TypedTextIsReadBackWhenLeaving) {
   EXPECT_EQ(FBoxes.size(), 1u);
   EXPECT_EQ(p->DateTime(), DT(2010, 10, 10));
   EXPECT_EQ(p->Text(), u"xyz");
+
+  // Text in the picker's own format is read in that format, whatever the
+  // system's date order; what the format does not show stays as it was,
+  // and text the format cannot read is refused with the value kept.
+  struct Row {
+    const char16_t* Format;
+    TDateTime Before;
+    const char16_t* Shown;
+    const char16_t* Typed;
+    TDateTime After;
+  };
+  const Row rows[] = {
+      {u"dd/mm/yyyy", DT(2024, 3, 5, 10, 20, 30), u"05/03/2024", u"06/03/2024", DT(2024, 3, 6, 10, 20, 30)},
+      {u"dd/mm/yyyy", DT(2024, 3, 5), u"05/03/2024", u"13/12/2024", DT(2024, 12, 13)},
+      {u"dd/mm/yyyy", DT(2024, 3, 5), u"05/03/2024", u"31/02/2024", DT(2024, 3, 5)},
+      {u"dd/mm/yyyy", DT(2024, 3, 5), u"05/03/2024", u"03/2024", DT(2024, 3, 5)},
+      {u"yyyy-mm-dd hh:nn", DT(2001, 1, 1, 1, 1, 7), u"2001-01-01 01:01", u"2023-12-31 23:59",
+       DT(2023, 12, 31, 23, 59, 7)},
+      {u"d mmmm yyyy", DT(2020, 1, 2), u"2 January 2020", u"7 april 2025", DT(2025, 4, 7)},
+      {u"ddd, d mmm yy", DT(2020, 1, 2), u"Thu, 2 Jan 20", u"Mon, 9 Feb 26", DT(2026, 2, 9)},
+      {u"h:nn am/pm", DT(2020, 1, 2, 9, 5), u"9:05 am", u"3:07 pm", DT(2020, 1, 2, 15, 7)},
+      {u"h:nn am/pm", DT(2020, 1, 2, 9, 5), u"9:05 am", u"13:07 pm", DT(2020, 1, 2, 9, 5)},
+      {u"'day' d 'of' m, yyyy", DT(2020, 1, 2), u"day 2 of 1, 2020", u"day 30 of 6, 1", DT(1, 6, 30)},
+      {u"yyyymmddhhnnsszzz", DT(2020, 1, 2), u"20200102000000000", u"99991231235958999",
+       DT(9999, 12, 31, 23, 59, 58, 999)},
+  };
+  for (const Row& r : rows) {
+    p->SetFormat(r.Format);
+    p->SetDateTime(r.Before);
+    EXPECT_EQ(p->Text(), r.Shown) << ToUtf8(r.Format);
+    Click(p);
+    p->SelectAll();
+    Type(r.Typed);
+    Click(other);
+    EXPECT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(p->DateTime(), r.After) << ToUtf8(r.Format) << " " << ToUtf8(r.Typed);
+  }
 }
 
 TEST_F(uQuarnDatetimePicker, StoredInFormFilesWithoutItsText) {
