@@ -466,18 +466,30 @@ String TQuarnPngEdit::TextHandle(const String& S, bool ClearFirst, bool Filter) 
       break;
     }
     case tkNumReal: {
-      // A lone point is no number to the conversion, yet typing one is how
-      // a fraction starts; it passes like a lone minus.
+      // The decimal separator is the one of the settings in force, and "."
+      // besides; either is kept as that separator, so that the text is a
+      // number the same settings read back. A lone separator is no number
+      // to the conversion, yet typing one is how a fraction starts; it
+      // passes like a lone minus.
+      const Char sep = FormatSettings.DecimalSeparator;
+      const auto isSep = [sep](Char c) { return c == u'.' || c == sep; };
+      String number = s;
+      for (Char& c : number)
+        if (isSep(c)) c = sep;
       Extended dummy;
-      if (s != u"-" && s != u"." && !TryStrToFloat(s, dummy)) break;
-      const auto dots = std::count(s.begin(), s.end(), u'.');
+      if (s != u"-" && !(s.size() == 1 && isSep(s[0])) && !TryStrToFloat(number, dummy)) break;
+      // An exponent has no place in the kind's characters: "1E15" without
+      // its letter would be 115, another number, so it is refused whole.
+      if (std::any_of(s.begin(), s.end(), [](Char c) { return c == u'e' || c == u'E'; })) break;
+      const auto seps = std::count_if(s.begin(), s.end(), isSep);
+      const bool curHasSep = std::any_of(cur.begin(), cur.end(), isSep);
       for (Char c : s) {
         if (c == u'-') {
           if (minusRefused()) break;
           result.push_back(c);
-        } else if (c == u'.') {
-          if ((cur.find(u'.') != String::npos && s.size() == 1) || dots >= 2) break;
-          result.push_back(c);
+        } else if (isSep(c)) {
+          if ((curHasSep && s.size() == 1) || seps >= 2) break;
+          result.push_back(sep);
         } else if (digit(c)) {
           result.push_back(c);
         }

@@ -260,6 +260,38 @@ TEST_F(uQuarnEdit_Model, FiltersAgainstAReference) {
   FEdit->Clear();
   Chars(u"3.1.4");
   EXPECT_EQ(FEdit->Text(), u"3.14");
+  // Reals take the decimal separator of the settings in force, and ".",
+  // once per number, and keep either as the settings' separator: the text
+  // is the number the same settings read.
+  struct RealRow {
+    Char Sep;
+    const char16_t* Set;
+    const char16_t* Typed;
+    const char16_t* Pasted;
+    const char16_t* Want;
+    double Value;  // what the settings read from it
+  };
+  const RealRow reals[] = {
+      {u'.', u"1.5", u"", u"", u"1.5", 1.5},        {u'.', u"1,5", u"", u"", u"", 0},
+      {u',', u"1,5", u"", u"", u"1,5", 1.5},        {u',', u"1.5", u"", u"", u"1,5", 1.5},
+      {u',', u"", u"3,1,4", u"", u"3,14", 3.14},    {u',', u"", u"3.1,4", u"", u"3,14", 3.14},
+      {u',', u"", u"-2", u"1,25", u"-21,25", -21.25}, {u',', u"", u"7", u",5", u"7,5", 7.5},
+      {u',', u"", u"", u"-0.75", u"-0,75", -0.75},  {u',', u"", u"", u"1,2,3", u"", 0},
+      {u'.', u"1E15", u"", u"", u"", 0},            {u',', u"", u"4", u"2,5e-3", u"4", 4},
+  };
+  const Char oldSep = FormatSettings.DecimalSeparator;
+  for (const RealRow& r : reals) {
+    FormatSettings.DecimalSeparator = r.Sep;
+    FEdit->Clear();
+    FEdit->SetText(r.Set);
+    Key(VK_END);
+    Chars(r.Typed);
+    Clipboard()->SetAsText(r.Pasted);
+    if (*r.Pasted) Key('V', false, true);
+    EXPECT_EQ(FEdit->Text(), r.Want) << ToUtf8(r.Set) << "|" << ToUtf8(r.Typed) << "|" << ToUtf8(r.Pasted);
+    if (*r.Want) EXPECT_EQ(double(StrToFloat(FEdit->Text())), r.Value) << ToUtf8(r.Want);
+  }
+  FormatSettings.DecimalSeparator = oldSep;
   // Upper case changes ASCII letters only.
   FEdit->SetTextKind(tkAll);
   FEdit->SetCharCase(ecUpperCase);
