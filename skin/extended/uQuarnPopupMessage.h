@@ -103,7 +103,9 @@ class TQuarnPopupForm : public TForm {
 
   Boolean FBlendHide = false;
   Integer FClosePause = 0;
-  TDateTime FPopupTime = 0;
+  // The tick count the pause runs from: the wall clock jumps with daylight
+  // saving and with whoever sets it, elapsed time does not.
+  UInt64 FPopupTick = 0;
   std::unique_ptr<TTimer> FTimer;
   std::unique_ptr<TTimer> FAnimate;
   String FID;

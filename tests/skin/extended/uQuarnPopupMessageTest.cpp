@@ -347,6 +347,28 @@ TEST_F(uQuarnPopupMessage, PointerHoldsAndRestartsThePause) {
   ExpectFocusUnmoved();
 }
 
+// The wall clock moves by an hour twice a year in many zones, and whenever
+// someone sets it: the pause counts elapsed time, whatever the clock says.
+TEST_F(uQuarnPopupMessage, WallClockChangesMoveNoPause) {
+  FMsg->SetClosePause(1000);
+  FMsg->SetActiveAnimate(false);
+  for (double jump : {-1.0 / 24, 1.0 / 24, -3.0, 2.5 / 24, 0.5 / 24}) {
+    TQuarnPopupForm* f = FMsg->Popup(u"Pause", u"while the clock changes");
+    const HWND h = f->Handle();
+    Wait(300);
+    const TDateTime base = Now();
+    const UInt64 from = GetTickCount64();
+    SetNowHook([=] { return base + jump + double(GetTickCount64() - from) / MSecsPerDay; });
+    Wait(699);
+    EXPECT_TRUE(IsWindow(h)) << jump;
+    Wait(2);
+    EXPECT_FALSE(IsWindow(h)) << jump;
+    // The virtual clock's own wall time again.
+    SetVirtualClock(false);
+    SetVirtualClock(true);
+  }
+}
+
 TEST_F(uQuarnPopupMessage, NeverTakesTheFocus) {
   SetFocus(FRoot->Handle());
   FMsg->SetClosePause(0);
