@@ -82,7 +82,7 @@ TQuarnPopupForm::TQuarnPopupForm(TComponent* AOwner, Integer X, Integer Y, Integ
   FTimer->SetInterval(kCheckInterval);
   FTimer->SetOnTimer(TNotifyEvent(this, &TQuarnPopupForm::CloseCheck));
   FTimer->SetEnabled(FClosePause != 0);
-  FPopupTick = GetTickCount64();
+  FPopupTime = GetTickCount64();
 
   FQuarnForm = new TQuarnForm(this);
   FQuarnForm->SetTag(QnPrivateFormSkinTag);
@@ -135,7 +135,7 @@ void TQuarnPopupForm::DoClose(TCloseAction& Action) {
 }
 
 void TQuarnPopupForm::CloseCheck(TObject*) {
-  if (GetTickCount64() - FPopupTick < UInt64(std::max(FClosePause, 0))) return;
+  if (GetTickCount64() - FPopupTime < UInt64(std::max(FClosePause, 0))) return;
   FTimer->SetEnabled(false);
   FBlendHide = true;
   if (FActiveAnimate && FAnimate) FAnimate->SetEnabled(true);
@@ -172,7 +172,7 @@ void TQuarnPopupForm::CMMOUSEENTER(TMessage& Message) {
 void TQuarnPopupForm::CMMOUSELEAVE(TMessage& Message) {
   TForm::Dispatch(Message);
   if (FClosePause == 0) return;
-  FPopupTick = GetTickCount64();
+  FPopupTime = GetTickCount64();
   FTimer->SetEnabled(true);
 }
 

@@ -103,9 +103,10 @@ class TQuarnPopupForm : public TForm {
 
   Boolean FBlendHide = false;
   Integer FClosePause = 0;
-  // The tick count the pause runs from: the wall clock jumps with daylight
-  // saving and with whoever sets it, elapsed time does not.
-  UInt64 FPopupTick = 0;
+  // The start of the pause as a tick count, not a time of day: the wall
+  // clock jumps with daylight saving and with whoever sets it, elapsed
+  // time does not.
+  UInt64 FPopupTime = 0;
   std::unique_ptr<TTimer> FTimer;
   std::unique_ptr<TTimer> FAnimate;
   String FID;
