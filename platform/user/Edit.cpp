@@ -540,9 +540,11 @@ bool Edit::Replace(int from, int to, String s, bool user, bool undoable) {
   }
   const int end = from + int(s.size());
   Text.replace(size_t(from), size_t(to - from), s);
-  // Text ending in a joiner (or a CR before an LF) makes one character with
-  // what follows: the caret goes past it.
-  Anchor = Caret = IsCharBoundaryAt(Text.data(), Len(), end) ? end : NextChar(end);
+  // The caret stands right after what went in, even where that joins what
+  // follows (a joiner, a letter before a mark): text arrives one character
+  // at a time, and the next one belongs here, not past the character the
+  // insertion joined. Only CR LF and a pair are never split.
+  Anchor = Caret = SnapUnit(end) < end ? end + 1 : end;
   Relayout(from, to, end);
   if (user) {
     // An edit that does not scroll refuses text beyond its view.

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <random>
 
 #include "platform/rtl/Character.h"
@@ -484,10 +485,13 @@ bool OnBoundary(const String& t, size_t i) {
 // Every editing step over pairs, marks and joined emoji, in a single line, a
 // memo that scrolls and one that wraps: the rows say what a step gives, and
 // random walks check that the text stays valid UTF-16 with every selection
-// end and display line start on a character boundary.
+// end and display line start on a character boundary, except the caret
+// right after what was typed or pasted, and that typing gives the text a
+// model of it gives, in the order typed.
 TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
   // Steps: L R Left/Right, l r with Shift, H E Ctrl+Home/End, B Backspace,
-  // D Delete, X cut, V paste, T a pair typed as its two halves.
+  // D Delete, X cut, V paste, T a pair typed as its two halves, Z the Clip
+  // text typed one WM_CHAR at a time (as an emoji keyboard sends it).
   // Clip: on the clipboard before a paste, after a cut.
   struct Row {
     const char16_t *Text, *Want;
@@ -516,6 +520,13 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
       {u"ab", u"ab", 2, 2, 'T', 2, 2, u"", 3},
       {u"ab", u"abc", 2, 2, 'V', 3, 3, u"c\U0001F600", 4},
       {u"ab", u"abe\u0301", 2, 2, 'V', 4, 4, u"e\u0301e\u0301", 5},
+      // What is typed goes in where the caret is, in the order typed, even
+      // in front of a joiner, a skin tone or a mark the text goes on with.
+      {u"\U0001F600", u"\U0001F468\u200D\U0001F469\U0001F600", 0, 0, 'Z', 5, 5, u"\U0001F468\u200D\U0001F469"},
+      {u"\U0001F3FDx", u"\u2764\uFE0F\U0001F3FDx", 0, 0, 'Z', 2, 2, u"\u2764\uFE0F"},
+      {u"\u0301x", u"ab\u0301x", 0, 0, 'Z', 2, 2, u"ab"},
+      {u"\u200D\U0001F469", u"\U0001F468\U0001F466\u200D\U0001F469", 0, 0, 'Z', 4, 4, u"\U0001F468\U0001F466"},
+      {u"a\U0001F600b", u"ae\u0301b", 1, 3, 'Z', 3, 3, u"e\u0301"},
   };
   HWND clip = MakeEdit(ES_AUTOHSCROLL, 0, 200, 100, 20);
   auto put = [&](const String& s) {
@@ -523,11 +534,13 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
     SendMessageW(clip, EM_SETSEL, 0, -1);
     SendMessageW(clip, WM_COPY, 0, 0);
   };
+  String typing;
   auto step = [&](HWND e, char op) {
     if (op == 'B') SendMessageW(e, WM_CHAR, 8, 0);
     else if (op == 'X') SendMessageW(e, WM_CUT, 0, 0);
     else if (op == 'V') SendMessageW(e, WM_PASTE, 0, 0);
     else if (op == 'T') for (char16_t c : String(u"\U0001F600")) SendMessageW(e, WM_CHAR, c, 0);
+    else if (op == 'Z') for (char16_t c : typing) SendMessageW(e, WM_CHAR, c, 0);
     else PressKey(op == 'D' ? VK_DELETE : op == 'H' ? VK_HOME : op == 'E' ? VK_END : (op | 0x20) == 'l' ? VK_LEFT : VK_RIGHT,
                   op == 'l' || op == 'r', op == 'H' || op == 'E');
   };
@@ -539,6 +552,7 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
       if (r.Limit) SendMessageW(e, EM_LIMITTEXT, WPARAM(r.Limit), 0);
       SendMessageW(e, EM_SETSEL, WPARAM(r.From), LPARAM(r.To));
       put(r.Clip);
+      typing = r.Clip;
       ClearLog();
       step(e, r.Step);
       EXPECT_EQ(TextOf(e), r.Want);
@@ -555,13 +569,61 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
     std::mt19937 rng(style);
     const String texts[] = {u"a\U0001F600b \U0001F600\U0001F600 e\u0301\u0302 \u304B\u3099\r\n\u05E9\u05BC\u05B8",
                             u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EF\U0001F1F5 \U0001F44D\U0001F3FD\u2764\uFE0F"};
+    // What people type one character at a time: joined families, a heart
+    // and its presentation selector, skin tones, marks, right-to-left text.
+    const String typed[] = {u"\U0001F468\u200D\U0001F469", u"\u2764\uFE0F", u"\U0001F44D\U0001F3FD", u"e\u0301\u0302",
+                            u"\u05E9\u05BC", u"\u200D", u"\uFE0F", u"\U0001F3FB", u"\u0301", u"x"};
     for (const String& text : texts) {
       HWND e = MakeEdit(style, 10, 10, 60, 80, text.c_str());
       SetFocus(e);
-      for (int n = 0; n < 150; ++n) {
-        const int len = GetWindowTextLengthW(e), pick = int(rng() % 14), limit = std::max(1, len + int(rng() % 3));
-        if (pick < 11) {
+      // The caret may stand inside a character right after an insertion,
+      // and stays there as the anchor of a Shift move or the caret of a
+      // deletion from there, until it is moved.
+      int loose = -1;
+      for (int n = 0; n < 200; ++n) {
+        const int len = GetWindowTextLengthW(e), pick = int(rng() % 16), limit = std::max(1, len + int(rng() % 3));
+        const String before = TextOf(e);
+        const Sel was = SelOf(e);
+        const int selLo = int(std::min(was.Start, was.End)), selHi = int(std::max(was.Start, was.End));
+        // Where the caret stands after text went in: right after it.
+        int caretAfterInsert = -1;
+        const auto insertion = [&] {
+          const int grew = GetWindowTextLengthW(e) - len + (selHi - selLo);
+          const bool refused = TextOf(e) == before && SelOf(e).Start == was.Start && SelOf(e).End == was.End;
+          if (grew > 0 && !refused) caretAfterInsert = selLo + grew;
+        };
+        if (pick == 14 || pick == 15) {
+          // A model of the typing: each character replaces the selection
+          // and the caret follows it, unless the edit refuses it (a memo
+          // that does not scroll, full) and says so.
+          String model = before;
+          int lo = selLo, hi = selHi;
+          bool accepted = false;
+          typing = typed[rng() % std::size(typed)];
+          if (pick == 15) typing += typed[rng() % std::size(typed)];
+          const int n0 = int(typing.size());
+          for (int i = 0; i < n0; i = NextCodePoint(typing.data(), n0, i)) {
+            const String one = typing.substr(size_t(i), size_t(NextCodePoint(typing.data(), n0, i) - i));
+            ClearLog();
+            for (char16_t c : one) SendMessageW(e, WM_CHAR, c, 0);
+            const String want = model.substr(0, size_t(lo)) + one + model.substr(size_t(hi));
+            const String got = TextOf(e);
+            if (got == want) {
+              model = want;
+              lo = hi = lo + int(one.size());
+              accepted = true;
+              ASSERT_EQ(SelOf(e).Start, DWORD(lo)) << n << ToUtf8(got);
+              ASSERT_EQ(SelOf(e).End, DWORD(lo)) << n << ToUtf8(got);
+            } else {
+              ASSERT_EQ(got, model) << n << " typing " << ToUtf8(typing);
+              ASSERT_EQ(Count(Codes(e), EN_MAXTEXT), 1) << n;
+            }
+          }
+          ASSERT_EQ(TextOf(e), model) << n << " typing " << ToUtf8(typing);
+          if (accepted) caretAfterInsert = lo;
+        } else if (pick < 11) {
           step(e, "LRlrBDXVTHE"[pick]);
+          if (pick == 7 || pick == 8) insertion();
         } else if (pick == 11) {
           SendMessageW(e, EM_SETSEL, rng() % (len + 1), LPARAM(rng() % (len + 1)));
         } else if (pick == 12) {
@@ -573,9 +635,24 @@ TEST_F(Platform_Edit, PairsMarksAndJoinedEmojiStayWhole) {
           step(e, "VT"[rng() % 2]);
           ASSERT_LE(GetWindowTextLengthW(e), limit);
           SendMessageW(e, EM_LIMITTEXT, 0, 0);
+          insertion();
         }
         const String t = TextOf(e);
-        ASSERT_TRUE(ValidUtf16(t) && OnBoundary(t, SelOf(e).Start) && OnBoundary(t, SelOf(e).End)) << n << ToUtf8(t);
+        // A CR LF is never split: the caret goes past the LF.
+        if (caretAfterInsert > 0 && size_t(caretAfterInsert) < t.size() && t[size_t(caretAfterInsert) - 1] == u'\r' &&
+            t[size_t(caretAfterInsert)] == u'\n')
+          ++caretAfterInsert;
+        if (caretAfterInsert >= 0) {
+          ASSERT_EQ(SelOf(e).Start, DWORD(caretAfterInsert)) << n << ToUtf8(t);
+          ASSERT_EQ(SelOf(e).End, DWORD(caretAfterInsert)) << n << ToUtf8(t);
+          loose = caretAfterInsert;
+        } else if (int(was.Start) == loose || int(was.End) == loose) {
+          if (t != before) loose = int(SelOf(e).Start);
+        } else {
+          loose = -1;
+        }
+        const auto placed = [&](DWORD i) { return int(i) == loose || OnBoundary(t, i); };
+        ASSERT_TRUE(ValidUtf16(t) && placed(SelOf(e).Start) && placed(SelOf(e).End)) << n << ToUtf8(t);
         for (LRESULT i = 1; i < SendMessageW(e, EM_GETLINECOUNT, 0, 0); ++i)
           ASSERT_TRUE(OnBoundary(t, size_t(SendMessageW(e, EM_LINEINDEX, WPARAM(i), 0)))) << n << " line " << i;
       }
