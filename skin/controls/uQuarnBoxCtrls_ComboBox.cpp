@@ -434,13 +434,13 @@ bool TQuarnCustomComboBox::WideCharset() const {
 void TQuarnCustomComboBox::CompletionStep(TMessage& Message) {
   const Word key = Word(Message.WParam);
   const bool qualifies = WideCharset() ? key != VK_DELETE && key != VK_BACK : key > 47;
-  if (!qualifies || !FEdit) {
-    FEditWindowProc(Message);
-    return;
-  }
-  FEdit->ClearSelection();
+  // Only typing proposes a completion; the selection it proposes goes when
+  // the next character replaces it. A key that typed nothing (Ctrl+C, the
+  // Shift of Shift+Home) leaves the person's selection and text alone.
+  const bool typed = FTyped;
+  FTyped = false;
   FEditWindowProc(Message);
-  if (!FEdit || !FAutoComplete) return;
+  if (!qualifies || !typed || !FEdit || !FAutoComplete) return;
   const Cardinal now = GetTickCount();
   if (FCompleted && now - FLastTime < CompletionPause) return;
   const String text = FEdit->Text();
@@ -468,6 +468,13 @@ void TQuarnCustomComboBox::EditWindowProc(TMessage& Message) {
         case VK_DOWN: EditDown(true); return;
         default: ListKey(Word(Message.WParam), true); break;
       }
+      break;
+    case WM_CHAR:
+    case WM_IME_CHAR:
+      FTyped = FTyped || (Message.WParam >= 32 && Message.WParam != 0x7F);
+      break;
+    case WM_IME_COMPOSITION:
+      FTyped = FTyped || (Message.LParam & GCS_RESULTSTR);
       break;
     case WM_KEYUP: CompletionStep(Message); return;
     case WM_SYSKEYUP:

@@ -157,8 +157,8 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   void EditKeyPress(TObject* Sender, Char& Key);
   void EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   void ValuesChange(TObject* Sender);
-  // Key release in the editor: clears its selection, lets it see the key and
-  // completes the typed text from the list.
+  // Key release in the editor: lets it see the key and, when the key typed
+  // text, completes that text from the list.
   void CompletionStep(TMessage& Message);
   bool WideCharset() const;
   // Whether the control is the combo, its list or a part of the list.
@@ -225,6 +225,9 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   // completion steps on from there.
   Integer FTypedFrom = -1;
   bool FCompleted = false;
+  // A character or an input method's result went into the editor since the
+  // last key release.
+  bool FTyped = false;
 };
 
 // The platform's usual control properties both published combos have.

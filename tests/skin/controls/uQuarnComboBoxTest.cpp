@@ -14,6 +14,7 @@
 #include "platform/classes/FormText.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/user/CommonDialogs.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
@@ -596,6 +597,75 @@ TEST_F(uQuarnBoxCtrls_ComboBox, EditorCompletesTypedTextOncePer200Ms) {
   Type(u"b");
   EXPECT_EQ(c->Text(), u"b");
   EXPECT_EQ(c->ItemIndex(), -1);
+}
+
+// Only a typed character replaces a selection; a key that typed nothing
+// leaves the text and the person's selection as they were when it comes up,
+// with every character set (the wide ones complete on every key release).
+TEST_F(uQuarnBoxCtrls_ComboBox, KeyReleasesDeleteNothingTheyDidNotType) {
+  TQuarnComboBox* c = Combo(0, csDropDown);
+  for (const char16_t* s : {u"apple", u"apple pie", u"banana"}) c->Items()->Add(s);
+  c->SetFocus();
+  usertest::Pump();
+  ASSERT_EQ(GetFocus(), c->Edit()->Handle());
+  // The keys go down in order and come up in reverse, made into characters
+  // the way the application's loop makes them.
+  const auto chord = [&](std::initializer_list<int> Keys) {
+    for (int vk : Keys) InputKeyDown(vk);
+    for (auto it = std::rbegin(Keys); it != std::rend(Keys); ++it) InputKeyUp(*it);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    usertest::Pump();
+  };
+  struct Row {
+    const char* Keys;
+    const char16_t* Text;
+    Integer SelStart, SelLength;
+    const char16_t *WantText, *WantClip;
+    Integer WantStart, WantLength;
+  };
+  const Row rows[] = {
+      {"Ctrl+C", u"apple pie", 0, 9, u"apple pie", u"apple pie", 0, 9},
+      {"Ctrl+C", u"apple pie", 6, 3, u"apple pie", u"pie", 6, 3},
+      {"End, Shift+Home", u"apple pie", 0, 0, u"apple pie", u"", 0, 9},
+      {"Home, Shift+End", u"apple", 0, 0, u"apple", u"", 0, 5},
+      // Typing still completes, and the next letter replaces the proposal.
+      {"a", u"", 0, 0, u"apple", u"", 1, 4},
+      {"a p", u"", 0, 0, u"apple", u"", 2, 3},
+  };
+  for (BYTE charset : {BYTE(DEFAULT_CHARSET), BYTE(GB2312_CHARSET), BYTE(SHIFTJIS_CHARSET), BYTE(CHINESEBIG5_CHARSET)}) {
+    c->Font()->SetCharset(charset);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.Keys) + " with character set " + std::to_string(charset));
+      c->SetItemIndex(-1);
+      c->SetText(r.Text);
+      c->SetSelStart(r.SelStart);
+      c->SetSelLength(r.SelLength);
+      Clipboard()->SetAsText(u"");
+      Wait(250);
+      const std::string keys = r.Keys;
+      if (keys == "Ctrl+C") {
+        chord({VK_CONTROL, 'C'});
+      } else if (keys == "End, Shift+Home" || keys == "Home, Shift+End") {
+        const bool home = keys[0] == 'H';
+        chord({home ? VK_HOME : VK_END});
+        chord({VK_SHIFT, home ? VK_END : VK_HOME});
+      } else {
+        for (char k : keys) {
+          if (k == ' ') continue;
+          Type(String(1, Char(k)));
+          Wait(250);
+        }
+      }
+      EXPECT_EQ(c->Edit()->Text(), r.WantText);
+      EXPECT_EQ(c->SelStart(), r.WantStart);
+      EXPECT_EQ(c->SelLength(), r.WantLength);
+      EXPECT_EQ(Clipboard()->AsText(), r.WantClip);
+    }
+  }
 }
 
 TEST_F(uQuarnBoxCtrls_ComboBox, EditorStepsWithArrowsAndWheelAndClosesOnFocusLoss) {
