@@ -139,8 +139,7 @@ TSize TQuarnTipsWindow::TipsHeight(const TRect* Rect) {
   TRect r;
   if (Rect) r = *Rect;
   else if (FParentControl) r = FParentControl->ClientRect();
-  Integer w = r.Width() - 4;
-  if (FTipsObj->CloseButtonVisible()) w -= FCloseButton->GetSingleWidth();
+  const Integer w = std::max(0, TextArea(TRect(0, 0, r.Width(), 0)).Width());
   const TRect m = MeasureText(FTipsObj->TipsFont(), FTips, TRect(0, 0, w, 0), kMeasureFlags);
   TSize s(m.Width(), m.Height());
   if (Rect && s.cy < Rect->Height()) s.cy = Rect->Height();
@@ -204,6 +203,13 @@ void TQuarnTipsWindow::ActivateTips(const String& Title, const String& Tips, TWi
   FMemBmp->DrawTo(Canvas()->Handle(), 0, 0);
 }
 
+TRect TQuarnTipsWindow::TextArea(const TRect& Client) const {
+  TRect r = Client;
+  InflateRect(r, -4, -4);
+  r.Right -= FTipsObj->CloseButtonVisible() ? FCloseButton->GetSingleWidth() + 2 : 2;
+  return r;
+}
+
 void TQuarnTipsWindow::Paint() {
   const TRect client = ClientRect();
   if (FMemBmp->Width() != client.Width() || FMemBmp->Height() != client.Height())
@@ -217,10 +223,8 @@ void TQuarnTipsWindow::Paint() {
   c->Brush()->SetColor(tips->TipsColor());
   c->Rectangle(client);
 
-  TRect r = client;
-  InflateRect(r, -4, -4);
+  TRect r = TextArea(client);
   const bool button = tips->CloseButtonVisible();
-  r.Right -= button ? FCloseButton->GetSingleWidth() + 2 : 2;
   c->Brush()->SetStyle(TBrushStyle::bsClear);
   if (TitleVisible()) {
     c->Font()->Assign(tips->TitleFont());

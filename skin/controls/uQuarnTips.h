@@ -134,6 +134,9 @@ class TQuarnTipsWindow : public TCustomControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
+  // The room the title and text are drawn in, in a window whose client is
+  // Client: the text is measured in the width it is drawn in.
+  TRect TextArea(const TRect& Client) const;
   void Click() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void WMSize(TMessage& Message);

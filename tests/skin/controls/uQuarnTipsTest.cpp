@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -104,6 +105,39 @@ TEST_F(uQuarnTips, PlacementAndHeights) {
   FTips->CloseSubTipsWindow();
   EXPECT_EQ(FTips->List()->Count(), 0);
   EXPECT_FALSE(IsWindow(a));
+}
+
+// Text that fills its lines (a run of ideographs, a long word, words) is
+// measured in the width it is drawn in, so the window has room for every
+// line: the client inset by 4, less the close button and 2 on the right.
+TEST_F(uQuarnTips, TextThatFillsItsLinesHasRoomForEveryLine) {
+  FTips = std::make_unique<TQuarnTips>(nullptr);
+  FTips->SetPauseTime(0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, FTips->TipsFont()->Handle());
+  const auto needs = [&](const String& Text, Integer Width) {
+    RECT r{0, 0, Width, 0};
+    DrawTextW(dc, Text.c_str(), int(Text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    return Integer(r.Bottom);
+  };
+  for (bool button : {true, false}) {
+    FTips->SetCloseButtonVisible(button);
+    for (const char16_t* unit : {u"\u6F22", u"W", u"ab "}) {
+      String text;
+      for (Integer n = 1; n <= 80; ++n) {
+        text += unit;
+        const String shown = text + u" END";
+        SCOPED_TRACE(std::to_string(n) + (button ? " with" : " without") + " the button: " + ToUtf8(shown));
+        HWND h = FTips->Show(u"", shown, FAnchor, nullptr, hdTop);
+        RECT cr;
+        GetClientRect(h, &cr);
+        const Integer width = cr.Right - 8 - (button ? 12 + 2 : 2);
+        ASSERT_LE(needs(shown, width), cr.Bottom - 8);
+        FTips->CloseSubTipsWindow();
+      }
+    }
+  }
+  DeleteDC(dc);
 }
 
 TEST_F(uQuarnTips, PauseRestartsOnMouseMovesAndFadesOut) {
