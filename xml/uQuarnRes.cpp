@@ -76,10 +76,12 @@ void TQuarnRes::SaveConfig() {
   form->NodeNew("HSB_S")->SetValueAsInteger(gHSB.S);
   form->NodeNew("HSB_B")->SetValueAsInteger(gHSB.B);
   try {
-    // A folder that cannot be made fails the save below like any other
-    // unwritable place.
+    // Only the Skin folder itself is made, inside the program's folder,
+    // which exists: a path that names no existing folder is nobody's, and
+    // no folder is made under it. A folder that cannot be made fails the
+    // save below like any other unwritable place.
     const String folder = ExtractFilePath(FXmlFileName);
-    if (!DirectoryExists(folder)) ForceDirectories(folder);
+    if (!DirectoryExists(folder)) CreateDir(folder);
     FXml->SaveToFile(FXmlFileName);
   } catch (const Exception&) {
     if (ComponentState().Contains(csDesigning) && GWarnOnFailedSave) {

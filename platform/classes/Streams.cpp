@@ -234,16 +234,18 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : TFileStream(AFile
 TFileStream::TFileStream(const String& AFileName, Word Mode, Cardinal Rights)
     : THandleStream(INVALID_HANDLE_VALUE), FFileName(AFileName) {
   std::string path = HostName(AFileName);
+  // A name no file can have (a lone surrogate) opens nothing.
+  const bool unnamable = path.empty() && !AFileName.empty();
   if ((Mode & fmCreate) == fmCreate) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, Rights ? Rights : 0666);
     if (fd < 0)
-      throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + ErrnoText(errno));
+      throw EFCreateError(u"Cannot create file \"" + AFileName + u"\". " + ErrnoText(unnamable ? EILSEQ : errno));
     FHandle = static_cast<THandle>(fd);
     return;
   }
   int access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
   int fd = ::open(path.c_str(), access | O_CLOEXEC);
-  int err = errno;
+  int err = unnamable ? EILSEQ : errno;
   if (fd >= 0) {
     // A folder opens for reading on the host but is no file to stream.
     struct stat st;

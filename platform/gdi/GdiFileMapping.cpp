@@ -56,9 +56,8 @@ HANDLE CreateFileW(const String& FileName, DWORD Access, DWORD, void*, DWORD Dis
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     default: return INVALID_FILE_HANDLE;
   }
-  std::string path = ToUtf8(FileName);
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  const std::string path = HostPathUtf8(FileName);
+  if (path.empty()) return INVALID_FILE_HANDLE;
   const int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return INVALID_FILE_HANDLE;
   TKernelObject o;

@@ -178,6 +178,10 @@ bool CopyFileW(const WCHAR* existingFileName, const WCHAR* newFileName, bool fai
     return false;
   }
   fs::path src(HostPathUtf8(existingFileName)), dst(HostPathUtf8(newFileName));
+  if (src.empty() || dst.empty()) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
   std::error_code ec;
   fs::file_status ss = fs::status(src, ec);
   if (!fs::exists(ss)) {

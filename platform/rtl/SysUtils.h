@@ -342,7 +342,7 @@ TDateTime StrToDateTimeDef(const String& s, TDateTime def);
 constexpr Char PathDelim = u'/';
 constexpr Char PathSep = u':';
 
-// The path with every "\" turned into "/", for the host's file system.
+// The path with "\" made "/"; HostPathUtf8: its bytes, "" (errno EILSEQ) for a lone surrogate.
 String HostPath(const String& path);
 std::string HostPathUtf8(const String& path);
 bool IsPathDelimiter(const String& s, Integer index);

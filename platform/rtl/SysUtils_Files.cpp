@@ -16,6 +16,7 @@
 #include "platform/rtl/FolderStamp.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SystemNames.h"
 
 namespace vcl {
 
@@ -44,7 +45,16 @@ String HostPath(const String& path) {
     if (c == u'\\') c = u'/';
   return r;
 }
-std::string HostPathUtf8(const String& path) { return ToUtf8(HostPath(path)); }
+std::string HostPathUtf8(const String& path) {
+  std::string bytes;
+  if (!ToSystemName(HostPath(path), bytes)) errno = EILSEQ;
+  return bytes;
+}
+
+namespace {
+// The error of a file call: EILSEQ when the name itself cannot be written.
+int NameError(const String& name, int err) { return !name.empty() && HostPathUtf8(name).empty() ? EILSEQ : err; }
+}  // namespace
 
 bool IsPathDelimiter(const String& s, Integer index) {
   return index >= 1 && index <= Length(s) && IsSep(s[static_cast<size_t>(index - 1)]);
@@ -162,6 +172,10 @@ bool MoveFileExW(const WCHAR* existing, const WCHAR* newName, DWORD flags) {
     return false;
   }
   const String from(existing), to(newName);
+  if (HostPathUtf8(from).empty() || HostPathUtf8(to).empty()) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
   struct stat st;
   if (!StatPath(from, st)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -242,7 +256,7 @@ String GetCurrentDir() {
     if (errno != ERANGE) return String();
     buf.resize(buf.size() * 2);
   }
-  return FromUtf8(buf.c_str());
+  return FromSystemName(buf.c_str());
 }
 
 bool SetCurrentDir(const String& dir) { return !dir.empty() && ::chdir(HostPathUtf8(dir).c_str()) == 0; }
@@ -254,7 +268,7 @@ String GetTempPath() {
     if (!p.tempOverride.empty()) return IncludeTrailingPathDelimiter(p.tempOverride);
   }
   const char* t = std::getenv("TMPDIR");
-  String dir = t && *t ? FromUtf8(t) : String(u"/tmp");
+  String dir = t && *t ? FromSystemName(t) : String(u"/tmp");
   return IncludeTrailingPathDelimiter(dir);
 }
 
@@ -295,7 +309,7 @@ String GetModuleFileName() {
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   if (n <= 0) return String();
   buf.resize(static_cast<size_t>(n));
-  return FromUtf8(buf);
+  return FromSystemName(buf);
 }
 
 void SetModuleFileNameOverride(const String& path) {
@@ -313,7 +327,7 @@ std::vector<String> CommandLine() {
   while (i < all.size()) {
     size_t j = all.find('\0', i);
     if (j == std::string::npos) j = all.size();
-    args.push_back(FromUtf8(all.substr(i, j - i)));
+    args.push_back(FromSystemName(all.substr(i, j - i)));
     i = j + 1;
   }
   return args;
@@ -351,7 +365,7 @@ TBytes ReadAllBytes(const String& fileName) {
   const int fd = ::open(HostPathUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
-    throw EFOpenError(u"Cannot open file \"" + fileName + u"\". " + SysErrorMessage(e ? e : ENOENT));
+    throw EFOpenError(u"Cannot open file \"" + fileName + u"\". " + SysErrorMessage(NameError(fileName, e ? e : ENOENT)));
   }
   // Read by the size the file has, in as few calls as it takes; a file that
   // grows meanwhile, or tells no size (a pipe, a kernel file), is read on
@@ -382,7 +396,7 @@ void WriteAllBytes(const String& fileName, const TBytes& bytes) {
   std::ofstream f(HostPathUtf8(fileName), std::ios::binary | std::ios::trunc);
   if (!f) {
     int e = errno;
-    throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + SysErrorMessage(e ? e : EACCES));
+    throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + SysErrorMessage(NameError(fileName, e ? e : EACCES)));
   }
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!f) throw EWriteError(u"Stream write error");

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/rtl/Math.h"
+#include "platform/rtl/SystemNames.h"
 
 namespace vcl {
 
@@ -22,6 +23,64 @@ TObject* TMetaClass::Create(TObject* arg) const {
   return FCreate(arg);
 }
 
+namespace {
+
+// One code point as UTF-8.
+void PutUtf8(uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code point of the UTF-8 sequence at s[i], with its length in Len; 0
+// in Len where no valid sequence starts there (a stray or missing
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+uint32_t Utf8At(const std::string& s, size_t i, size_t& len) {
+  const size_t n = s.size();
+  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  const unsigned char b = static_cast<unsigned char>(s[i]);
+  uint32_t c = 0;
+  len = 0;
+  if (b < 0x80) {
+    c = b;
+    len = 1;
+  } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
+    c = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3F);
+    len = c < 0x80 ? 0 : 2;
+  } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+    c = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3F);
+    len = c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : 3;
+  } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+    c = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
+    len = c < 0x10000 || c > 0x10FFFF ? 0 : 4;
+  }
+  return c;
+}
+
+void PutUtf16(uint32_t c, String& out) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
+
+}  // namespace
+
 std::string ToUtf8(const String& s) {
   std::string out;
   out.reserve(s.size());
@@ -33,21 +92,7 @@ std::string ToUtf8(const String& s) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    PutUtf8(c, out);
   }
   return out;
 }
@@ -55,31 +100,57 @@ std::string ToUtf8(const String& s) {
 String FromUtf8(const std::string& s) {
   String out;
   out.reserve(s.size());
-  size_t i = 0, n = s.size();
-  auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
-  while (i < n) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    uint32_t c;
-    size_t len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0 && cont(i + 1)) { c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F); len = 2; if (c < 0x80) c = 0xFFFD; }
-    else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-      c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F); len = 3;
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-      c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F); len = 4;
-      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
-    } else { c = 0xFFFD; len = 1; }
-    i += len;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  // A malformed sequence costs one U+FFFD: a lead byte with its
+  // continuation bytes where they are all there, else one byte.
+  for (size_t i = 0, len; i < s.size(); i += len) {
+    const uint32_t c = Utf8At(s, i, len);
+    if (len) {
+      PutUtf16(c, out);
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const size_t want = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    len = 1;
+    while (len < want && i + len < s.size() && (static_cast<unsigned char>(s[i + len]) & 0xC0) == 0x80) ++len;
+    if (len < want) len = 1;
+    out += char16_t(0xFFFD);
+  }
+  return out;
+}
+
+String FromSystemName(const std::string& s) {
+  String out;
+  out.reserve(s.size());
+  for (size_t i = 0, len; i < s.size(); i += len) {
+    const uint32_t c = Utf8At(s, i, len);
+    if (len) {
+      PutUtf16(c, out);
     } else {
-      out += static_cast<char16_t>(c);
+      out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(s[i]));
+      len = 1;
     }
   }
   return out;
+}
+
+bool ToSystemName(const String& s, std::string& out) {
+  out.clear();
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+      out += static_cast<char>(c - 0xDC00);
+      continue;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      out.clear();
+      return false;
+    }
+    PutUtf8(c, out);
+  }
+  return true;
 }
 
 namespace {

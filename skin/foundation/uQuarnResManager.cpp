@@ -8,6 +8,7 @@
 #include "graphics/raster/uPix32_PNG.h"
 #include "platform/classes/FormText.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SystemNames.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Jpeg.h"
 
@@ -607,7 +608,7 @@ Integer TQuarnResManager::LoadSkinFolder(const String& Folder) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(HostPathUtf8(dir), ec)) {
     if (!e.is_regular_file(ec)) continue;
-    const String name = FromUtf8(e.path().filename().string());
+    const String name = FromSystemName(e.path().filename().string());
     if (SameText(ExtractFileExt(name), u".png")) names.push_back(name);
   }
   // Directory order is the file system's; sorted, a folder loads the same

@@ -3,13 +3,17 @@
 // design-time save, and streaming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/classes/FormText.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SystemNames.h"
 #include "platform/user/CommonDialogs.h"
 #include "skin/forms/uQuarnForm.h"
 #include "tests/common/TestSupport.h"
@@ -375,6 +379,35 @@ TEST_F(uQuarnRes, StreamingDecidesWhetherTheFileOrTheFormWins) {
   EXPECT_EQ(out.find("About"), std::string::npos);
   EXPECT_NE(out.find("UseSkinFile = True"), std::string::npos);
   EXPECT_NE(out.find("Form.TitleHeight = 22"), std::string::npos);
+}
+
+// The file goes beside the program, whatever bytes its folder's name holds,
+// and no folder is made where the program is not.
+TEST_F(uQuarnRes, TheFileGoesIntoTheProgramsOwnFolderOnly) {
+  struct Row {
+    std::string Folder;  // the program's, below the test's folder
+    bool Exists;
+  };
+  const Row rows[] = {{"plain", true}, {"caf\xE9", true}, {"\xFF\xFE", true}, {"gone", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Folder);
+    const std::string dir = FDir + "/" + r.Folder;
+    if (r.Exists) fs::create_directories(dir);
+    SetModuleFileNameOverride(FromSystemName(dir + "/app"));
+    TQuarnRes res(nullptr);
+    res.Form()->SetTitleHeight(31);
+    res.Save();
+    EXPECT_EQ(fs::exists(dir + "/Skin/Config.xml"), r.Exists);
+    if (r.Exists) {
+      TQuarnRes again(nullptr);
+      EXPECT_EQ(again.Form()->TitleHeight(), 31);
+    }
+  }
+  // Only the folders the rows made are there: none named otherwise.
+  std::vector<std::string> made;
+  for (const auto& e : fs::directory_iterator(FDir)) made.push_back(e.path().filename().string());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"caf\xE9", "plain", "\xFF\xFE"}));
 }
 
 TEST_F(uQuarnRes, SkinnedFormsTakeARunTimeChange) {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Kernel.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SystemNames.h"
 #include "tests/common/TestSupport.h"
 
 namespace t_sys_utils_test {
@@ -440,80 +448,124 @@ TEST(Platform_SysUtils, PathRoutinesAcceptBothSeparators) {
   EXPECT_FALSE(IsPathDelimiter(u"a\\b", 4));
 }
 
+// Every file routine, in a folder named in UTF-8 and in one named in Latin-1
+// (as folders from older systems and archives are): a name the system gave
+// reaches its file, and a name no file can have reaches none.
 TEST(Platform_SysUtils, FilesAndFolders) {
-  const String root = FromUtf8(qntest::MakeTempDir("sysutils"));
-  const String winRoot = StringReplace(root, u"/", u"\\", {TReplaceFlag::rfReplaceAll});
-  EXPECT_TRUE(DirectoryExists(root));
-  EXPECT_TRUE(DirectoryExists(winRoot));
-  EXPECT_FALSE(FileExists(root));  // a folder is no file
+  const std::string base = qntest::MakeTempDir("sysutils");
+  for (const std::string& rootBytes : {base, base + "/bad\xE9" "dir"}) {
+    SCOPED_TRACE(rootBytes);
+    ::mkdir(rootBytes.c_str(), 0777);
+    const String root = FromSystemName(rootBytes);
+    const String winRoot = StringReplace(root, u"/", u"\\", {TReplaceFlag::rfReplaceAll});
+    EXPECT_TRUE(DirectoryExists(root));
+    EXPECT_TRUE(DirectoryExists(winRoot));
+    EXPECT_FALSE(FileExists(root));  // a folder is no file
 
-  const String deep = winRoot + u"\\one\\two\\three";
-  EXPECT_TRUE(ForceDirectories(deep));
-  EXPECT_TRUE(DirectoryExists(root + u"/one/two/three"));
-  EXPECT_TRUE(ForceDirectories(deep + u"\\"));  // already there
-  EXPECT_THROW(ForceDirectories(u""), EInOutError);
+    const String deep = winRoot + u"\\one\\two\\three";
+    EXPECT_TRUE(ForceDirectories(deep));
+    EXPECT_TRUE(DirectoryExists(root + u"/one/two/three"));
+    EXPECT_TRUE(ForceDirectories(deep + u"\\"));  // already there
+    EXPECT_THROW(ForceDirectories(u""), EInOutError);
 
-  const String file = deep + u"\\data.txt";
-  EXPECT_FALSE(FileExists(file));
-  EXPECT_EQ(FileSize(file), -1);
-  WriteAllText(file, u"h\u00e9llo", true);
-  EXPECT_TRUE(FileExists(file));
-  EXPECT_EQ(FileSize(file), 3 + 6);
-  EXPECT_USTR(ReadAllText(file), u"h\u00e9llo");
-  TDateTime age;
-  EXPECT_TRUE(FileAge(file, age));
-  EXPECT_LT(std::fabs(age - Now()), 1.0);
-  EXPECT_FALSE(FileAge(deep, age));
+    const String file = deep + u"\\data.txt";
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(FileSize(file), -1);
+    WriteAllText(file, u"h\u00e9llo", true);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_EQ(FileSize(file), 3 + 6);
+    EXPECT_USTR(ReadAllText(file), u"h\u00e9llo");
+    TDateTime age;
+    EXPECT_TRUE(FileAge(file, age));
+    EXPECT_LT(std::fabs(age - Now()), 1.0);
+    EXPECT_FALSE(FileAge(deep, age));
 
-  // UTF-16 files with a byte order mark are read too.
-  WriteAllBytes(file, TBytes{0xFF, 0xFE, 'h', 0, 0xE9, 0});
-  EXPECT_USTR(ReadAllText(file), u"h\u00e9");
-  WriteAllBytes(file, TBytes{0xFE, 0xFF, 0, 'h', 0x04, 0x16});
-  EXPECT_USTR(ReadAllText(file), u"h\u0416");
+    // UTF-16 files with a byte order mark are read too.
+    WriteAllBytes(file, TBytes{0xFF, 0xFE, 'h', 0, 0xE9, 0});
+    EXPECT_USTR(ReadAllText(file), u"h\u00e9");
+    WriteAllBytes(file, TBytes{0xFE, 0xFF, 0, 'h', 0x04, 0x16});
+    EXPECT_USTR(ReadAllText(file), u"h\u0416");
 
-  const String moved = deep + u"/moved.txt";
-  EXPECT_TRUE(RenameFile(file, moved));
-  EXPECT_FALSE(FileExists(file));
-  WriteAllText(file, u"x");
-  EXPECT_FALSE(RenameFile(file, moved));  // no replacing
-  // Moving with replacement: only when asked, never over a folder.
-  EXPECT_FALSE(MoveFileExW(file.c_str(), moved.c_str(), 0));
-  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  EXPECT_FALSE(MoveFileExW(file.c_str(), deep.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_TRUE(MoveFileExW(file.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_USTR(ReadAllText(moved), u"x");
-  EXPECT_FALSE(MoveFileExW(file.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  WriteAllText(file, u"x");
-  EXPECT_TRUE(DeleteFile(file));
-  EXPECT_FALSE(DeleteFile(file));
-  EXPECT_FALSE(DeleteFile(deep));          // folders are not files
-  EXPECT_FALSE(RemoveDir(deep));           // not empty
-  EXPECT_TRUE(DeleteFile(moved));
-  EXPECT_TRUE(RemoveDir(deep + u"\\"));
-  EXPECT_TRUE(CreateDir(deep));
-  EXPECT_FALSE(CreateDir(deep));
-  EXPECT_THROW(ReadAllText(deep + u"/missing"), EFOpenError);
-  EXPECT_THROW(ReadAllText(deep), EFOpenError);
-  EXPECT_THROW(WriteAllText(root + u"/no/such/dir/f", u"x"), EFCreateError);
+    const String moved = deep + u"/moved.txt";
+    EXPECT_TRUE(RenameFile(file, moved));
+    EXPECT_FALSE(FileExists(file));
+    WriteAllText(file, u"x");
+    EXPECT_FALSE(RenameFile(file, moved));  // no replacing
+    // Moving with replacement: only when asked, never over a folder.
+    EXPECT_FALSE(MoveFileExW(file.c_str(), moved.c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(MoveFileExW(file.c_str(), deep.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(MoveFileExW(file.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_USTR(ReadAllText(moved), u"x");
+    EXPECT_FALSE(MoveFileExW(file.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    WriteAllText(file, u"x");
+    EXPECT_TRUE(DeleteFile(file));
+    EXPECT_FALSE(DeleteFile(file));
+    EXPECT_FALSE(DeleteFile(deep));          // folders are not files
+    EXPECT_FALSE(RemoveDir(deep));           // not empty
+    EXPECT_TRUE(DeleteFile(moved));
+    EXPECT_TRUE(RemoveDir(deep + u"\\"));
+    EXPECT_TRUE(CreateDir(deep));
+    EXPECT_FALSE(CreateDir(deep));
+    EXPECT_THROW(ReadAllText(deep + u"/missing"), EFOpenError);
+    EXPECT_THROW(ReadAllText(deep), EFOpenError);
+    EXPECT_THROW(WriteAllText(root + u"/no/such/dir/f", u"x"), EFCreateError);
 
-  SetTempPathOverride(winRoot);
-  EXPECT_USTR(GetTempPath(), root + u"/");
-  const String t1 = GetTempFileName(), t2 = GetTempFileName(u"", u"abc");
-  EXPECT_NE(t1, t2);
-  EXPECT_TRUE(FileExists(t1));
-  EXPECT_USTR(ExtractFilePath(t1), root + u"/");
-  EXPECT_TRUE(StartsStr(u"abc", ExtractFileName(t2)));
-  EXPECT_USTR(ExtractFileExt(t2), u".tmp");
-  SetTempPathOverride(u"");
-  EXPECT_NE(GetTempPath(), root + u"/");
+    SetTempPathOverride(winRoot);
+    EXPECT_USTR(GetTempPath(), root + u"/");
+    const String t1 = GetTempFileName(), t2 = GetTempFileName(u"", u"abc");
+    EXPECT_NE(t1, t2);
+    EXPECT_TRUE(FileExists(t1));
+    EXPECT_USTR(ExtractFilePath(t1), root + u"/");
+    EXPECT_TRUE(StartsStr(u"abc", ExtractFileName(t2)));
+    EXPECT_USTR(ExtractFileExt(t2), u".tmp");
+    SetTempPathOverride(u"");
+    EXPECT_NE(GetTempPath(), root + u"/");
 
-  const String cwd = GetCurrentDir();
-  EXPECT_TRUE(SetCurrentDir(winRoot));
-  EXPECT_USTR(ExpandFileName(u"x\\y"), GetCurrentDir() + u"/x/y");
-  EXPECT_TRUE(SetCurrentDir(cwd));
+    const String cwd = GetCurrentDir();
+    EXPECT_TRUE(SetCurrentDir(winRoot));
+    EXPECT_EQ(GetCurrentDir(), root);
+    EXPECT_EQ(ExpandFileName(u"x\\y"), GetCurrentDir() + u"/x/y");
+    WriteAllText(u"here.txt", u"x");
+    EXPECT_TRUE(FileExists(GetCurrentDir() + u"/here.txt"));
+    EXPECT_TRUE(SetCurrentDir(cwd));
 
-  std::filesystem::remove_all(ToUtf8(root));
+    // The temporary folder the environment names.
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string oldTmp = tmpdir ? tmpdir : "";
+    ::setenv("TMPDIR", rootBytes.c_str(), 1);
+    EXPECT_EQ(GetTempPath(), root + u"/");
+    const String t3 = GetTempFileName();
+    if (tmpdir) ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_TRUE(FileExists(t3));
+    std::string t3Bytes;
+    ASSERT_TRUE(ToSystemName(t3, t3Bytes));
+    EXPECT_EQ(t3Bytes.substr(0, rootBytes.size() + 1), rootBytes + "/");
+    EXPECT_TRUE(std::filesystem::exists(t3Bytes));
+
+    // Half a pair is no name a file can have: nothing is made, read or found,
+    // and what throws says so.
+    const String half = root + u"/h\xD800lf";
+    EXPECT_FALSE(ForceDirectories(half + u"/deeper"));
+    EXPECT_FALSE(CreateDir(half));
+    EXPECT_FALSE(MoveFileExW(t3.c_str(), half.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_FALSE(CopyFileW(t3.c_str(), half.c_str(), false));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_UNICODE_TRANSLATION));
+    try {
+      WriteAllText(half, u"x");
+      ADD_FAILURE() << "written";
+    } catch (const EFCreateError& e) {
+      EXPECT_NE(e.Message().find(SysErrorMessage(EILSEQ)), String::npos) << U8(e.Message());
+    }
+    EXPECT_THROW(ReadAllText(half), EFOpenError);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(rootBytes)) entries += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(entries, 1u);  // "one" alone
+  }
+  std::filesystem::remove_all(base);
 }
 
 TEST(Platform_SysUtils, ModuleFileNameCanBeOverridden) {
@@ -531,6 +583,49 @@ TEST(Platform_SysUtils, ModuleFileNameCanBeOverridden) {
   SetModuleFileNameOverride(real);
   EXPECT_USTR(ParamStr(-1), u"");
   EXPECT_USTR(ParamStr(100000), u"");
+}
+
+// A program run from a folder named in Latin-1, given a file named so: its
+// own path and its argument name the files that are there. The test runs
+// itself again from such a folder.
+TEST(Platform_SysUtils, TheProgramsPathAndArgumentsKeepTheirBytes) {
+  if (const char* dir = std::getenv("QN_TEST_LATIN1_FOLDER")) {
+    const String given = GetModuleFileName();
+    SetModuleFileNameOverride(u"");
+    const String self = ParamStr(0), arg = ParamStr(ParamCount());
+    SetModuleFileNameOverride(given);
+    std::string selfBytes, argBytes;
+    ASSERT_TRUE(ToSystemName(self, selfBytes));
+    ASSERT_TRUE(ToSystemName(arg, argBytes));
+    EXPECT_EQ(selfBytes, std::string(dir) + "/program");
+    EXPECT_EQ(argBytes, std::string(dir) + "/d\xE9j\xE0.txt");
+    EXPECT_TRUE(FileExists(self));
+    EXPECT_EQ(ReadAllText(arg), u"found");
+    EXPECT_EQ(ExtractFilePath(self), FromSystemName(dir) + u"/");
+    return;
+  }
+  namespace fs = std::filesystem;
+  const fs::path real = fs::read_symlink("/proc/self/exe");
+  // Beside the program, so a link to it is on the same file system.
+  const std::string base = real.parent_path().string() + "/qn-names-" + std::to_string(::getpid());
+  const std::string dir = base + "/caf\xE9";
+  fs::create_directories(dir);
+  std::error_code ec;
+  fs::create_hard_link(real, dir + "/program", ec);
+  if (ec) fs::copy_file(real, dir + "/program");
+  std::ofstream(dir + "/d\xE9j\xE0.txt") << "found";
+  const std::string command = "QN_TEST_LATIN1_FOLDER='" + dir + "' '" + dir +
+                              "/program' --gtest_filter=Platform_SysUtils.TheProgramsPathAndArgumentsKeepTheirBytes '" +
+                              dir + "/d\xE9j\xE0.txt' 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+  const int status = pclose(p);
+  fs::remove_all(base);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 }  // namespace t_sys_utils_test

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "platform/rtl/Math.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/SystemNames.h"
 
 namespace t_system_test {
 
@@ -131,6 +135,39 @@ TEST(Platform_System, Utf8RoundTripAndRepair) {
   EXPECT_EQ(FromUtf8(ToUtf8(s)), s);
   EXPECT_EQ(ToUtf8(String(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(FromUtf8(std::string("\xC3")), u"\uFFFD");
+  // Text keeps repairing what is not UTF-8; names keep every byte.
+  EXPECT_EQ(FromUtf8(std::string("bad\xE9" "dir")), u"bad\uFFFDdir");
+  EXPECT_EQ(FromUtf8(std::string("\xED\xA0\x80")), u"\uFFFD");
+  EXPECT_EQ(FromSystemName("bad\xE9" "dir"), u"bad\xDCE9" u"dir");
+  EXPECT_EQ(FromSystemName("\xED\xA0\x80"), u"\xDCED\xDCA0\xDC80");
+  EXPECT_EQ(FromSystemName("\xFF\xC3\xA9\xE2\x82" "a\xF0\x9F\x98\x80"), u"\xDCFF\u00E9\xDCE2\xDC82" u"a\U0001F600");
+  std::string bytes = "x";
+  EXPECT_FALSE(ToSystemName(u"a\xD800", bytes));  // half a pair names no bytes
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(ToSystemName(u"\xDC7F", bytes));
+}
+
+// Random byte strings, most of them near UTF-8: every name encodes back to
+// its bytes, valid UTF-8 reads as text does, and a byte of anything else
+// stands as U+DC80 + the byte.
+TEST(Platform_System, SystemNamesRoundTripEveryByte) {
+  std::mt19937 rng(20261214);
+  const std::string pieces[] = {"a", "/", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xE9", "\xFF", "\xC0\x80",
+                                "\xED\xA0\x80", "\xED\xB2\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xF8"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string b;
+    for (int n = int(rng() % 12); n > 0; --n) {
+      if (rng() % 4 == 0) b += static_cast<char>(rng() % 255 + 1);
+      else b += pieces[rng() % std::size(pieces)];
+    }
+    const String name = FromSystemName(b);
+    std::string back;
+    ASSERT_TRUE(ToSystemName(name, back)) << round;
+    ASSERT_EQ(back, b) << round;
+    const bool valid = ToUtf8(FromUtf8(b)) == b;
+    ASSERT_EQ(valid, name == FromUtf8(b)) << round;
+    ASSERT_EQ(valid, std::none_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }));
+  }
 }
 
 TEST(Platform_System, ExceptionsCarryMessages) {
