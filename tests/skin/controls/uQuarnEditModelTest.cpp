@@ -289,7 +289,9 @@ TEST_F(uQuarnEdit_Model, FiltersAgainstAReference) {
     Clipboard()->SetAsText(r.Pasted);
     if (*r.Pasted) Key('V', false, true);
     EXPECT_EQ(FEdit->Text(), r.Want) << ToUtf8(r.Set) << "|" << ToUtf8(r.Typed) << "|" << ToUtf8(r.Pasted);
-    if (*r.Want) EXPECT_EQ(double(StrToFloat(FEdit->Text())), r.Value) << ToUtf8(r.Want);
+    if (*r.Want) {
+      EXPECT_EQ(double(StrToFloat(FEdit->Text())), r.Value) << ToUtf8(r.Want);
+    }
   }
   FormatSettings.DecimalSeparator = oldSep;
   // Upper case changes ASCII letters only.
