@@ -78,26 +78,31 @@ std::vector<std::string> DateTimePickerPage(const std::string& outDir) {
     l->SetCaption(Text);
     return l;
   };
-  // The open picker, English texts throughout.
+  // Both pickers' drop-downs in English, as a program for English readers
+  // sets them (the control's own texts are Chinese).
+  auto english = [](TQuarnDatetimePicker* P) {
+    P->SetDefineHourText(u"Hour");
+    P->SetDefineMinuteText(u"Minute");
+    P->SetDefineSecondsText(u"Second");
+    P->SetDefineClearText(u"Clear");
+    P->SetDefineTodayText(u"Today");
+    P->SetDefineOKText(u"OK");
+    P->SetDefineTimeText(u"Time");
+    P->SetDefineSuText(u"Su");
+    P->SetDefineMoText(u"Mo");
+    P->SetDefineTuText(u"Tu");
+    P->SetDefineWeText(u"We");
+    P->SetDefineThText(u"Th");
+    P->SetDefineFrText(u"Fr");
+    P->SetDefineSaText(u"Sa");
+  };
+  // The open picker.
   label(15, 12, u"Date and time, system format", 9, true);
   label(15, 28, u"its icon pressed: the drop-down below", 8, false, kNote);
   auto* open = new TQuarnDatetimePicker(s);
   open->SetParent(s);
   open->SetBounds(15, 46, 180, 26);
-  open->SetDefineHourText(u"Hour");
-  open->SetDefineMinuteText(u"Minute");
-  open->SetDefineSecondsText(u"Second");
-  open->SetDefineClearText(u"Clear");
-  open->SetDefineTodayText(u"Today");
-  open->SetDefineOKText(u"OK");
-  open->SetDefineTimeText(u"Time");
-  open->SetDefineSuText(u"Su");
-  open->SetDefineMoText(u"Mo");
-  open->SetDefineTuText(u"Tu");
-  open->SetDefineWeText(u"We");
-  open->SetDefineThText(u"Th");
-  open->SetDefineFrText(u"Fr");
-  open->SetDefineSaText(u"Sa");
+  english(open);
   open->SetDateTime(EncodeDateTime(2026, 12, 10, 9, 41, 7, 0));
 
   // The drop-down's top-left in the sheet, and its parts' rows.
@@ -133,6 +138,7 @@ std::vector<std::string> DateTimePickerPage(const std::string& outDir) {
   auto* dated = new TQuarnDatetimePicker(s);
   dated->SetParent(s);
   dated->SetBounds(540, 46, 170, 26);
+  english(dated);
   dated->SetKind(tkDate);
   dated->SetFormat(u"ddd d mmm yyyy");
   dated->SetDateTime(EncodeDateTime(2027, 3, 21, 0, 0, 0, 0));

@@ -16,9 +16,11 @@
 #include "examples/gallery/SheetImage.h"
 #include "examples/gallery/SkinnedForm.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/comctl/CommCtrl.h"
 #include "platform/desktop/Display.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/PngImage.h"
 #include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnBoxCtrls_ComboBox.h"
@@ -120,7 +122,12 @@ UINT BringForwardMessage() {
 // The held page's windows in front of the launcher, in the order they stand
 // in now (the person may have brought one of them forward); the front one
 // that ends the page has the keys unless one of the page's has them already.
-void BringPageForward() {
+// Restore brings back the windows the person minimised: there is no task
+// bar to bring them back from, so the launcher's cards do.
+void BringPageForward(bool Restore = false) {
+  if (Restore)
+    for (HWND h : gHeldPage.Windows)
+      if (IsWindow(h) && IsIconic(h)) ShowWindow(h, SW_RESTORE);
   std::pair<const std::vector<HWND>*, std::vector<HWND>> order{&gHeldPage.Windows, {}};
   EnumWindows(
       [](HWND h, LPARAM p) {
@@ -497,19 +504,48 @@ std::unique_ptr<TDressed> Dress(HWND h) {
   GetClientRect(h, &client);
   char16_t caption[256] = {};
   GetWindowTextW(h, caption, 256);
-  d->Frame = NewSkinnedForm(TRect(d->Bounds.Left, d->Bounds.Top, d->Bounds.Right, d->Bounds.Bottom), String(caption));
-  d->Frame->SetClientWidth(client.Right - client.Left);
-  d->Frame->SetClientHeight(client.Bottom - client.Top);
-  SetWindowLongW(h, GWL_STYLE, LONG((DWORD(d->Style) & ~DWORD(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | WS_CHILD));
-  SetParent(h, d->Frame->Handle());
-  SetWindowPos(h, nullptr, 0, 0, client.Right - client.Left, client.Bottom - client.Top,
-               SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-  // The window fills its frame as the person sizes it.
+  const Integer cw = client.Right - client.Left, ch = client.Bottom - client.Top;
+  const TRect bounds(d->Bounds.Left, d->Bounds.Top, d->Bounds.Right, d->Bounds.Bottom);
+  // A window larger than the work area keeps its size inside a frame that
+  // scrolls it (the host's frame: the skin's has no scroll bars), by its
+  // bars and by the wheel.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const bool fits = bounds.Width() <= work.Right - work.Left && bounds.Height() <= work.Bottom - work.Top;
+  if (fits) {
+    d->Frame = NewSkinnedForm(bounds, String(caption));
+  } else {
+    d->Frame = std::make_unique<TForm>(nullptr);
+    d->Frame->SetPosition(poDesigned);
+    d->Frame->SetBorderStyle(bsSizeable);
+    d->Frame->SetBoundsRect(bounds);
+    d->Frame->SetCaption(String(caption));
+  }
   TForm* frame = d->Frame.get();
-  frame->SetOnResize([h, frame](TObject*) {
-    if (IsWindow(h) && GetParent(h) == frame->Handle())
-      SetWindowPos(h, nullptr, 0, 0, frame->ClientWidth(), frame->ClientHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
-  });
+  frame->SetClientWidth(cw);
+  frame->SetClientHeight(ch);
+  SetWindowLongW(h, GWL_STYLE, LONG((DWORD(d->Style) & ~DWORD(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | WS_CHILD));
+  if (fits) {
+    SetParent(h, frame->Handle());
+    // The window fills its frame as the person sizes it.
+    frame->SetOnResize([h, frame](TObject*) {
+      if (IsWindow(h) && GetParent(h) == frame->Handle())
+        SetWindowPos(h, nullptr, 0, 0, frame->ClientWidth(), frame->ClientHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+  } else {
+    // A control of the window's size gives the frame its scroll range.
+    auto* holder = new TPanel(frame);
+    holder->SetBevelOuter(bvNone);
+    holder->SetBounds(0, 0, cw, ch);
+    holder->SetParent(frame);
+    SetParent(h, holder->Handle());
+    frame->SetAutoScroll(true);
+    frame->SetOnMouseWheel([frame](TObject*, TShiftState, Integer Delta, TPoint, bool& Handled) {
+      for (Integer i = 0; i < 3; ++i) frame->Perform(WM_VSCROLL, Delta < 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+      Handled = true;
+    });
+  }
+  SetWindowPos(h, nullptr, 0, 0, cw, ch, SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
   d->Frame->Show();
   return d;
 }
@@ -672,6 +708,209 @@ void FitInWorkArea(const std::vector<HWND>& windows) {
   }
 }
 
+// A page's backdrop: the window at the back of the page that has no caption
+// and holds another window of the page wholly inside it (a sheet of notes
+// the page's forms stand on). It stays behind the page's other windows
+// whatever is clicked: raised, it would hide them all.
+HWND Backdrop(const std::vector<HWND>& frontToBack) {
+  if (frontToBack.size() < 2) return nullptr;
+  const HWND back = frontToBack.back();
+  if (Captioned(back) || SpansScreen(back)) return nullptr;
+  RECT b;
+  GetWindowRect(back, &b);
+  for (HWND h : frontToBack) {
+    RECT r;
+    if (h == back || !GetWindowRect(h, &r)) continue;
+    if (r.Left >= b.Left && r.Top >= b.Top && r.Right <= b.Right && r.Bottom <= b.Bottom) return back;
+  }
+  return nullptr;
+}
+
+std::vector<HWND> gFronts;
+
+// The backdrop's moves in the stack go below the lowest of the page's
+// other windows that is not topmost (below a topmost one it would become
+// topmost itself).
+LRESULT KeepBehind(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_WINDOWPOSCHANGING && lp) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    if (!(pos->flags & SWP_NOZORDER)) {
+      HWND lowest = nullptr;
+      for (HWND w = GetWindow(h, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w != h && IsWindowVisible(w) && !(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+            std::find(gFronts.begin(), gFronts.end(), w) != gFronts.end())
+          lowest = w;
+      if (lowest) pos->hwndInsertAfter = lowest;
+    }
+  }
+  return DefSubclassProc(h, msg, wp, lp);
+}
+
+// Moves and sizes a window of the page; a form that no longer shows all of
+// its client scrolls.
+void PlaceWindow(HWND h, const TRect& r) {
+  RECT now;
+  GetWindowRect(h, &now);
+  if (now.Left == r.Left && now.Top == r.Top && now.Right == r.Right && now.Bottom == r.Bottom) return;
+  if (auto* form = dynamic_cast<TCustomForm*>(FindControl(h))) {
+    if (r.Width() < now.Right - now.Left || r.Height() < now.Bottom - now.Top) form->SetAutoScroll(true);
+    form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  } else {
+    SetWindowPos(h, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// A page whose windows do not fit into the work area as the page laid them
+// out gets them arranged apart instead of piled on each other at its edge.
+// Windows that overlap as the page laid them out (a dialog over its form)
+// go together as one block that keeps its shape. The blocks are packed
+// tallest first, each at the highest, then leftmost, free place; where that
+// leaves one out, the blocks keep the page's rows, side by side, and the
+// windows of a row too wide or of rows too tall are made smaller (they
+// scroll). The backdrop, the screen's strips, the tips that follow their
+// controls and the forms docked to an edge are not arranged.
+void ArrangeInWorkArea(const std::vector<HWND>& windows, HWND backdrop) {
+  RECT wa{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+  const TRect work(wa.Left, wa.Top, wa.Right, wa.Bottom);
+  struct TBlock {
+    std::vector<std::pair<HWND, TRect>> Windows;
+    TRect At;
+  };
+  std::vector<TBlock> blocks;
+  for (HWND h : windows) {
+    if (h == backdrop || !IsWindowVisible(h) || SpansScreen(h) || Follower(h) || DockedToEdge(h)) continue;
+    RECT r;
+    GetWindowRect(h, &r);
+    TBlock b;
+    b.Windows.push_back({h, TRect(r.Left, r.Top, r.Right, r.Bottom)});
+    b.At = b.Windows[0].second;
+    blocks.push_back(b);
+  }
+  // Overlapping windows join one block, until no two blocks overlap.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < blocks.size() && !joined; ++i)
+      for (size_t j = i + 1; j < blocks.size() && !joined; ++j) {
+        TRect both;
+        if (!IntersectRect(both, blocks[i].At, blocks[j].At)) continue;
+        const TRect a = blocks[i].At, b = blocks[j].At;
+        blocks[i].At = TRect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                             std::max(a.Bottom, b.Bottom));
+        blocks[i].Windows.insert(blocks[i].Windows.end(), blocks[j].Windows.begin(), blocks[j].Windows.end());
+        blocks.erase(blocks.begin() + Integer(j));
+        joined = true;
+      }
+  }
+  if (blocks.size() < 2) return;
+  TRect all = blocks[0].At;
+  for (const TBlock& b : blocks)
+    all = TRect(std::min(all.Left, b.At.Left), std::min(all.Top, b.At.Top), std::max(all.Right, b.At.Right),
+                std::max(all.Bottom, b.At.Bottom));
+  if (all.Width() <= work.Width() && all.Height() <= work.Height()) return;
+
+  // Where each block goes (its size may shrink), by one of the two ways.
+  std::vector<TRect> to(blocks.size());
+  const auto packed = [&] {
+    std::vector<size_t> order(blocks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return blocks[a].At.Height() != blocks[b].At.Height() ? blocks[a].At.Height() > blocks[b].At.Height()
+                                                            : blocks[a].At.Left < blocks[b].At.Left;
+    });
+    std::vector<TRect> placed;
+    std::vector<TPoint> corners{work.TopLeft()};
+    for (size_t i : order) {
+      const Integer w = blocks[i].At.Width(), h = blocks[i].At.Height();
+      // A block taller than the work area alone is made as tall as it.
+      const Integer ht = blocks[i].Windows.size() == 1 ? std::min(h, work.Height()) : h;
+      std::sort(corners.begin(), corners.end(),
+                [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+      bool found = false;
+      for (const TPoint& c : corners) {
+        const TRect r(c.X, c.Y, c.X + w, c.Y + ht);
+        if (r.Right > work.Right || r.Bottom > work.Bottom) continue;
+        TRect both;
+        if (std::any_of(placed.begin(), placed.end(), [&](const TRect& p) { return IntersectRect(both, p, r); }))
+          continue;
+        to[i] = r;
+        placed.push_back(r);
+        corners.push_back(TPoint(r.Right, r.Top));
+        corners.push_back(TPoint(r.Left, r.Bottom));
+        found = true;
+        break;
+      }
+      if (!found) return false;
+    }
+    return true;
+  };
+  const auto rows = [&] {
+    // The page's rows: a block starts a new row once it lies below every
+    // block of the row so far.
+    std::vector<size_t> order(blocks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return blocks[a].At.Top != blocks[b].At.Top ? blocks[a].At.Top < blocks[b].At.Top
+                                                  : blocks[a].At.Left < blocks[b].At.Left;
+    });
+    std::vector<std::vector<size_t>> lines;
+    Integer bottom = 0;
+    for (size_t i : order) {
+      if (lines.empty() || blocks[i].At.Top >= bottom) {
+        lines.push_back({});
+        bottom = blocks[i].At.Bottom;
+      }
+      lines.back().push_back(i);
+      bottom = std::max(bottom, blocks[i].At.Bottom);
+    }
+    Integer total = 0;
+    for (auto& line : lines) {
+      std::sort(line.begin(), line.end(), [&](size_t a, size_t b) { return blocks[a].At.Left < blocks[b].At.Left; });
+      Integer h = 0;
+      for (size_t i : line) h = std::max(h, blocks[i].At.Height());
+      total += h;
+    }
+    Integer y = work.Top;
+    for (const auto& line : lines) {
+      Integer width = 0, h = 0;
+      for (size_t i : line) {
+        width += blocks[i].At.Width();
+        h = std::max(h, blocks[i].At.Height());
+      }
+      const double sx = std::min(1.0, double(work.Width()) / width), sy = std::min(1.0, double(work.Height()) / total);
+      Integer x = work.Left;
+      for (size_t i : line) {
+        const Integer w = Integer(blocks[i].At.Width() * sx), ht = Integer(blocks[i].At.Height() * sy);
+        to[i] = TRect(x, y, x + w, y + ht);
+        x += w;
+      }
+      y += Integer(h * sy);
+    }
+  };
+  if (!packed()) rows();
+  // The arrangement centred over the launcher, as a page that fits is.
+  TRect laid = to[0];
+  for (const TRect& r : to)
+    laid = TRect(std::min(laid.Left, r.Left), std::min(laid.Top, r.Top), std::max(laid.Right, r.Right),
+                 std::max(laid.Bottom, r.Bottom));
+  const TPoint centred = OverLauncher(laid.Width(), laid.Height());
+  for (TRect& r : to) OffsetRect(r, centred.X - laid.Left, centred.Y - laid.Top);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const TBlock& b = blocks[i];
+    if (b.Windows.size() == 1) {
+      PlaceWindow(b.Windows[0].first, to[i]);
+      continue;
+    }
+    // A block of several windows keeps their shape; moved as a whole.
+    const Integer dx = to[i].Left - b.At.Left, dy = to[i].Top - b.At.Top;
+    for (const auto& [h, r] : b.Windows) {
+      TRect moved = r;
+      OffsetRect(moved, dx, dy);
+      PlaceWindow(h, moved);
+    }
+  }
+}
+
 bool HasSkin(TForm* form) {
   for (Integer i = 0; i < form->ComponentCount(); ++i)
     if (dynamic_cast<qn::TQuarnForm*>(form->Components(i))) return true;
@@ -764,7 +1003,14 @@ void Hold() {
     gHeldWindows.push_back(held);
   }
   if (closing.empty()) closing = page;
+  const HWND backdrop = Backdrop(page);
+  if (backdrop) {
+    gFronts = page;
+    std::erase(gFronts, backdrop);
+    SetWindowSubclass(backdrop, &KeepBehind, 1, 0);
+  }
   CentreOverLauncher(page);
+  ArrangeInWorkArea(page, backdrop);
   FitInWorkArea(page);
   // The page's front window has the keys, not the launcher it was opened
   // from nor a pop-up the page made last; the frames shown on the way and
@@ -774,6 +1020,8 @@ void Hold() {
     SetForegroundWindow(front);
   Restack(page);
   RunWhileShown(closing, page);
+  if (backdrop && IsWindow(backdrop)) RemoveWindowSubclass(backdrop, &KeepBehind, 1);
+  gFronts.clear();
   gHeldWindows.clear();
   for (auto& d : dressed) Undress(*d);
   for (auto& [form, made] : skins) {
@@ -1019,8 +1267,13 @@ void RunLauncher(TLauncher& Launcher, const std::string& outDir, const std::func
       const auto title = [](const Page* p) {
         return p ? "\u201c" + std::string(p->Title ? p->Title : p->Name) + "\u201d" : std::string("A page");
       };
-      Launcher.SetNotice(title(gPage) + " is still open: end it (Esc or its close button) to open " + title(&page) + ".");
-      BringPageForward();
+      // The open page's own card brings it back, minimised windows too;
+      // another card says why it waits.
+      const bool own = gPage && std::string(gPage->Name) == page.Name;
+      Launcher.SetNotice(own ? std::string()
+                             : title(gPage) + " is still open: end it (Esc or its close button) to open " + title(&page) +
+                                   ".");
+      BringPageForward(true);
       return;
     }
     OpenPage(page, outDir);

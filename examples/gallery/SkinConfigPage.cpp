@@ -30,7 +30,9 @@ struct TColumn {
   std::vector<String> Lines;
 };
 
-constexpr Integer kColumn = 480;
+// Three columns fit a screen 1024 pixels wide, each pair of forms inside
+// its column, so nothing needs to move apart on a small screen.
+constexpr Integer kColumn = 340;
 
 // The backdrop: a band per column with its heading and its file's lines.
 class TBackdrop : public TForm {
@@ -101,7 +103,7 @@ TPair MakePair(Integer X) {
   p.Main.reset(new TForm(nullptr));
   p.Main->SetPosition(poDesigned);
   p.Main->SetBorderStyle(bsSizeable);
-  p.Main->SetBounds(X + 28, 176, 400, 290);
+  p.Main->SetBounds(X + 20, 176, 300, 290);
   p.MainSkin = new TQuarnForm(p.Main.get());
   AddTitle(p.Main.get(), u"Orders");
   AddText(p.Main.get(), 18, 18, u"Order 1042", true);
@@ -111,7 +113,7 @@ TPair MakePair(Integer X) {
   p.Dialog.reset(new TForm(nullptr));
   p.Dialog->SetPosition(poDesigned);
   p.Dialog->SetBorderStyle(bsDialog);
-  p.Dialog->SetBounds(X + 160, 380, 296, 160);
+  p.Dialog->SetBounds(X + 80, 380, 250, 160);
   p.DialogSkin = new TQuarnForm(p.Dialog.get());
   AddTitle(p.Dialog.get(), u"Confirm");
   AddText(p.Dialog.get(), 18, 20, u"Send the order now?", true);

@@ -18,16 +18,13 @@ namespace {
 
 using namespace qn;
 
-// A white field with a thin frame that looks like an edit box.
-TPanel* Field(TForm* Form, Integer X, Integer Y, const String& Text) {
-  auto* p = new TPanel(Form);
-  p->SetParent(Form);
-  p->SetBounds(X, Y, 220, 26);
-  p->SetBevelOuter(bvLowered);
-  p->SetColor(clWindow);
-  p->SetAlignment(taLeftJustify);
-  p->SetCaption(u"  " + Text);
-  return p;
+// A field of the form: an edit box that takes clicks and keys.
+TEdit* Field(TForm* Form, Integer X, Integer Y, const String& Text) {
+  auto* e = new TEdit(Form);
+  e->SetParent(Form);
+  e->SetBounds(X, Y, 220, 26);
+  e->SetText(Text);
+  return e;
 }
 
 void Caption(TForm* Form, Integer X, Integer Y, const String& Text) {
@@ -58,11 +55,12 @@ std::vector<std::string> TipsPage(const std::string& outDir) {
   form->SetCaption(u"New account");
   form->SetBounds(40, 40, 420, 280);
   Caption(form.get(), 10, 30, u"User name");
-  TPanel* user = Field(form.get(), 120, 30, u"jo");
+  TEdit* user = Field(form.get(), 120, 30, u"jo");
   Caption(form.get(), 10, 72, u"E-mail");
   Field(form.get(), 120, 72, u"jo@example.org");
   Caption(form.get(), 10, 114, u"Password");
-  TPanel* password = Field(form.get(), 120, 114, u"\u2022\u2022\u2022\u2022");
+  TEdit* password = Field(form.get(), 120, 114, u"pass");
+  password->SetPasswordChar(u'\u2022');
   auto* create = new TButton(form.get());
   create->SetParent(form.get());
   create->SetBounds(240, 190, 100, 28);

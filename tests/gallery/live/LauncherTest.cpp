@@ -352,6 +352,34 @@ class Gallery_Live : public ::testing::Test {
         reinterpret_cast<LPARAM>(&stack));
     EXPECT_EQ(stack.second, order) << name << ": the windows' order changed";
   }
+  // On the small screen no window of the page lies on another that the
+  // page laid apart from it (a page too wide for the screen has its windows
+  // arranged, not piled at its edge); a backdrop the page's windows stand
+  // on, the tips that go with their fields and what is docked to the
+  // screen's edge aside.
+  static void ExpectNoneOnAnother(const std::string& name) {
+    const std::vector<THeldWindow> held = HeldWindows();
+    const TRect work = Screen->WorkAreaRect();
+    const auto aside = [&](size_t i) {
+      const THeldWindow& w = held[i];
+      if (!IsWindowVisible(w.Shown) || FrameOf(w.Shown).Top < work.Top) return true;
+      if (dynamic_cast<qn::TQuarnTipsWindow*>(FindControl(w.Shown))) return true;
+      if (i + 1 != held.size() || w.Captioned) return false;
+      for (size_t j = 0; j + 1 < held.size(); ++j) {
+        TRect both;
+        if (IntersectRect(both, held[j].At, w.At) && both == held[j].At) return true;
+      }
+      return false;
+    };
+    for (size_t i = 0; i < held.size(); ++i)
+      for (size_t j = i + 1; j < held.size(); ++j) {
+        TRect both;
+        if (aside(i) || aside(j) || IntersectRect(both, held[i].At, held[j].At)) continue;
+        EXPECT_FALSE(IntersectRect(both, FrameOf(held[i].Shown), FrameOf(held[j].Shown)))
+            << name << ": \"" << ToUtf8(TextOf(held[i].Shown)) << "\" lies on \"" << ToUtf8(TextOf(held[j].Shown))
+            << "\" at (" << both.Left << ", " << both.Top << ")-(" << both.Right << ", " << both.Bottom << ")";
+      }
+  }
   // The person's script: a step is taken once what it waits for is there,
   // one a tick, in the launcher's loop. Out of time with a page still open,
   // Esc ends it, so that the test names the step it waited for instead of
@@ -642,7 +670,8 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
     std::function<bool()> Holds;
     int Ticks = 10;
   };
-  HWND dragged = nullptr;
+  HWND dragged = nullptr, backdrop = nullptr;
+  TEdit* field = nullptr;
   TRect from;
   TScreenImage viewed;
   bool pressed = false;
@@ -1334,18 +1363,23 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
          return !picker->DroppedDown() && PageOpen();
        },
        40},
-      {{"datetimepicker"}, "a drop-down opened from either picker's icon closes alone with one Esc; the page stays",
+      {{"datetimepicker"},
+       "a drop-down opened from either picker's icon closes alone with one Esc from each control inside it; the page "
+       "stays",
        [&] { stage = 0; },
        [&] {
-         // The date-only picker first, then the other: its icon is not
-         // pressed twice within the double-click time.
+         // The pickers in turn, so that no icon is pressed twice within the
+         // double-click time; each time the keys go to the next control of
+         // the drop-down, the pointer resting on the icon outside it.
          if (!PageWaiting()) return false;
          std::vector<qn::TQuarnDatetimePicker*> pickers;
          for (qn::TQnDateTimeKind kind : {qn::tkDate, qn::tkDateTime})
            pickers.push_back(FindHeld<qn::TQuarnDatetimePicker>(
                [kind](qn::TQuarnDatetimePicker* p) { return p->Kind() == kind; }));
-         if (stage == 6) return true;
-         picker = pickers[size_t(stage / 3)];
+         constexpr int kParts = 8;
+         const int round = stage / 3;
+         if (round == 2 * kParts) return true;
+         picker = pickers[size_t(round % 2)];
          switch (stage % 3) {
            case 0: {
              if (picker->DroppedDown()) return false;
@@ -1356,12 +1390,27 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
              ++stage;
              return false;
            }
-           case 1:
-             if (!picker->DroppedDown()) return false;
+           case 1: {
+             qn::TQnDateTimePickerForm* drop = picker->DropDownForm();
+             if (!picker->DroppedDown() || GetActiveWindow() != drop->Handle()) return false;
+             // The date-only picker's drop-down speaks the page's English.
+             if (picker->Kind() == qn::tkDate) {
+               EXPECT_EQ(drop->btnOK->Caption(), u"OK");
+               EXPECT_EQ(drop->btnGoToday->Caption(), u"Today");
+               EXPECT_EQ(drop->btnClear->Caption(), u"Clear");
+               EXPECT_EQ(drop->qrnclndr1->TextSu(), u"Su");
+               EXPECT_EQ(drop->qrnclndr1->TextSa(), u"Sa");
+             }
+             TWinControl* const parts[kParts] = {drop->btnDecYear, drop->btnAddYear, drop->btnDecMonth,
+                                                 drop->btnAddMonth, drop->qrnclndr1,  drop->btnClear,
+                                                 drop->btnGoToday, drop->btnOK};
+             parts[round / 2]->SetFocus();
+             if (GetFocus() != parts[round / 2]->Handle()) return false;
              escape();
              since = ticks;
              ++stage;
              return false;
+           }
            default:
              // Closed, and the page still open a while after the Esc.
              if (picker->DroppedDown() || ticks - since < 12) return false;
@@ -1369,7 +1418,72 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
              return false;
          }
        },
-       60},
+       400},
+      {{"design-package", "skinconfig", "resmanager"}, "a click on the backdrop leaves every window of the page in front of it",
+       [&] {
+         since = ticks;
+         backdrop = nullptr;
+         std::vector<HWND> shown;
+         for (const THeldWindow& w : HeldWindows())
+           if (IsWindowVisible(w.Shown)) shown.push_back(w.Shown);
+         for (HWND h = GetWindow(shown.front(), GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
+           if (std::find(shown.begin(), shown.end(), h) != shown.end()) backdrop = h;
+         EXPECT_NE(GetWindowLongW(backdrop, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << "the page's back window has a caption";
+         // A point of the backdrop itself that no window covers.
+         const TRect r = FrameOf(backdrop);
+         for (Integer y = r.Bottom - 6; y > r.Top; y -= 10)
+           for (Integer x = r.Left + 6; x < r.Right; x += 10)
+             if (WindowFromPoint(POINT{x, y}) == backdrop) {
+               Click(TRect(x, y, x + 1, y + 1));
+               return;
+             }
+         ADD_FAILURE() << "no part of the backdrop shows";
+       },
+       [&] {
+         if (!backdrop || ticks - since < 8) return false;
+         for (const THeldWindow& w : HeldWindows()) {
+           if (w.Shown == backdrop || !IsWindowVisible(w.Shown)) continue;
+           bool above = false;
+           for (HWND h = GetWindow(backdrop, GW_HWNDPREV); h && !above; h = GetWindow(h, GW_HWNDPREV)) above = h == w.Shown;
+           if (!above) return false;
+         }
+         return PageOpen() && IsWindowVisible(backdrop);
+       }},
+      {{"panels"}, "the wheel scrolls the page made smaller than itself to fit the screen",
+       [&] {
+         // The page's window inside its frame, taller than the frame's room.
+         dragged = HeldWindows().front().Placed;
+         from = FrameOf(dragged);
+         const TRect frame = FrameOf(HeldWindows().front().Shown);
+         EXPECT_GT(from.Bottom, frame.Bottom) << "the page is not taller than its frame";
+         PersonP->MoveTo((frame.Left + frame.Right) / 2, (frame.Top + frame.Bottom) / 2);
+         for (int i = 0; i < 4; ++i) {
+           PersonP->Button(5, true);
+           PersonP->Button(5, false);
+         }
+       },
+       [&] { return FrameOf(dragged).Top < from.Top; }},
+      {{"tips"}, "the sign-up's user-name field takes a click and the keys typed",
+       [&] {
+         stage = 0;
+         field = FindHeld<TEdit>([](TEdit* e) { return e->Text() == u"jo"; });
+         ASSERT_NE(field, nullptr);
+         Click(ScreenRectOf(field, field->ClientRect()));
+       },
+       [&] {
+         if (!field) return false;
+         if (stage == 0) {
+           if (!field->Focused()) return false;
+           PersonP->Focus(Info.Window);
+           PersonP->Key(0xff57, true);  // End
+           PersonP->Key(0xff57, false);
+           PersonP->Key(0x78, true);  // x
+           PersonP->Key(0x78, false);
+           stage = 1;
+           return false;
+         }
+         return field->Text() == u"jox";
+       }},
       {{"combos"}, "a press on the form's background closes the colour list dropped beside the focused combo",
        [&] {
          // Dropped as the page drops it, the keys in another combo.
@@ -1508,6 +1622,7 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
           all.clear();
           for (const THeldWindow& w : HeldWindows()) all.push_back(w.Shown);
           ExpectLayoutKept(name);
+          ExpectNoneOnAnother(name);
         }
         EXPECT_FALSE(all.empty()) << name;
         if (!all.empty()) {
@@ -1790,6 +1905,18 @@ TEST_F(Gallery_Live, AClickOnTheLauncherLeavesTheHeldPageInFrontAndSaysWhyTheCar
          EXPECT_EQ(GetForegroundWindow(), held);
          EXPECT_EQ(ShownPageWindows(home), std::vector<HWND>{held});
          ExpectShowsScreen("the card clicked while a page is held");
+         // Minimised, the page's window has no task bar to come back from:
+         // the page's own card brings it back.
+         ShowWindow(held, SW_MINIMIZE);
+       }},
+      {"the page's window minimised", [&] { return IsIconic(held); },
+       [&] { Click(launcher.CardRect("held")); }},
+      {"the page's window back from its card",
+       [&] { return !IsIconic(held) && GetForegroundWindow() == held; },
+       [&] {
+         EXPECT_EQ(launcher.Notice(), "");
+         const TRect page = FrameOf(held);
+         EXPECT_EQ(WindowFromPoint(POINT{(page.Left + page.Right) / 2, (page.Top + page.Bottom) / 2}), held);
          Escape();
        }},
       {"the page ended", [] { return !PageOpen(); },
