@@ -334,10 +334,11 @@ class Gallery_Live : public ::testing::Test {
       const TRect now = FrameOf(w.Shown), first = FrameOf(held[0].Shown);
       // A window docked to the screen's top edge stays there.
       const bool docked = w.At.Top <= 0 && now.Top <= 0;
-      if (together)
+      if (together) {
         EXPECT_EQ(std::make_pair(now.Left - w.At.Left, docked ? 0 : now.Top - w.At.Top),
                   std::make_pair(first.Left - held[0].At.Left, docked ? 0 : first.Top - held[0].At.Top))
             << name << ": window " << i << " moved apart from the others";
+      }
       const bool framed = (GetWindowLongW(w.Shown, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
       EXPECT_TRUE(framed == w.Captioned || (framed && !anyCaption)) << name << ": window " << i << " framed: " << framed;
       if (IsWindowVisible(w.Shown)) order.push_back(w.Shown);
