@@ -28,3 +28,4 @@ double Seconds(F&& Fn) {
 // Each file of rows adds its own; scaling.cpp runs them all.
 void AddCollectionRows(std::vector<ScalingRow>& Rows);
 void AddTextRows(std::vector<ScalingRow>& Rows);
+void AddLayoutRows(std::vector<ScalingRow>& Rows);

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   std::vector<ScalingRow> Rows;
   AddCollectionRows(Rows);
   AddTextRows(Rows);
+  AddLayoutRows(Rows);
   std::map<std::pair<std::string, int>, double> Best;
   for (const ScalingRow& Row : Rows)
     for (int Size : {Row.N, Row.N * 10}) {

@@ -138,11 +138,25 @@ HRGN ShapeInSurface(const Window* w) {
   return r;
 }
 
+// Whether two rectangles share a pixel.
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
 void ClipSiblingsAbove(HRGN r, const Window* c) {
   if (!c->Parent) return;
+  // Only the siblings over the region take part: a window among thousands
+  // makes no region for each of them at every paint.
+  TRect box;
+  if (GetRgnBox(r, &box) == NULLREGION) return;
+  const TPoint o = OffsetInTop(c);
+  const TPoint base(o.X - c->Rect.Left, o.Y - c->Rect.Top);
   for (const Window* s : c->Parent->Children) {
     if (s == c) break;
     if (!(s->Style & WS_VISIBLE)) continue;
+    TRect sr = s->Rect;
+    OffsetRect(sr, base.X, base.Y);
+    if (!Overlap(sr, box)) continue;
     HRGN t = ShapeInSurface(s);
     CombineRgn(r, r, t, RGN_DIFF);
     DeleteObject(t);
@@ -229,8 +243,15 @@ HRGN VisibleRegion(Window* w, DWORD flags) {
     if (c != w && (c->Style & WS_CLIPSIBLINGS)) ClipSiblingsAbove(r, c);
   }
   if (flags & DCX_CLIPCHILDREN) {
+    TRect box;
+    const bool any = GetRgnBox(r, &box) != NULLREGION;
+    const TPoint o = OffsetInTop(w);
     for (Window* c : w->Children) {
+      if (!any) break;
       if (!(c->Style & WS_VISIBLE)) continue;
+      TRect cr = c->Rect;
+      OffsetRect(cr, o.X + w->Client.Left, o.Y + w->Client.Top);
+      if (!Overlap(cr, box)) continue;
       HRGN t = ShapeInSurface(c);
       CombineRgn(r, r, t, RGN_DIFF);
       DeleteObject(t);
@@ -375,9 +396,12 @@ void RedrawLocked(Window* w, HRGN area, UINT flags) {
   }
   if (flags & RDW_NOINTERNALPAINT) w->InternalPaint = false;
   bool kids = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->Style & WS_CLIPCHILDREN));
-  if (kids) {
+  TRect box;
+  if (kids && GetRgnBox(a, &box) != NULLREGION) {
+    // A child away from the area is passed over without a region made for
+    // it: a moved window exposes a small part of a parent of thousands.
     for (Window* c : w->Children) {
-      if (!(c->Style & WS_VISIBLE)) continue;
+      if (!(c->Style & WS_VISIBLE) || !Overlap(c->Rect, box)) continue;
       HRGN ca = CopyRgn(a);
       AndRect(ca, c->Rect);
       if (!RgnEmpty(ca)) {

@@ -733,11 +733,12 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   if (!CheckNewSize(AWidth, AHeight)) return;
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   InvalidateControl(IsVisible(), false);
+  const TPoint oldPos(FLeft, FTop), oldSize(FWidth, FHeight);
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
-  UpdateAnchorRules();
+  UpdateAnchorRules(oldPos, oldSize);
   Invalidate();
   RequestAlign();
   Resize();
@@ -759,28 +760,48 @@ void TControl::RequestAlign() {
   if (FParent) FParent->AlignControl(this);
 }
 
-void TControl::UpdateAnchorRules() {
+void TControl::UpdateAnchorRules() { TakeAnchorRules(true, true); }
+
+// Each direction's rule is worked out against the parent's size in that
+// direction alone. A change that leaves a direction alone (a control
+// fitting its width to its text) keeps that direction's rule as it was:
+// taken again against the size now, a centred place would be rounded anew
+// at each change and creep over resizes.
+void TControl::UpdateAnchorRules(const TPoint& OldPos, const TPoint& OldSize) {
+  TakeAnchorRules(OldPos.X != FLeft || OldSize.X != FWidth, OldPos.Y != FTop || OldSize.Y != FHeight);
+}
+
+void TControl::TakeAnchorRules(bool Horz, bool Vert) {
   if (FAnchorMove || ComponentState().Contains(csLoading)) return;
   if (FAnchors == TAnchors{akLeft, akTop}) {
     FOriginalParentSize = TPoint();
     return;
   }
+  const bool had = FParent && FOriginalParentSize.X != 0 && FOriginalParentSize.Y != 0;
   // A parent with no room (a page not laid out yet, a window squeezed to
   // nothing) tells nothing of where the control belongs: the rules it has
   // bring it back when the parent grows.
-  if (FParent && FOriginalParentSize.X != 0 && FOriginalParentSize.Y != 0) {
+  if (had) {
     const TRect room = FParent->ClientRect();
     if (room.Width() <= 0 || room.Height() <= 0) return;
+  } else {
+    Horz = Vert = true;
   }
-  if (FAnchors.Contains(akRight))
-    FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : FLeft;
-  else
-    FAnchorRules.X = FLeft + FWidth / 2;
-  if (FAnchors.Contains(akBottom))
-    FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : FTop;
-  else
-    FAnchorRules.Y = FTop + FHeight / 2;
-  if (FParent) FOriginalParentSize = FParent->ClientRect().BottomRight();
+  const TPoint size = FParent ? FParent->ClientRect().BottomRight() : TPoint();
+  if (Horz) {
+    if (FAnchors.Contains(akRight))
+      FAnchorRules.X = FAnchors.Contains(akLeft) ? FWidth : FLeft;
+    else
+      FAnchorRules.X = FLeft + FWidth / 2;
+    if (FParent) FOriginalParentSize.X = size.X;
+  }
+  if (Vert) {
+    if (FAnchors.Contains(akBottom))
+      FAnchorRules.Y = FAnchors.Contains(akTop) ? FHeight : FTop;
+    else
+      FAnchorRules.Y = FTop + FHeight / 2;
+    if (FParent) FOriginalParentSize.Y = size.Y;
+  }
 }
 
 void TControl::SetAlign(TAlign Value) {

@@ -678,7 +678,11 @@ class TControl : public TComponent {
 
   // Asks the parent to realign its children because this one changed.
   virtual void RequestAlign();
+  // Takes the anchor rules against the parent's size now. The second form
+  // follows a change of bounds from OldPos/OldSize: a side the change left
+  // alone keeps the rule it has, with the parent's size it was taken at.
   void UpdateAnchorRules();
+  void UpdateAnchorRules(const TPoint& OldPos, const TPoint& OldSize);
   // Invalidates the control's area on the parent.
   void InvalidateControl(bool IsVisible, bool IsOpaque);
   virtual void VisibleChanging() {}
@@ -738,6 +742,7 @@ class TControl : public TComponent {
   friend class TControlCanvas;
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TMessage& Message, TMouseButton Button);
+  void TakeAnchorRules(bool Horz, bool Vert);
   void HandleMouseEnterLeave(TMessage& Message, bool Enter);
   void CMParentFontChanged(TMessage& Message);
   void CMParentColorChanged(TMessage& Message);

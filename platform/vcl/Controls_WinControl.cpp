@@ -221,6 +221,7 @@ void TWinControl::CreateWnd() {
   if ((GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD) && GetWindowLongPtrW(FHandle, GWLP_ID) == 0)
     SetWindowLongPtrW(FHandle, GWLP_ID, HwndValue(FHandle) & 0x7FFFFFFF);
   UpdateBounds();
+  UpdateAnchorRules();
   Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
   if (AutoSize()) AdjustSize();
 }
@@ -324,11 +325,12 @@ void TWinControl::UpdateBounds() {
     HWND p = GetParent(FHandle);
     if (p) MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
   }
+  const TPoint oldPos(FLeft, FTop), oldSize(FWidth, FHeight);
   FLeft = r.Left;
   FTop = r.Top;
   FWidth = r.Width();
   FHeight = r.Height();
-  UpdateAnchorRules();
+  UpdateAnchorRules(oldPos, oldSize);
 }
 
 void TWinControl::UpdateShowing() {
@@ -568,6 +570,7 @@ void TWinControl::ScaleControls(Integer M, Integer D) {
 void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   if (!CheckNewSize(AWidth, AHeight)) return;
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  const TPoint oldPos(FLeft, FTop), oldSize(FWidth, FHeight);
   if (FHandle && !IsIconic(FHandle)) {
     // WM_WINDOWPOSCHANGED brings the new bounds back (UpdateBounds), and
     // WM_SIZE realigns the children.
@@ -582,7 +585,7 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
     // Without a window nothing reports the new size: lay the children out now.
     else if (sized) Realign();
   }
-  UpdateAnchorRules();
+  UpdateAnchorRules(oldPos, oldSize);
   RequestAlign();
 }
 
@@ -774,9 +777,16 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect) {
   };
   auto custom = [](TWinControl* p, TControl* a, TControl* b) { return p->CustomAlignInsertBefore(a, b); };
   if (AControl && AControl->Parent() == this && eligible(AControl)) list.push_back(AControl);
+  // Free and client controls keep the children's order: no search for their
+  // place, which walked the whole list for each of them.
+  const bool ordered = AAlign != alNone && AAlign != alClient;
   for (Integer i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c == AControl || !eligible(c)) continue;
+    if (!ordered) {
+      list.push_back(c);
+      continue;
+    }
     size_t j = 0;
     while (j < list.size() && !InsertBefore(this, c, list[j], AAlign, custom)) ++j;
     list.insert(list.begin() + std::ptrdiff_t(j), c);

@@ -183,8 +183,10 @@ void TQuarnCustomComboBox::SetComboTabStop(bool Value) {
 }
 
 // The list without a window keeps whatever index it was given, and keeps
-// it while items go: only an index of an item is a selection.
+// it while items go: only an index of an item is a selection. An index
+// read before the list was filled is the selection until it is.
 Integer TQuarnCustomComboBox::ItemIndex() {
+  if (FPendingIndex) return *FPendingIndex;
   if (!Designing()) FItemIndex = FListBox->ItemIndex();
   if (FItemIndex < -1 || FItemIndex >= Items()->Count()) FItemIndex = -1;
   return FItemIndex;
@@ -192,8 +194,26 @@ Integer TQuarnCustomComboBox::ItemIndex() {
 
 // A form file that holds the text holds it as the user left it (typed over
 // the item, or cleared): the selection read after it leaves it alone.
-// An index past the items selects nothing, as the platform's combo box.
+// An index past the items selects nothing, as the platform's combo box;
+// one read past a list not filled yet waits for it, as the platform's
+// combo box keeps the index it reads before its window.
 void TQuarnCustomComboBox::SetItemIndex(Integer Value) {
+  if (ComponentState().Contains(csLoading) && Value >= Items()->Count() && !ListFilled()) {
+    FPendingIndex = Value;
+    return;
+  }
+  FPendingIndex.reset();
+  SelectIndex(Value, !ComponentState().Contains(csLoading));
+}
+
+void TQuarnCustomComboBox::ApplyPendingIndex() {
+  if (!FPendingIndex) return;
+  const Integer index = *FPendingIndex;
+  FPendingIndex.reset();
+  SelectIndex(index, false);
+}
+
+void TQuarnCustomComboBox::SelectIndex(Integer Value, bool Report) {
   if (Value < -1 || Value >= Items()->Count()) Value = -1;
   FItemIndex = Value;
   if (!Designing()) FListBox->SetItemIndex(Value);
@@ -202,7 +222,7 @@ void TQuarnCustomComboBox::SetItemIndex(Integer Value) {
     SetText(index >= 0 && index < Items()->Count() ? Items()->Strings(index) : String());
   FOldItemIndex = FListBox->ItemIndex();
   if (!FEdit) Invalidate();
-  if (!ComponentState().Contains(csLoading)) {
+  if (Report) {
     FireClick();
     Change();
   }
@@ -367,6 +387,7 @@ void TQuarnCustomComboBox::Loaded() {
   const TQuarnCustomComboBoxStyle style = FStyle;
   FStyle = style == csDropDown ? csDropDownList : csDropDown;
   SetStyle(style);
+  if (ListFilled()) ApplyPendingIndex();
 }
 
 void TQuarnCustomComboBox::EditChange(TObject*) {
@@ -1019,6 +1040,7 @@ TColor TQuarnColorComboBox::Selected() {
 }
 
 void TQuarnColorComboBox::SetSelected(TColor Value) {
+  if (!ComponentState().Contains(csLoading)) FPendingIndex.reset();
   if (HandleAllocated()) {
     Integer index = -1;
     for (Integer i = 0; i < Items()->Count(); ++i)
@@ -1056,6 +1078,7 @@ void TQuarnColorComboBox::PopulateList() {
   const TColor custom =
       HasCustomEntry() && items->Strings(last) == QnCustomColorCaption ? GetColor(last) : clBlack;
   const TColor sel = FSelectedColor;
+  const std::optional<Integer> pending = FPendingIndex;
   items->Clear();
   const bool pretty = FExStyle.Contains(qncbPrettyNames);
   GetColorValues([&](const String& Name) {
@@ -1077,6 +1100,10 @@ void TQuarnColorComboBox::PopulateList() {
   if (!FExStyle.Contains(qncbStandardColors)) removeRange(0, 15);
   if (FExStyle.Contains(qncbCustomColor)) items->AddObject(QnCustomColorCaption, ColorObject(custom));
   SetSelected(sel);
+  // An index read from a form file names an item of this list: it was read
+  // after the colour, and wins over it as it would have with the list there.
+  FPendingIndex = pending;
+  ApplyPendingIndex();
   items->EndUpdate();
 }
 

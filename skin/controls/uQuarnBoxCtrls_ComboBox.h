@@ -9,6 +9,7 @@
 #include "platform/rtl/MacroShield.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/vcl/Dialogs.h"
 #include "skin/controls/uQuarnBoxCtrls_ListBox.h"
@@ -129,6 +130,9 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
  protected:
+  // The editor and the button are laid out from the box's size: there is
+  // no content to fit, and AutoSize keeps the size.
+  bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override { return false; }
   void DrawBody(TBitmap32* Buffer) override;
   void Loaded() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -170,6 +174,14 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   void StartAutoScroll(Integer Mode);
   void StopAutoScroll();
   void MoveListSelection(Integer Index);
+  // The selection of an item; Report fires OnClick and OnChange.
+  void SelectIndex(Integer Value, bool Report);
+  // Whether the list holds its items yet: the colour box fills its own
+  // once it has a window.
+  virtual bool ListFilled() { return true; }
+  // Selects the index read from a form file before the list was filled, as
+  // the reader would have, without events.
+  void ApplyPendingIndex();
   void FireClick() {
     if (OnClick()) OnClick()(this);
   }
@@ -183,6 +195,8 @@ class TQuarnCustomComboBox : public TQuarnBorderPanel, public IQnPopupListColors
   TQnCBButtonX Button;
   TQnCBItem FCBItem;
   Integer FItemIndex = -1;
+  // An index read past the list while the list was not filled yet.
+  std::optional<Integer> FPendingIndex;
   Integer FOldItemIndex = -1;
   Integer FItemHeight = 20;
   Integer FDropDownCount = 8;
@@ -315,6 +329,7 @@ class TQuarnColorComboBox : public TQuarnCustomComboBox {
  protected:
   void Loaded() override;
   void CreateWnd() override;
+  bool ListFilled() override { return HandleAllocated(); }
   void KeyDown(Word& Key, TShiftState Shift) override;
   void CustomColorCheck(TObject* Sender);
   bool HasCustomEntry();

@@ -196,6 +196,10 @@ class TQuarnCustomListBox : public TQuarnBorderPanel {
 
  protected:
   friend class TQnListBox;
+  // The inner list and the bar are laid out from the box's size (CalcRects):
+  // fitting the box to them would take the frame off at every resize, so
+  // AutoSize keeps the size.
+  bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override { return false; }
   void DrawBody(TBitmap32* Buffer) override;
   void ShowScrollBar();
   void HideScrollBar();

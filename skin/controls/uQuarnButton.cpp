@@ -261,8 +261,15 @@ void TQnURLButton::Click() {
   FocusIfAble(this);
 }
 
-void TQnURLButton::DrawBody(TBitmap32* Buffer) {
+// The fit to the text comes before the background is laid: bounds changed
+// while the body is drawn would clear the buffer under it, and the paint
+// would leave the control black until something else repainted it.
+void TQnURLButton::DoPaintBuffer() {
   if (FAutoSize && Align() == alNone) AdjustBounds();
+  TQuarnLabel::DoPaintBuffer();
+}
+
+void TQnURLButton::DrawBody(TBitmap32* Buffer) {
   TRect r(0, 0, Width(), Height());
   Cardinal format = 0;
   switch (FAlignmentHorizontal) {

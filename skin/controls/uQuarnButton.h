@@ -175,6 +175,7 @@ class TQnURLButton : public TQuarnLabel {
   }
 
  protected:
+  void DoPaintBuffer() override;
   void DrawBody(TBitmap32* Buffer) override;
 
   bool FMouseIn = false;

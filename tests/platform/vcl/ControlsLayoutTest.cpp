@@ -158,6 +158,25 @@ TEST_F(Platform_Controls_Anchors, AnchoredControlsKeepTheirDistancesWhenTheParen
   corner->SetLeft(200);
   root->SetBounds(0, 0, 450, 300);
   EXPECT_EQ(corner->BoundsRect(), Bounds(250, 250, 80, 30));
+
+  // A control that fits its width to its content while the parent has
+  // another size (a link sizing itself to its text at each paint), over a
+  // walk of sizes: the direction the fit leaves alone keeps its rule, so
+  // every control is back where it was when the parent is.
+  root->SetBounds(0, 0, 400, 300);
+  TControl* fit = make({akLeft, akRight}, Bounds(200, 10, 84, 13), false);
+  TControl* fitCentred = make({}, Bounds(50, 77, 84, 13), true);
+  TControl* fitBottom = make({akRight, akBottom}, Bounds(250, 200, 84, 13), false);
+  const TRect first[] = {fit->BoundsRect(), fitCentred->BoundsRect(), fitBottom->BoundsRect()};
+  for (Integer i = 0; i < 12; ++i) {
+    root->SetBounds(0, 0, 330 + i * 37 % 160, 170 + i * 53 % 230);
+    for (TControl* c : {fit, fitCentred, fitBottom}) c->SetWidth(84);
+  }
+  root->SetBounds(0, 0, 400, 300);
+  for (TControl* c : {fit, fitCentred, fitBottom}) c->SetWidth(84);
+  EXPECT_EQ(fit->BoundsRect(), first[0]);
+  EXPECT_EQ(fitCentred->BoundsRect(), first[1]);
+  EXPECT_EQ(fitBottom->BoundsRect(), first[2]);
   delete root;
 }
 

@@ -194,6 +194,52 @@ TEST_F(uQuarnButton, LinkButtonHotFontAndClick) {
   EXPECT_TRUE(u->Focused());
 }
 
+// Text controls that fit themselves to their text (the link at each paint,
+// the label when its AutoSize is set), stretched by anchors on both sides,
+// on a parent walked through sizes and brought back: each is where it was.
+TEST_F(uQuarnButton, FittedTextControlsStayInPlaceOverResizes) {
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "label");
+    FSheet->SetBounds(0, 0, 400, 300);
+    TQuarnLabel* c = link ? Make<TQnURLButton>(260, 10, 10, 10, u"Open the page")
+                          : Make<TQuarnLabel>(260, 10, 10, 10, u"Open the page");
+    c->SetAnchors(TAnchors{akLeft, akRight});
+    Paint(c);
+    const TRect first = c->BoundsRect();
+    for (Integer i = 0; i < 8; ++i) {
+      FSheet->SetBounds(0, 0, 300 + i * 37 % 150, 170 + i * 53 % 130);
+      c->SetAutoSize(true);
+      Paint(c);
+      EXPECT_EQ(c->Width(), first.Width());
+    }
+    FSheet->SetBounds(0, 0, 400, 300);
+    c->SetAutoSize(true);
+    Paint(c);
+    EXPECT_EQ(c->BoundsRect(), first);
+    delete c;
+  }
+}
+
+// A link made larger than its text by its constraints, given bounds larger
+// still: the fit at its first paint leaves the whole rectangle painted (the
+// sheet behind the text), not the cleared buffer.
+TEST_F(uQuarnButton, LinkLargerThanItsTextPaintsItsWholeRectangle) {
+  auto* u = new TQnURLButton(FForm.get());
+  u->Constraints()->SetMinWidth(100);
+  u->Constraints()->SetMinHeight(40);
+  u->SetParent(FSheet);
+  u->Font()->SetColor(clRed);
+  u->SetCaption(u"Go");
+  u->SetBounds(10, 150, 150, 60);
+  Pump();
+  ASSERT_EQ(u->BoundsRect(), Bounds(10, 150, 100, 40));
+  TBitmap32* b = u->Buffer();
+  const TRect all(0, 0, 100, 40);
+  EXPECT_EQ(Count(b, all, 0xFF000000u), 0);
+  EXPECT_GT(Count(b, all, SheetColour), 100 * 40 * 9 / 10);
+  EXPECT_GT(Count(b, all, Rgb(clRed)), 0);
+}
+
 TEST_F(uQuarnButton, FormFileRoundTrip) {
   TQuarnButton a(nullptr);
   const std::string plain = ComponentToText(&a);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/classes/FormText.h"
+#include "platform/classes/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/user/CommonDialogs.h"
 #include "platform/vcl/Clipbrd.h"
@@ -1126,6 +1127,44 @@ TEST_F(uQuarnBoxCtrls_ColorComboBox, FormFileRoundTrip) {
   EXPECT_EQ(back->Items()->Count(), 20);
   EXPECT_EQ(back->Selected(), clSkyBlue);
   EXPECT_EQ(back->Items()->Strings(back->ItemIndex()), u"Sky Blue");
+
+  // A hidden box on a shown form has no list while its form is read: the
+  // index read waits for the list and is the box's selection, in text and
+  // binary files, hidden and once shown.
+  RegisterClasses({TForm::StaticClass(), TQuarnColorComboBox::StaticClass()});
+  FRoot->SetName(u"Root");
+  for (Integer index : {0, 5})
+    for (bool binary : {false, true}) {
+      SCOPED_TRACE(std::to_string(index) + (binary ? " binary" : " text"));
+      auto* hidden = Make<TQuarnColorComboBox>(10, 60, 150, 26);
+      hidden->SetName(u"Hidden");
+      hidden->SetItemIndex(index);
+      hidden->SetVisible(false);
+      const TColor colour = hidden->Selected();
+      const std::string written = ComponentToText(FRoot.get()), box = ComponentToText(hidden);
+      TMemoryStream stream;
+      stream.WriteComponent(FRoot.get());
+      delete hidden;
+      auto form = std::make_unique<TForm>(nullptr);
+      if (binary) {
+        stream.SetPosition(0);
+        stream.ReadComponent(form.get());
+      } else {
+        TextToComponent(written, form.get());
+      }
+      form->Show();
+      usertest::Pump();
+      auto* read = static_cast<TQuarnColorComboBox*>(form->FindComponent(u"Hidden"));
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->ItemIndex(), index);
+      EXPECT_EQ(read->Selected(), colour);
+      EXPECT_EQ(ComponentToText(read), box);
+      read->Show();
+      usertest::Pump();
+      EXPECT_EQ(read->ItemIndex(), index);
+      EXPECT_EQ(read->Selected(), colour);
+      EXPECT_EQ(read->Items()->Count(), 16);
+    }
 }
 
 }  // namespace

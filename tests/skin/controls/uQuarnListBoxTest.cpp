@@ -105,6 +105,33 @@ TEST_F(uQuarnBoxCtrls_ListBox, BarExistsExactlyWhileTheItemsOverflow) {
   EXPECT_EQ(l->ListBox->Items()->Count(), 0);
 }
 
+// A list box (with its bar) and a combo box with AutoSize, anchored to the
+// form's right and bottom: their parts are laid out from their size, so the
+// size stays at every resize and the inner list fills the frame.
+TEST_F(uQuarnBoxCtrls_ListBox, AutoSizedBoxesKeepTheirSizeOverResizes) {
+  TProbeListBox* list = List(30, 300, 150, 150, 100);
+  auto* combo = Make<TQuarnComboBox>(300, 20, 150, 26);
+  const TRect inner = InnerBounds(list);
+  for (TWinControl* c : {static_cast<TWinControl*>(list), static_cast<TWinControl*>(combo)}) {
+    c->SetAnchors(TAnchors{akRight, akBottom});
+    c->SetAutoSize(true);
+  }
+  usertest::Pump();
+  EXPECT_EQ(list->BoundsRect(), Bounds(300, 150, 150, 100));
+  EXPECT_EQ(combo->BoundsRect(), Bounds(300, 20, 150, 26));
+  for (Integer i = 1; i <= 6; ++i) {
+    FRoot->SetBounds(40, 40, 500 + i * 7, 300 + i * 5);
+    usertest::Pump();
+    EXPECT_EQ(list->BoundsRect(), Bounds(300 + i * 7, 150 + i * 5, 150, 100));
+    EXPECT_EQ(combo->BoundsRect(), Bounds(300 + i * 7, 20 + i * 5, 150, 26));
+  }
+  FRoot->SetBounds(40, 40, 500, 300);
+  usertest::Pump();
+  EXPECT_EQ(list->BoundsRect(), Bounds(300, 150, 150, 100));
+  EXPECT_EQ(combo->BoundsRect(), Bounds(300, 20, 150, 26));
+  EXPECT_EQ(InnerBounds(list), inner);
+}
+
 TEST_F(uQuarnBoxCtrls_ListBox, RowCountSizesTheControlAndFitsWithoutBar) {
   TProbeListBox* l = List(4);
   l->SetRowCount(4);
