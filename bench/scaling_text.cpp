@@ -1,9 +1,11 @@
 // Rows of the scaling benchmark over text: the skinned edits' caret in a long
-// text, memo lines (the host's memo, the skinned memo and the memo host),
+// text, memo lines (the host's memo, the skinned memo and the memo host; on
+// a shown form, one by one, each shown),
 // sorting the host's list box and combo box, and text rendering.
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/Scaling.h"
 #include "graphics/raster/Pix32_qn.h"
@@ -22,10 +24,10 @@ namespace {
 void Pump() { Application->ProcessMessages(); }
 
 // A shown form to put one control on, freed with what it holds.
-std::unique_ptr<TForm> NewForm() {
+std::unique_ptr<TForm> NewForm(Integer Width = 600, Integer Height = 400) {
   auto f = std::make_unique<TForm>(nullptr);
   f->SetPosition(poDesigned);
-  f->SetBounds(40, 40, 600, 400);
+  f->SetBounds(40, 40, Width, Height);
   f->Show();
   Pump();
   return f;
@@ -104,6 +106,34 @@ double MemoRow(int Kind, TMemoWay Way, int Lines) {
   });
 }
 
+// Lines added one by one to a 500 x 420 skinned memo (Kind 1) or memo
+// host's memo (2) on a shown form, the messages they bring handled after
+// each, as a program's log window shows them: each line repaints the memo
+// whole.
+double MemoShownRow(int Kind, int Lines) {
+  auto form = NewForm(560, 500);
+  TCustomMemo* m;
+  if (Kind == 2) {
+    auto* ex = new TQuarnMemoEx(form.get());
+    ex->SetParent(form.get());
+    ex->SetBounds(10, 10, 500, 420);
+    m = ex->Memo();
+  } else {
+    m = new TQuarnMemo(form.get());
+    m->SetParent(form.get());
+    m->SetBounds(10, 10, 500, 420);
+  }
+  Pump();
+  std::vector<String> lines;
+  for (int i = 0; i < Lines; ++i) lines.push_back(u"Line " + IntToStr(i) + u" of the memo");
+  return Seconds([&] {
+    for (const String& l : lines) {
+      m->Lines()->Add(l);
+      Pump();
+    }
+  });
+}
+
 // A form file of a memo host with a long memo, read back.
 double MemoReadRow(int Lines) {
   TQuarnMemoEx source(nullptr);
@@ -163,6 +193,8 @@ void AddTextRows(std::vector<ScalingRow>& Rows) {
     Rows.push_back({std::string(kinds[kind]) + "-lines-add-without-window", 10000,
                     [kind](int n) { return MemoRow(kind, TMemoWay::AddWithoutWindow, n); }});
   }
+  Rows.push_back({"quarnmemo-lines-add-shown-500x420", 1000, [](int n) { return MemoShownRow(1, n); }});
+  Rows.push_back({"quarnmemoex-lines-add-shown-500x420", 1000, [](int n) { return MemoShownRow(2, n); }});
   Rows.push_back({"quarnmemoex-read-form", 10000, [](int n) { return MemoReadRow(n); }});
   Rows.push_back({"listbox-sorted", 10000, [](int n) { return SortRow(false, n); }});
   Rows.push_back({"combobox-sorted", 10000, [](int n) { return SortRow(true, n); }});

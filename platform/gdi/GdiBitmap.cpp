@@ -275,9 +275,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits,
     }
     if (!mem) return nullptr;
   } else {
-    std::shared_ptr<Byte[]> m(new Byte[size]());
-    mem = m.get();
-    storage = std::shared_ptr<void>(m, m.get());
+    storage = gdi::SurfaceMemory(size);
+    mem = static_cast<Byte*>(storage.get());
   }
   auto b = std::make_shared<TBitmapObj>();
   b->Kind = TKind::Bitmap;

@@ -17,6 +17,22 @@ class TFontInstance;
 
 namespace vcl::gdi {
 
+// Zero-filled memory for the pixels of a surface or DIB section, kept alive
+// by the pointer returned. A block of some size given back is held for the
+// next request of the same size, so a control that makes a bitmap for each
+// paint draws into pages already in place instead of faulting in fresh ones
+// (the C library maps and unmaps large blocks on every request, a sanitizer
+// build's allocator too). What is held is bounded in blocks and bytes, the
+// longest unused going first.
+std::shared_ptr<void> SurfaceMemory(size_t bytes);
+struct TSurfaceMemoryUsage {
+  Int64 Taken = 0;   // requests of a size that is held, since the program started
+  Int64 Reused = 0;  // of which served from a held block
+  size_t HeldBlocks = 0;
+  size_t HeldBytes = 0;
+};
+TSurfaceMemoryUsage SurfaceMemoryUsage();
+
 // RAII over pixman_region32_t.
 class TRegion {
  public:

@@ -1,8 +1,20 @@
 // Handles, object lifetime, stock objects, surfaces and the DC objects.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QN_SURFACE_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QN_SURFACE_POISON 1
+#endif
+#endif
+#ifdef QN_SURFACE_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "platform/gdi/FontEngine.h"
 #include "platform/gdi/GdiInternal.h"
@@ -16,6 +28,114 @@ using namespace gdi;
 // ---------------------------------------------------------------------------
 // Surfaces
 
+namespace gdi {
+
+namespace {
+
+// Below this a block comes from the allocator's own bins, which hand freed
+// memory out again anyway.
+constexpr size_t kSurfacePooledFrom = size_t(16) << 10;
+// About four full-HD surfaces, or a few dozen controls' paint bitmaps.
+constexpr size_t kSurfaceHeldBytesMax = size_t(32) << 20;
+constexpr size_t kSurfaceHeldBlocksMax = 32;
+
+struct THeldSurfaceBlock {
+  void* Memory;
+  size_t Bytes;
+};
+
+// Under the address sanitizer a held block stays unreadable until it is
+// handed out again, so that pixels written through a bitmap already
+// deleted are still caught.
+void SetSurfaceBlockHeld(void* memory, size_t bytes, bool held) {
+#ifdef QN_SURFACE_POISON
+  if (held) ASAN_POISON_MEMORY_REGION(memory, bytes);
+  else ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#else
+  (void)memory;
+  (void)bytes;
+  (void)held;
+#endif
+}
+
+struct TSurfacePool {
+  std::mutex Lock;
+  std::vector<THeldSurfaceBlock> Held;  // the most recently given back last
+  size_t HeldBytes = 0;
+  Int64 Taken = 0;
+  Int64 Reused = 0;
+};
+
+TSurfacePool& SurfacePool() {
+  // Never destroyed: surfaces may be freed during static destruction.
+  static auto* p = new TSurfacePool;
+  return *p;
+}
+
+void GiveBackSurfaceMemory(void* memory, size_t bytes) {
+  if (bytes < kSurfacePooledFrom || bytes > kSurfaceHeldBytesMax) {
+    std::free(memory);
+    return;
+  }
+  std::vector<THeldSurfaceBlock> spare;
+  SetSurfaceBlockHeld(memory, bytes, true);
+  {
+    TSurfacePool& p = SurfacePool();
+    std::lock_guard<std::mutex> lk(p.Lock);
+    p.Held.push_back({memory, bytes});
+    p.HeldBytes += bytes;
+    size_t drop = 0;
+    while (p.HeldBytes > kSurfaceHeldBytesMax || p.Held.size() - drop > kSurfaceHeldBlocksMax) {
+      p.HeldBytes -= p.Held[drop].Bytes;
+      spare.push_back(p.Held[drop]);
+      ++drop;
+    }
+    p.Held.erase(p.Held.begin(), p.Held.begin() + NativeInt(drop));
+  }
+  for (const THeldSurfaceBlock& b : spare) {
+    SetSurfaceBlockHeld(b.Memory, b.Bytes, false);
+    std::free(b.Memory);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<void> SurfaceMemory(size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  void* memory = nullptr;
+  if (bytes >= kSurfacePooledFrom) {
+    TSurfacePool& p = SurfacePool();
+    std::lock_guard<std::mutex> lk(p.Lock);
+    ++p.Taken;
+    for (size_t i = p.Held.size(); i-- > 0;)
+      if (p.Held[i].Bytes == bytes) {
+        memory = p.Held[i].Memory;
+        p.Held.erase(p.Held.begin() + NativeInt(i));
+        p.HeldBytes -= bytes;
+        ++p.Reused;
+        break;
+      }
+  }
+  if (memory) {
+    SetSurfaceBlockHeld(memory, bytes, false);
+    // Touching pages already in place costs what writing the pixels costs.
+    std::memset(memory, 0, bytes);
+  } else {
+    // Fresh pages from the system come zeroed; calloc knows not to clear them.
+    memory = std::calloc(1, bytes);
+    if (!memory) throw EOutOfMemory(u"Out of memory");
+  }
+  return std::shared_ptr<void>(memory, [bytes](void* m) { GiveBackSurfaceMemory(m, bytes); });
+}
+
+TSurfaceMemoryUsage SurfaceMemoryUsage() {
+  TSurfacePool& p = SurfacePool();
+  std::lock_guard<std::mutex> lk(p.Lock);
+  return {p.Taken, p.Reused, p.Held.size(), p.HeldBytes};
+}
+
+}  // namespace gdi
+
 std::shared_ptr<TGdiSurface> TGdiSurface::Create(Integer width, Integer height) {
   if (width < 0 || height < 0 || (width > 0 && Int64(height) > (Int64(1) << 31) / 4 / width))
     throw EOutOfMemory(u"Out of memory");
@@ -23,10 +143,8 @@ std::shared_ptr<TGdiSurface> TGdiSurface::Create(Integer width, Integer height) 
   s->Width = width;
   s->Height = height;
   s->Stride = NativeInt(width) * 4;
-  size_t n = size_t(width) * size_t(height);
-  std::shared_ptr<uint32_t[]> mem(new uint32_t[n ? n : 1]());
-  s->Bits = reinterpret_cast<Byte*>(mem.get());
-  s->Storage = std::shared_ptr<void>(mem, mem.get());
+  s->Storage = gdi::SurfaceMemory(size_t(width) * size_t(height) * 4);
+  s->Bits = static_cast<Byte*>(s->Storage.get());
   return s;
 }
 

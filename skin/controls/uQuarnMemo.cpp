@@ -40,6 +40,7 @@ TQuarnCustomMemo::TQuarnCustomMemo(TComponent* AOwner) : TCustomMemo(AOwner) {
 }
 
 TQuarnCustomMemo::~TQuarnCustomMemo() {
+  FreePaintBuffers();
   // The bars are not ours and may outlive the memo: they must not keep a
   // handler into it.
   if (FVScrollBar && FVScrollBar->OnChange() == TNotifyEvent(this, &TQuarnCustomMemo::VScrollBarChange))
@@ -186,22 +187,56 @@ void TQuarnCustomMemo::Change() {
   UpDateScrollRange();
 }
 
+HDC TQuarnCustomMemo::PaintBuffer(HDC Target, Integer Width, Integer Height) {
+  if (FPaintDC && FPaintSize == TSize(Width, Height)) return FPaintDC;
+  FreePaintBuffers();
+  HDC mem = CreateCompatibleDC(Target);
+  HBITMAP bmp = CreateCompatibleBitmap(Target, Width, Height);
+  if (!mem || !bmp) {
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    return nullptr;
+  }
+  FPaintDC = mem;
+  FPaintBitmap = bmp;
+  FPaintOldBitmap = SelectObject(mem, bmp);
+  FPaintSize = TSize(Width, Height);
+  return mem;
+}
+
+void TQuarnCustomMemo::FreePaintBuffers() {
+  if (FPaintDC) {
+    SelectObject(FPaintDC, FPaintOldBitmap);
+    DeleteDC(FPaintDC);
+  }
+  if (FPaintBitmap) DeleteObject(FPaintBitmap);
+  FPaintDC = nullptr;
+  FPaintBitmap = nullptr;
+  FPaintOldBitmap = nullptr;
+  FPaintSize = TSize();
+  FBackground.reset();
+}
+
+void TQuarnCustomMemo::DestroyWnd() {
+  FreePaintBuffers();
+  inherited::DestroyWnd();
+}
+
 void TQuarnCustomMemo::PaintThrough(HDC Target) {
   const Integer w = Width(), h = Height();
-  HDC mem = CreateCompatibleDC(Target);
   // One pixel more each way than is copied, so the edit's right and bottom
   // edges never touch the end of the bitmap.
-  HBITMAP bmp = CreateCompatibleBitmap(Target, w + 1, h + 1);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  HDC mem = PaintBuffer(Target, w + 1, h + 1);
+  if (!mem) return;
+  // Each paint starts from a new DC's state, whatever the last one selected.
+  const int saved = SaveDC(mem);
   {
     TFlagScope stop(FStopDraw, true);
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
   }
+  RestoreDC(mem, saved);
   BitBlt(Target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 void TQuarnCustomMemo::DoPaint() {
@@ -224,9 +259,10 @@ void TQuarnCustomMemo::DoPaint2(HDC DC) {
 void TQuarnCustomMemo::DrawMemoBackGround(HDC DC) {
   const TRect cr = GetClientRect();
   if (cr.Width() <= 0 || cr.Height() <= 0) return;
-  auto bmp = std::make_unique<TBitmap32>();
-  if (!QnSizeOrEmpty(bmp.get(), Width(), Height())) return;
-  if (FTransparent) DrawParentImage(this, bmp.get(), BoundsRect());
+  if (!FBackground) FBackground = std::make_unique<TBitmap32>();
+  TBitmap32* bmp = FBackground.get();
+  if (!QnSizeOrEmpty(bmp, Width(), Height())) return;
+  if (FTransparent) DrawParentImage(this, bmp, BoundsRect());
   else bmp->Clear(Color32(ColorToRGB(Color())));
   bmp->DrawTo(DC, 0, 0);
 }

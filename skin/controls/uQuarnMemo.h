@@ -13,6 +13,8 @@
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
+#include <memory>
+
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnPanel.h"
@@ -79,11 +81,23 @@ class TQuarnCustomMemo : public TCustomMemo {
   bool FIsScroll = false;
   bool FIsCanScroll = false;
   bool FIsDown = false;
+  void DestroyWnd() override;
 
  private:
   void SyncBar(TQuarnScrollBar* Bar, int Which);
   void UpdateNativeBars();
   void PaintThrough(HDC Target);
+  // The memory device context a paint goes through, with a bitmap of
+  // Width x Height: kept from one paint to the next while the size stays,
+  // so that a paint per text change costs its pixels, not an allocation.
+  HDC PaintBuffer(HDC Target, Integer Width, Integer Height);
+  void FreePaintBuffers();
+  HDC FPaintDC = nullptr;
+  HBITMAP FPaintBitmap = nullptr;
+  HGDIOBJ FPaintOldBitmap = nullptr;
+  TSize FPaintSize;
+  // The background picture, kept likewise.
+  std::unique_ptr<TBitmap32> FBackground;
   void WMPaint(TMessage& Message);
 };
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/rtl/CallLog.h"
@@ -75,6 +76,12 @@ size_t HeapInUse() {
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 #endif
+}
+
+long MinorPageFaults() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
 }
 
 THeapSoak SoakHeap(int N, const std::function<void(int)>& Cycle) {

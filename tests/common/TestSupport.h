@@ -38,6 +38,11 @@ THeapSoak SoakHeap(int N, const std::function<void(int)>& Cycle);
 // for, which grows by at least RecordedPerCycle bytes a cycle.
 void ExpectRecordsOnlyWhileRecording(int N, size_t RecordedPerCycle, const std::function<void(int)>& Cycle);
 
+// Minor page faults of this process so far (getrusage): pages the system
+// had to find because the program touched memory it never had touched, or
+// had given back. A count of them, unlike a time, is the same on every run.
+long MinorPageFaults();
+
 // Locales whose numbers and case mapping differ from the C locale's: a comma
 // for the decimal point, a dotted capital I (scripts/setup generates both).
 inline constexpr const char* kOtherLocales[] = {"de_DE.UTF-8", "tr_TR.UTF-8"};

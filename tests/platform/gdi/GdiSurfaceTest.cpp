@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/gdi/GdiInternal.h"
+#include "tests/common/TestSupport.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 namespace t_gdi_surface_test {
@@ -50,6 +54,58 @@ TEST(Platform_Gdi, BitBltFromASurfaceDCCarriesAllFourBytes) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(dib.At(x, y), 0x80000000u | uint32_t((x + 3) * 16 + y + 3));
   DeleteDC(screen);
+}
+
+// A bitmap made and freed for every paint draws into memory already held:
+// one made again at a size given back finds its pages in place, whichever
+// call makes it, and starts as clear as a new one. What is held stays
+// within its bound however many sizes come and go.
+TEST(Platform_Gdi, ABitmapMadeAgainAtASizeGivenBackTakesMemoryAlreadyHeld) {
+  constexpr int kW = 500, kH = 420, kRounds = 200, kPages = kW * kH * 4 / 4096;
+  auto dib = [](int bpp, int height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biWidth = kW;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biBitCount = WORD(bpp);
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  };
+  TDib like(1, 1);
+  const std::function<HBITMAP()> makers[] = {
+      [&] { return CreateCompatibleBitmap(like.DC, kW, kH); },
+      [] { return CreateBitmap(kW, kH, 1, 32, nullptr); },
+      [&] { return dib(32, -kH); },
+      [&] { return dib(24, kH); },  // bottom-up, converted through a surface of its own
+  };
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (size_t i = 0; i < std::size(makers); ++i) {
+    auto paint = [&] {
+      HBITMAP b = makers[i]();
+      HGDIOBJ old = SelectObject(dc, b);
+      const bool clear = GetPixel(dc, 0, 0) == 0 && GetPixel(dc, kW - 1, kH - 1) == 0;
+      PatBlt(dc, 0, 0, kW, kH, WHITENESS);
+      SelectObject(dc, old);
+      DeleteObject(b);
+      return clear;
+    };
+    paint();
+    const Int64 reused = gdi::SurfaceMemoryUsage().Reused;
+    const long faults = qntest::MinorPageFaults();
+    int clear = 0;
+    for (int r = 0; r < kRounds; ++r) clear += paint();
+    EXPECT_EQ(clear, kRounds) << i;
+    // Fresh memory would fault in kPages a round.
+    EXPECT_LT(qntest::MinorPageFaults() - faults, kPages * kRounds / 20) << i;
+    EXPECT_GE(gdi::SurfaceMemoryUsage().Reused - reused, kRounds) << i;
+  }
+  DeleteDC(dc);
+  // Sizes that never come back push the oldest out: small ones by their
+  // count, large ones by their bytes.
+  for (int i = 0; i < 100; ++i) DeleteObject(CreateCompatibleBitmap(like.DC, 300 + i, 300));
+  EXPECT_EQ(gdi::SurfaceMemoryUsage().HeldBlocks, 32u);
+  for (int i = 0; i < 20; ++i) DeleteObject(CreateCompatibleBitmap(like.DC, 1000 + i, 1000));
+  EXPECT_EQ(gdi::SurfaceMemoryUsage().HeldBlocks, 8u);  // of 4 MB each
+  EXPECT_LE(gdi::SurfaceMemoryUsage().HeldBytes, size_t(32) << 20);
 }
 
 TEST(Platform_GdiRegion, AlgebraAndQueries) {

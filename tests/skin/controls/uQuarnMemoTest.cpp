@@ -15,6 +15,7 @@
 #include "platform/vcl/ControlMessages.h"
 #include "skin/controls/uQuarnMemo.h"
 #include "skin/foundation/uQuarnIntf.h"
+#include "tests/common/TestSupport.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
 
 namespace t_u_quarn_memo_test {
@@ -435,17 +436,56 @@ TEST_F(uQuarnMemo, LinesAreAddedInLinearWork) {
         if (way == 2) m->Lines()->SetCommaText(comma);
         else for (Integer i = 0; i < n; ++i) m->Lines()->Add(line(i));
         if (way == 1) m->Lines()->EndUpdate();
-        if (way == 3) EXPECT_EQ(m->Text().size(), size_t(n) * (line(0).size() + 2)) << kind;
+        if (way == 3) {
+          EXPECT_EQ(m->Text().size(), size_t(n) * (line(0).size() + 2)) << kind;
+        }
         work[round] = EditLayoutWork() - start + moved;
         m->SetWindowProc(old);
         m->SetOnChange(TNotifyEvent());
-        if (way == 0 || way == 3) EXPECT_EQ(changes, n) << kind << " " << way;  // one per line added
+        if (way == 0 || way == 3) {
+          EXPECT_EQ(changes, n) << kind << " " << way;  // one per line added
+        }
         ASSERT_EQ(m->Lines()->Count(), n) << kind << " " << way;
         ASSERT_EQ(m->Lines()->Strings(n - 1), line(n - 1)) << kind << " " << way;
       }
       EXPECT_GT(work[0], 0u) << kind << " " << way;
       EXPECT_LE(work[1], 11 * work[0]) << kind << " " << way;
     }
+}
+
+// Each line a program adds to a shown memo repaints it whole, through a
+// memory DC and a background picture of its size; the paint costs its
+// pixels, not memory the system has to find: over 1,000 lines, the skinned
+// memo's and the memo host's, a few page faults a line where two fresh
+// bitmaps of its size took over 400.
+TEST_F(uQuarnMemo, LinesAddedToAShownMemoRepaintIntoMemoryAlreadyHeld) {
+  FRoot->SetBounds(40, 40, 560, 480);
+  constexpr Integer kLines = 1000;
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "TQuarnMemo" : "TQuarnMemoEx");
+    TControl* made = kind == 0 ? static_cast<TControl*>(Make<TQuarnMemo>(10, 10, 500, 420)) : MemoEx(10, 10, 500, 420);
+    TQuarnCustomMemo* m = kind == 0 ? static_cast<TQuarnMemo*>(made) : static_cast<TQuarnMemoEx*>(made)->Memo();
+    m->Lines()->Add(u"First");
+    Run();
+    const long before = qntest::MinorPageFaults();
+    for (Integer i = 0; i < kLines; ++i) {
+      m->Lines()->Add(u"Line " + IntToStr(i));
+      Run();
+    }
+    const long faults = qntest::MinorPageFaults() - before;
+    // Under a sanitizer the other memory a line churns through comes fresh
+    // from its quarantine too, some 20 pages a line.
+    EXPECT_LT(faults, 60 * kLines) << faults << " page faults";
+    // Its window shows text, not a bitmap left blank.
+    EXPECT_EQ(m->Lines()->Count(), kLines + 1);
+    const auto shown = Shown(m);
+    const TColor32 bg = shown->GetPixel(m->Width() - 3, 2);
+    Integer ink = 0;
+    for (Integer y = 0; y < shown->Height(); ++y)
+      for (Integer x = 0; x < 60; ++x) ink += shown->GetPixel(x, y) != bg;
+    EXPECT_GT(ink, 100);
+    delete made;
+  }
 }
 
 TEST_F(uQuarnMemo, FrameFollowsFocusAndHover) {
