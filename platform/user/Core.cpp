@@ -173,6 +173,7 @@ void Wake(ThreadQueue& q, UINT bits) {
 }
 
 void Notify(ThreadQueue& q) {
+  ++q.Arrivals;
   q.Cv.notify_all();
   Server& s = S();
   if (s.Hook.DisplayWake && q.ThreadId == s.DisplayThread) s.Hook.DisplayWake();

@@ -163,7 +163,7 @@ void RaiseWinEvent(DWORD event, HWND h, LONG idObject, LONG idChild) {
     p.Thread = tid;
     p.Time = now;
     st.Pending[w->Owner].push_back(p);
-    if (ThreadQueue* q = QueueOf(w->Owner)) q->Cv.notify_all();
+    if (ThreadQueue* q = QueueOf(w->Owner)) Notify(*q);
   }
 }
 

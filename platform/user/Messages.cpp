@@ -104,6 +104,7 @@ Timer* DueTimer(ThreadQueue& q, HWND filter, Int64 now) {
 // synchronisation hook run with it released.
 bool TryGet(Lock& lk, ThreadQueue& q, HWND filter, UINT min, UINT max, bool remove, MSG& out) {
   Server& s = S();
+  q.LookedAt = q.Arrivals;
   bool ranWork = false;
   if (s.Hook.CheckSynchronize && q.ThreadId == s.MainThreadId) {
     auto hook = s.Hook.CheckSynchronize;
@@ -111,13 +112,14 @@ bool TryGet(Lock& lk, ThreadQueue& q, HWND filter, UINT min, UINT max, bool remo
     ranWork = hook();
     lk.lock();
   }
-  ServeSent(lk, q);
+  // A message another thread sent is handed-over work as well.
+  if (ServeSent(lk, q)) ranWork = true;
   ServeRetrievalExtras(lk, q);
   q.WakeBits &= ~(QS_SENDMESSAGE);
   // The work may have met the end condition of the loop retrieving, and the
   // wake-up posted when it arrived may have gone to a retrieval that ran
-  // earlier work: this one returns a message too, a wake-up of its own
-  // unless a posted message is there for it.
+  // earlier work (a sent message posts none): this one returns a message
+  // too, a wake-up of its own unless a posted message is there for it.
   if (ranWork && std::none_of(q.Posted.begin(), q.Posted.end(), [&](const MSG& m) {
         return MatchesWindow(filter, m.hwnd) && InRange(m.message, min, max);
       }))
@@ -169,6 +171,8 @@ bool TryGet(Lock& lk, ThreadQueue& q, HWND filter, UINT min, UINT max, bool remo
 // Waits for something to arrive (lock held). In virtual-clock mode a thread
 // with nothing else to do and a timer pending moves the clock to it.
 void Block(Lock& lk, ThreadQueue& q, std::chrono::steady_clock::time_point* deadline) {
+  // Something came since the retrieval began to look: look again first.
+  if (q.Arrivals != q.LookedAt) return;
   Int64 due = NextTimerDue(q);
   if (due != INT64_MAX) {
     if (ClockVirtual()) {
@@ -206,6 +210,9 @@ bool ServeSentToThisThread() {
   Lock lk(S().Lock);
   bool any = ServeSent(lk, *q);
   q->WakeBits &= ~QS_SENDMESSAGE;
+  // A message served here may end the loop the thread returns to, which
+  // then must not wait for another.
+  if (any) PostWakeUp(*q);
   return any;
 }
 

@@ -155,6 +155,13 @@ struct ThreadQueue {
   int QuitCode = 0;
   UINT WakeBits = 0;     // QS_* kinds that arrived since the last look (GetQueueStatus)
   UINT ChangedBits = 0;  // kinds that arrived since the last WaitMessage
+  // Counts every notification of the queue. A retrieval notes the count
+  // when it starts looking; a wait after it starts only while the count is
+  // the same, since what came while the retrieval had the lock released
+  // (running handed-over work, serving a sent message, routing input) may
+  // not have been looked at, and its notification found nobody waiting.
+  UInt64 Arrivals = 0;
+  UInt64 LookedAt = 0;
   DWORD LastMessageTime = 0;
   DWORD LastMessagePos = 0;
 };

@@ -1,11 +1,14 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/FormText.h"
@@ -27,6 +30,7 @@ namespace {
 class Platform_Form : public FormsTest {};
 class Platform_FormKeys : public FormsTest {};
 class Platform_FormModal : public FormsTest {};
+class Platform_FormModalThread : public FormsTest {};
 
 // Through TControl: a windowed control's SetParent is not public.
 void Put(TControl* c, TWinControl* parent) { c->SetParent(parent); }
@@ -434,6 +438,142 @@ TEST_F(Platform_FormModal, WorkHandedToTheMainThreadEndsEveryModalLoopAtOnce) {
       }
     }
   ASSERT_TRUE(IsVirtualClock());
+}
+
+std::function<void()>* gWinEventWork = nullptr;
+// Runs the work set for the next event, once.
+void RunWinEventWork(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+  if (const std::function<void()> work = std::exchange(*gWinEventWork, nullptr)) work();
+}
+
+// Every way a worker hands the end of a modal loop (the form's, or a box's
+// over it) to the main thread lands, over thousands of rounds, before the
+// loop looks at its queue, while it waits, and while a retrieval of its wait
+// has the server's lock released to run other work (a WinEvent hook's): each
+// ShowModal returns the result handed over. A watchdog only turns a loop
+// that waits past its end into a failure (WM_QUIT after 30 s) instead of a
+// hang; no outcome depends on timing.
+TEST_F(Platform_FormModalThread, EveryHandOverEndsTheLoopItClosesInThousandsOfRounds) {
+  constexpr UINT kEnd = WM_APP + 7;
+  constexpr DWORD kOtherWork = 0xA0F1;
+  std::unique_ptr<TForm> host(MakeForm(0, 0, 200, 100)), dlg(MakeForm(100, 100, 300, 150));
+  host->Show();
+  const HWND target = host->Handle();
+  const DWORD mainThread = GetCurrentThreadId();
+  std::function<void()> end, otherWork;
+  const TWndMethod hostProc = host->WindowProc();
+  host->SetWindowProc([&](TMessage& m) { m.Msg == kEnd ? end() : hostProc(m); });
+  Application->OnMessage = TMessageEvent([&](MSG& m, bool& handled) {
+    if ((handled = !m.hwnd && m.message == kEnd)) end();
+  });
+  gWinEventWork = &otherWork;
+  HWINEVENTHOOK hook = SetWinEventHook(kOtherWork, kOtherWork, nullptr, RunWinEventWork, 0, mainThread, 0);
+  std::mutex lock;
+  std::condition_variable changed;
+  int round = 0;
+  bool open = false, finished = false;
+  std::atomic<bool> rescued{false};
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> l(lock);
+    for (int seen = round; !finished; seen = round)
+      if (!changed.wait_for(l, std::chrono::seconds(30), [&] { return finished || round != seen; }) && open) {
+        rescued = true;
+        PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+        changed.wait(l, [&] { return finished || round != seen; });
+      }
+  });
+  // Each way posts or sends the main thread a message.
+  auto awaitArrival = [&] {
+    while (!(GetQueueStatus(QS_SENDMESSAGE | QS_POSTMESSAGE) & 0xFFFF) && !rescued) std::this_thread::yield();
+  };
+  const char* const hows[] = {"Synchronize", "Queue", "PostMessage", "SendMessage", "PostThreadMessage"};
+  const char* const whens[] = {"before the loop looks", "while it waits", "while a retrieval runs other work"};
+  int rounds = 0;
+  bool failed = false;
+  for (const bool inABox : {false, true})
+    // A box's loop, as the platform's, drops thread messages it retrieves.
+    for (int how = 0; how < (inABox ? 4 : 5); ++how)
+      for (int when = 0; when < 3; ++when)
+        for (int r = 0; r < (when == 1 ? 200 : 20) && !failed; ++r, ++rounds) {
+          end = [&] {
+            if (inABox) SendMessageW(ActiveDialogWindow(), WM_CLOSE, 0, 0);
+            dlg->SetModalResult(mrOk);
+          };
+          std::binary_semaphore go(0);
+          bool letGo = false;
+          auto release = [&] {
+            if (!std::exchange(letGo, true)) go.release();
+          };
+          std::atomic<bool> handedOver{false};
+          std::thread worker([&] {
+            go.acquire();
+            switch (how) {
+              case 0: TThread::Synchronize(nullptr, TThreadMethod(end)); break;
+              case 1: TThread::Queue(nullptr, TThreadMethod(end)); break;
+              case 2: PostMessageW(target, kEnd, 0, 0); break;
+              case 3: SendMessageW(target, kEnd, 0, 0); break;
+              case 4: PostThreadMessageW(mainThread, kEnd, 0, 0); break;
+            }
+            handedOver = true;
+          });
+          bool first = true;
+          SetModalIdleHook([&] {
+            if (std::exchange(first, false)) {
+              if (when == 0) {
+                release();
+                awaitArrival();
+                return true;
+              }
+              if (when == 1) release();
+              if (when == 2) {
+                otherWork = [&] {
+                  release();
+                  awaitArrival();
+                };
+                NotifyWinEvent(kOtherWork, target, OBJID_CLIENT, CHILDID_SELF);
+              }
+            }
+            WaitMessage();
+            return true;
+          });
+          SetModalScript([&](TCustomForm*) {
+            if (inABox) Application->MessageBox(u"Busy", u"Quarn", MB_OK);
+          });
+          {
+            std::lock_guard<std::mutex> l(lock);
+            ++round;
+            open = true;
+          }
+          changed.notify_all();
+          const Integer result = dlg->ShowModal();
+          {
+            std::lock_guard<std::mutex> l(lock);
+            open = false;
+          }
+          // A rescued round's worker may still wait for the main thread.
+          release();
+          MSG m;
+          while (!handedOver) PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+          worker.join();
+          while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+          }
+          failed = rescued || result != mrOk || ActiveDialogWindow();
+          EXPECT_FALSE(failed) << (inABox ? "a box, " : "the form, ") << hows[how] << ", " << whens[when]
+                               << ", round " << r << ": " << (rescued ? "waited past its end" : "ended otherwise");
+        }
+  {
+    std::lock_guard<std::mutex> l(lock);
+    finished = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  UnhookWinEvent(hook);
+  gWinEventWork = nullptr;
+  Application->OnMessage = TMessageEvent();
+  host->SetWindowProc(hostProc);
+  if (!failed) {
+    EXPECT_EQ(rounds, 2160);
+  }
 }
 
 TEST_F(Platform_FormModal, AVisibleFormCannotBeModal) {
