@@ -12,6 +12,7 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/GdiPng.h"
 #include "platform/gdi/WinSpool.h"
+#include "platform/rtl/CallLog.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace vcl {
@@ -32,11 +33,22 @@ struct TKeptPage {
   Integer Number;
 };
 
+// Finished jobs that keep no page are on the list only while calls are
+// recorded: the end of recording drops them, as it empties every record.
+class TSpentJobs final : public TCallLogBase {
+ public:
+  TSpentJobs() { Attach(); }
+  ~TSpentJobs() { Detach(); }
+  void Clear() override;
+};
+
 struct TSpooler {
   std::mutex Lock;
   std::vector<TPrinterConfig> Printers{RecordingPrinter()};
   String Default = RecordingPrinter().Name;
-  std::vector<TPrintedJob> Jobs;
+  // In the order they started, which is that of their numbers.
+  std::deque<TPrintedJob> Jobs;
+  TSpentJobs Spent;
   Integer NextJob = 1;
   TPrintRetention Retention;
   // Every kept page, oldest first.
@@ -66,10 +78,32 @@ const TPrinterConfig* FindLocked(const String& name) {
   return nullptr;
 }
 
+std::deque<TPrintedJob>::iterator FindJobLocked(Integer id) {
+  auto& jobs = Spooler().Jobs;
+  auto it = std::lower_bound(jobs.begin(), jobs.end(), id,
+                             [](const TPrintedJob& j, Integer v) { return j.JobId < v; });
+  return it != jobs.end() && it->JobId == id ? it : jobs.end();
+}
+
 TPrintedJob* JobLocked(Integer id) {
-  for (auto& j : Spooler().Jobs)
-    if (j.JobId == id) return &j;
-  return nullptr;
+  auto it = FindJobLocked(id);
+  return it == Spooler().Jobs.end() ? nullptr : &*it;
+}
+
+// A job goes with its last kept page once its document is finished: a
+// program that prints for days keeps no more jobs than pages. While calls
+// are recorded a test may still ask about a job that kept none.
+void DropIfSpentLocked(Integer id) {
+  auto it = FindJobLocked(id);
+  if (it == Spooler().Jobs.end() || !it->Finished || !it->Pages.empty() || CallRecording()) return;
+  Spooler().Jobs.erase(it);
+}
+
+void TSpentJobs::Clear() {
+  std::lock_guard<std::mutex> lk(Spooler().Lock);
+  auto& jobs = Spooler().Jobs;
+  jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [](const TPrintedJob& j) { return j.Finished && j.Pages.empty(); }),
+             jobs.end());
 }
 
 void NotePeakLocked() {
@@ -98,6 +132,7 @@ void TrimLocked() {
         pages.erase(it);
         break;
       }
+    DropIfSpentLocked(k.JobId);
   }
 }
 
@@ -230,6 +265,7 @@ struct TPrinterDC {
       j->Aborted = true;
       j->Finished = true;
     }
+    DropIfSpentLocked(Job);
   }
 };
 
@@ -425,6 +461,7 @@ int FinishDoc(HDC dc, bool aborted) {
       j->Aborted = aborted;
       j->Finished = true;
     }
+    DropIfSpentLocked(p.Job);
   }
   p.Job = 0;
   return 1;
@@ -523,7 +560,7 @@ TPrintSpoolUsage PrintSpoolUsage() {
 
 std::vector<TPrintedJob> PrintedJobs() {
   std::lock_guard<std::mutex> lk(Spooler().Lock);
-  std::vector<TPrintedJob> jobs = Spooler().Jobs;
+  std::vector<TPrintedJob> jobs(Spooler().Jobs.begin(), Spooler().Jobs.end());
   for (auto& j : jobs)
     for (auto& page : j.Pages) page = CallerCopy(*page);
   return jobs;

@@ -11,7 +11,9 @@
 // context (CreateICW) always does. Every job is kept with its pages,
 // compressed: a finished page is held as PNG bytes, or, with QN_PRINT_DIR
 // set, only as the file EndPage writes there ("<document>-<n>.png"). What
-// is kept is bounded (SetPrintRetention): the oldest pages go first.
+// is kept is bounded (SetPrintRetention): the oldest pages go first, and a
+// finished job goes with its last kept page (one that keeps none stays
+// only while calls are recorded, TCallRecording).
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
@@ -191,6 +193,9 @@ struct TPrintSpoolUsage {
   Int64 PeakBytes = 0;
 };
 TPrintSpoolUsage PrintSpoolUsage();
+// The jobs kept, oldest first: those whose document is still open, and the
+// finished ones while a page of them is kept (or, while calls are
+// recorded, every finished one).
 std::vector<TPrintedJob> PrintedJobs();
 // Forgets every job and the pages kept; the retention stays.
 void ClearPrintedJobs();

@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "platform/gdi/GdiPng.h"
 #include "platform/gdi/WinSpool.h"
+#include "platform/rtl/CallLog.h"
 #include "platform/user/User.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Graphics.h"
@@ -21,6 +25,8 @@ using namespace vcl;
 
 class Platform_Printer : public ::testing::Test {
  protected:
+  // Jobs that keep no page are asked about as records are: while recording.
+  std::unique_ptr<TCallRecording> FRecording = std::make_unique<TCallRecording>();
   void SetUp() override {
     ResetPrinters();
     ClearPrintedJobs();
@@ -480,6 +486,54 @@ TEST_F(Platform_Printer, PagesAreKeptCompressedWithinTheRetentionOldestDroppedFi
   EXPECT_THROW(SavePrintedPage(first, 1, dir + "/stale.png"), EReadError);
   EXPECT_TRUE(ShowsItsPicture(*PrintedJobs()[1].Pages[0], 4));
   std::filesystem::remove_all(dir);
+}
+
+// A program that prints for days keeps no more jobs than pages: a finished
+// job goes with its last kept page, and one that keeps none (ended before a
+// page, aborted in one, its DC deleted in one) when it finishes, unless
+// calls are recorded; a job whose document is open stays.
+TEST_F(Platform_Printer, AFinishedJobGoesWithItsLastKeptPage) {
+  AddPrinter(TPrinterConfig{u"Small", 120, 160, 96, 0});
+  SetPrintRetention({10, -1});
+  FRecording.reset();
+  auto blank = [](int way) {
+    HDC dc = CreateDCW(u"WINSPOOL", u"Small", nullptr, nullptr);
+    DOCINFOW di;
+    di.lpszDocName = u"Blank";
+    StartDocW(dc, &di);
+    if (way > 0) StartPage(dc);
+    if (way < 2) way == 0 ? EndDoc(dc) : AbortDoc(dc);
+    DeleteDC(dc);
+  };
+  HDC open = CreateDCW(u"WINSPOOL", u"Small", nullptr, nullptr);
+  const std::pair<std::function<void()>, size_t> steps[] = {
+      {[] { for (int i = 0; i < 200; ++i) PrintPlainJob(1, 1); }, 10},
+      {[&] { for (int i = 0; i < 90; ++i) blank(i % 3); }, 10},
+      // An open job whose pages all went stays, and goes when it ends.
+      {[&] {
+         DOCINFOW di;
+         di.lpszDocName = u"Open";
+         StartDocW(open, &di);
+         StartPage(open);
+         EndPage(open);
+         PrintPlainJob(2, 10);
+       }, 2},
+      {[&] { EndDoc(open); }, 1},
+      {[&] {
+         FRecording = std::make_unique<TCallRecording>();
+         blank(0);
+       }, 2},
+      {[&] { FRecording.reset(); }, 1},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].first();
+    EXPECT_EQ(PrintedJobs().size(), steps[i].second) << "step " << i;
+  }
+  DeleteDC(open);
+  const auto jobs = PrintedJobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].Document, u"Job2");
+  EXPECT_EQ(jobs[0].Pages.size(), 10u);
 }
 
 }  // namespace
