@@ -24,19 +24,36 @@ namespace {
 
 using namespace qn;
 
-// Photographs the screen once the drag has rested over the target a while.
+// Photographs the screen once the drag rests over the target: at the first
+// DragOver that finds the pointer where the last one did (the drag picture
+// has caught up with it by then), or at the drop where the button went up
+// before the loop repeated one (live, on a busy machine's real clock, the
+// pause the pointer rests for may pass without a repeat).
 class TPhotographedDrop : public TQuarnDragFile {
  public:
   explicit TPhotographedDrop(TComponent* AOwner) : TQuarnDragFile(AOwner) {}
   TScreenImage Picture;
   POINTL PicturePoint{};
-  Integer Overs = 0;
+  HRESULT DragEnter(IDataObject* Data, DWORD Keys, POINTL Pt, DWORD* Effect) override {
+    Last = Pt;
+    return TQuarnDragFile::DragEnter(Data, Keys, Pt, Effect);
+  }
   HRESULT DragOver(DWORD Keys, POINTL Pt, DWORD* Effect) override {
-    if (++Overs == 3) {
-      Picture = CaptureScreen();
-      PicturePoint = Pt;
-    }
+    if (Pt.x == Last.x && Pt.y == Last.y) Photograph(Pt);
+    Last = Pt;
     return TQuarnDragFile::DragOver(Keys, Pt, Effect);
+  }
+  HRESULT Drop(IDataObject* Data, DWORD Keys, POINTL Pt, DWORD* Effect) override {
+    Photograph(Pt);
+    return TQuarnDragFile::Drop(Data, Keys, Pt, Effect);
+  }
+
+ private:
+  POINTL Last{};
+  void Photograph(POINTL Pt) {
+    if (!Picture.Pixels.empty()) return;
+    Picture = CaptureScreen();
+    PicturePoint = Pt;
   }
 };
 
