@@ -627,15 +627,24 @@ TRect UnionOf(const std::vector<HWND>& windows) {
 // out, and once it is closed the screen is what it was before it opened (the
 // screen set-up, the desktop colour and the hint window class are the
 // launcher's again). The X window shows the composed screen all the way.
-// A suite of its own, so that CTest runs the long walk through every page in
-// a process and under a time limit of its own, beside the launcher's tests.
-class Gallery_LivePages : public Gallery_Live {};
+// The walk is shared out: every kShares-th page, from the share's first, is
+// walked by a suite of its own, so that CTest runs the shares side by side,
+// each in a process and under a time limit of its own, beside the
+// launcher's tests.
+constexpr size_t kShares = 4;
 
-TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) {
+class Gallery_LivePages : public Gallery_Live {
+ protected:
+  void WalkPages(size_t Share);
+};
+
+void Gallery_LivePages::WalkPages(size_t Share) {
   ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   // No thumbnails: the cards are not what this test looks at.
   std::vector<PageRun> runs;
-  for (const Page& p : AllPages()) runs.push_back({p, {}});
+  const std::vector<Page> pages = AllPages();
+  for (size_t i = Share; i < pages.size(); i += kShares) runs.push_back({pages[i], {}});
+  ASSERT_FALSE(runs.empty());
   TLauncher launcher(runs);
   HWND home = launcher.Form()->Handle();
   const TClass hintClass = HintWindowClass;
@@ -1759,6 +1768,17 @@ TEST_F(Gallery_LivePages, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScree
     if (std::find(opened.begin(), opened.end(), r.Info.Name) == opened.end()) missing += std::string(" ") + r.Info.Name;
   EXPECT_EQ(missing, "") << "pages that never waited for the person";
 }
+
+class Gallery_LivePages1 : public Gallery_LivePages {};
+class Gallery_LivePages2 : public Gallery_LivePages {};
+class Gallery_LivePages3 : public Gallery_LivePages {};
+class Gallery_LivePages4 : public Gallery_LivePages {};
+static_assert(kShares == 4, "a suite for each share");
+
+TEST_F(Gallery_LivePages1, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) { WalkPages(0); }
+TEST_F(Gallery_LivePages2, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) { WalkPages(1); }
+TEST_F(Gallery_LivePages3, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) { WalkPages(2); }
+TEST_F(Gallery_LivePages4, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScreenAsItWas) { WalkPages(3); }
 
 // A page ends whole when its main form closes by its close button, whatever
 // it docked at the screen's edge: the dropfiles page's "Notes" strip and its
