@@ -1292,6 +1292,7 @@ class TWinControl : public TControl {
   bool FDoubleBuffered = false;
   bool FParentBackgroundSet = false;
   Integer FAlignLevel = 0;
+  // A Realign asked for while the children were being laid out.
   bool FAlignPending = false;
   std::vector<TControl*> FControls;        // windowless children, z-order bottom first
   std::vector<TWinControl*> FWinControls;  // windowed children, z-order bottom first

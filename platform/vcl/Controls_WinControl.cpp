@@ -144,17 +144,10 @@ void TWinControl::DefineProperties(TFiler* Filer) {
         FDesignSize = TPoint(w, h);
       },
       [this](TWriter* Writer) {
-        // The size the children are laid out against while the file is
-        // read: the client without the scroll bars the window shows of its
-        // own. Those come with the window, once the children are placed,
-        // and move none of them; a size with the bars taken off would move
-        // every anchored child by their width at each save and load.
-        TPoint size(ClientWidth(), ClientHeight());
-        if (FHandle) {
-          const DWORD style = DWORD(GetWindowLongW(FHandle, GWL_STYLE));
-          if (style & WS_VSCROLL) size.X += GetSystemMetrics(SM_CXVSCROLL);
-          if (style & WS_HSCROLL) size.Y += GetSystemMetrics(SM_CYHSCROLL);
-        }
+        // The room the children are laid out in now, the window's own
+        // scroll bars taken off: when those come back with the window read
+        // from the file, the children are laid out again in that room.
+        const TPoint size(ClientWidth(), ClientHeight());
         Writer->WriteListBegin();
         Writer->WriteInteger(size.X);
         Writer->WriteInteger(size.Y);
@@ -591,9 +584,12 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
 
 void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
   DisableAlign();
+  // A child's anchors hold it where it is scrolled to, as they do a window
+  // (its move reports the new place back): the next layout leaves it there.
   for (TControl* c : FControls) {
     c->FLeft += DeltaX;
     c->FTop += DeltaY;
+    c->UpdateAnchorRules();
   }
   auto kids = FWinControls;
   for (TWinControl* w : kids) {
@@ -603,6 +599,7 @@ void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
     else {
       w->FLeft += DeltaX;
       w->FTop += DeltaY;
+      w->UpdateAnchorRules();
     }
   }
   if (FHandle) InvalidateRect(FHandle, nullptr, true);
@@ -626,17 +623,30 @@ void TWinControl::AlignControl(TControl* AControl) {
   if (ComponentState().Contains(csDestroying)) return;
   if (FAlignLevel != 0 || ComponentState().Contains(csLoading)) {
     FControlState.Include(csAlignmentNeeded);
+    // A whole new layout asked for while one runs: the room changed under
+    // it (a scroll bar of the window came or went, a child showed a bar
+    // beside itself). The children moving as they are placed ask for none.
+    if (!AControl) FAlignPending = true;
     return;
   }
   DisableAlign();
   try {
-    TRect r = GetClientRect();
-    AlignControls(AControl, r);
+    // The layout runs again in the room it left; a few rounds settle even
+    // a layout whose bars come and go with the room.
+    for (int round = 0;; ++round) {
+      FAlignPending = false;
+      TRect r = GetClientRect();
+      AlignControls(AControl, r);
+      if (!FAlignPending || round == 2) break;
+      AControl = nullptr;
+    }
   } catch (...) {
+    FAlignPending = false;
     FControlState.Exclude(csAlignmentNeeded);
     --FAlignLevel;
     throw;
   }
+  FAlignPending = false;
   FControlState.Exclude(csAlignmentNeeded);
   --FAlignLevel;
 }

@@ -626,7 +626,9 @@ class TCustomForm : public TWinControl {
   void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
   // Controls placed beyond the client area bring up the window's scroll
   // bars, which move the controls over the client area. Aligned controls
-  // and those anchored to the far edge follow the client area instead.
+  // and those anchored to the far edge follow the client area instead: they
+  // give the range nothing, and scroll with the rest. A bar that comes or
+  // goes lays the form out again in the room it leaves.
   bool AutoScroll() const { return FAutoScroll; }
   void SetAutoScroll(bool Value);
   // How far the controls are scrolled now.
@@ -693,6 +695,11 @@ class TCustomForm : public TWinControl {
   // CloseQuery/OnClose, and keeps the loop going for caNone.
   void CloseModal();
   void AlignControls(TControl* AControl, TRect& Rect) override;
+  // Scrolled, the aligned controls are laid out where the client area lies
+  // with the form scrolled home: they scroll with the rest.
+  void AdjustClientRect(TRect& Rect) override;
+  // Scrolled, the form writes its controls where they lie scrolled home.
+  void WriteState(TWriter* Writer) override;
 
  private:
   void UpdateScrollRange();

@@ -831,8 +831,40 @@ void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
   UpdateScrollRange();
 }
 
+void TCustomForm::AdjustClientRect(TRect& Rect) {
+  inherited::AdjustClientRect(Rect);
+  OffsetRect(Rect, -FScrollOffset.X, -FScrollOffset.Y);
+}
+
+void TCustomForm::WriteState(TWriter* Writer) {
+  // Scrolled, the controls are written where they lie with the form
+  // scrolled home: read back, the form starts there, and each control is
+  // where the scroll reaches it. The form is scrolled back afterwards.
+  const TPoint at = FScrollOffset;
+  if (at.X == 0 && at.Y == 0) {
+    inherited::WriteState(Writer);
+    return;
+  }
+  FScrollOffset = TPoint();
+  ScrollBy(at.X, at.Y);
+  auto again = [&] {
+    ScrollBy(-at.X, -at.Y);
+    FScrollOffset = at;
+  };
+  try {
+    inherited::WriteState(Writer);
+  } catch (...) {
+    again();
+    throw;
+  }
+  again();
+}
+
 void TCustomForm::UpdateScrollRange() {
   if (!HandleAllocated() || FUpdatingScroll || ComponentState().Contains(csLoading)) return;
+  // A minimised window has no client area to scroll; the bars are worked
+  // out again when it is restored.
+  if (IsIconic(WindowHandle())) return;
   FUpdatingScroll = true;
   // The far edges of the controls that scroll, where they would be unscrolled.
   Integer right = 0, bottom = 0;
@@ -861,8 +893,10 @@ void TCustomForm::UpdateScrollRange() {
   const TPoint to(needH ? std::clamp(FScrollOffset.X, 0, std::max(0, right - pageW)) : 0,
                   needV ? std::clamp(FScrollOffset.Y, 0, std::max(0, bottom - pageH)) : 0);
   if (to.X != FScrollOffset.X || to.Y != FScrollOffset.Y) {
-    ScrollBy(FScrollOffset.X - to.X, FScrollOffset.Y - to.Y);
+    // The offset first: the controls' moves lay them out where it says.
+    const TPoint from = FScrollOffset;
     FScrollOffset = to;
+    ScrollBy(from.X - to.X, from.Y - to.Y);
   }
   const std::pair<int, bool> bars[2] = {{SB_HORZ, needH}, {SB_VERT, needV}};
   for (auto [bar, need] : bars) {
@@ -880,6 +914,9 @@ void TCustomForm::UpdateScrollRange() {
 
 void TCustomForm::WMScroll(TMessage& Message) {
   const int bar = Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  // A bar the form does not show scrolls nothing: what it last held is
+  // no range of the controls now.
+  if (!(GetWindowLongW(WindowHandle(), GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;

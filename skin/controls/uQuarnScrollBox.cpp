@@ -37,14 +37,18 @@ void TQuarnScrollBox::TakeBar(TQuarnScrollBar* Bar, bool Horizontal) {
   Bar->SetEnabled(true);
   Bar->SetVisible(false);
   // The children start at the origin; a position left over from elsewhere
-  // would be taken for a scroll that never happened.
+  // would be taken for a scroll that never happened. Read from a form file
+  // with the box, though, the children lie where that position scrolled
+  // them: the box starts from there.
   Bar->SetOnChange(TNotifyEvent());
-  Bar->SetRange(0, 0, 0, 0);
+  const bool read = ComponentState().Contains(csLoading) && Bar->ComponentState().Contains(csLoading);
+  if (!read) Bar->SetRange(0, 0, 0, 0);
+  const Integer at = read ? Bar->Position() : 0;
   if (Horizontal) {
-    FOldHScrollBarPos = 0;
+    FOldHScrollBarPos = at;
     Bar->SetOnChange(TNotifyEvent(this, &TQuarnScrollBox::HScrollBarChange));
   } else {
-    FOldVScrollBarPos = 0;
+    FOldVScrollBarPos = at;
     Bar->SetOnChange(TNotifyEvent(this, &TQuarnScrollBox::VScrollBarChange));
   }
   Bar->SetOnLastChange(TNotifyEvent(this, &TQuarnScrollBox::ScrollBarLastChange));

@@ -1053,6 +1053,129 @@ TEST_F(Platform_Form, AShownFormWrittenAndReadBackIsOnScreenOnceMade) {
   EXPECT_EQ(IdleGiveUps, 0);
 }
 
+// A form with AutoScroll (the default) resized and brought back to its size
+// shows every control where it was, whichever way it went and whether or not
+// its bars showed at the start: the bars coming and going in between lay the
+// form out again in the room they leave. Scrolled and maximised, the form
+// scrolls home and its aligned controls fill the client area from 0,0.
+TEST_F(Platform_Form, AScrollingFormBackAtItsSizeShowsEveryControlWhereItWas) {
+  struct TRow {
+    const char* Name;
+    std::function<void(TForm*)> There;
+  };
+  const TRow rows[] = {
+      {"shrunk", [](TForm* f) { f->SetBounds(f->Left(), f->Top(), 380, 260); }},
+      {"squeezed to nothing", [](TForm* f) { f->SetBounds(f->Left(), f->Top(), 0, 0); }},
+      {"minimised", [](TForm* f) { f->SetWindowState(wsMinimized); }},
+      {"maximised", [](TForm* f) { f->SetWindowState(wsMaximized); }},
+  };
+  for (bool barsAtStart : {false, true})
+    for (const TRow& row : rows) {
+      SCOPED_TRACE(std::string(row.Name) + (barsAtStart ? ", bars at the start" : ""));
+      std::unique_ptr<TForm> f(MakeForm(40, 40, 560, 420));
+      f->SetBorderStyle(bsSizeable);
+      auto* top = new TPanel(f.get());
+      Put(top, f.get());
+      top->SetAlign(alTop);
+      auto* client = new TPanel(f.get());
+      Put(client, f.get());
+      client->SetAlign(alClient);
+      TButton* corner = MakeButton(client, u"Corner", 300, 60);
+      corner->SetAnchors({akTop, akRight});
+      TButton* right = MakeButton(f.get(), u"Right", 440, 60);
+      right->SetAnchors({akTop, akRight});
+      TButton* low = MakeButton(f.get(), u"Low", 440, 300);
+      low->SetAnchors({akRight, akBottom});
+      TButton* centred = MakeButton(f.get(), u"Centred", 200, 200);
+      centred->SetAnchors({});
+      auto* label = new TLabel(f.get());
+      Put(label, f.get());
+      label->SetBounds(400, 120, 60, 16);
+      label->SetAnchors({akTop, akRight});
+      TButton* far = MakeButton(f.get(), u"Far", 20, barsAtStart ? 500 : 300);
+      f->Show();
+      std::vector<TControl*> all{top, client, corner, right, low, centred, label, far};
+      std::vector<TRect> was;
+      for (TControl* c : all) was.push_back(c->BoundsRect());
+      const TRect at = f->BoundsRect();
+      row.There(f.get());
+      f->SetWindowState(wsNormal);
+      f->SetBoundsRect(at);
+      ASSERT_EQ(f->BoundsRect(), at);
+      for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->BoundsRect(), was[i]) << "control " << i;
+      EXPECT_EQ(client->Width(), f->ClientWidth());
+    }
+
+  // Scrolled, then maximised: home, with the bars gone.
+  std::unique_ptr<TForm> f(MakeForm(40, 40, 560, 420));
+  f->SetBorderStyle(bsSizeable);
+  auto* top = new TPanel(f.get());
+  Put(top, f.get());
+  top->SetAlign(alTop);
+  TButton* far = MakeButton(f.get(), u"Far", 700, 600);
+  TButton* near = MakeButton(f.get(), u"Near", 20, 60);
+  f->Show();
+  for (int i = 0; i < 5; ++i) {
+    SendMessageW(f->Handle(), WM_HSCROLL, SB_LINEDOWN, 0);
+    SendMessageW(f->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  }
+  ASSERT_EQ(f->ScrollOffset(), TPoint(40, 40));
+  EXPECT_EQ(near->BoundsRect(), Bounds(-20, 20, 75, 25));
+  // Laid out again while scrolled, the aligned panel stays with the rest.
+  f->Realign();
+  EXPECT_EQ(top->BoundsRect().TopLeft(), TPoint(-40, -40));
+  f->SetWindowState(wsMaximized);
+  ASSERT_LT(far->Left() + far->Width(), f->ClientWidth());
+  EXPECT_EQ(f->ScrollOffset(), TPoint(0, 0));
+  EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, f->ClientWidth(), 41));
+  EXPECT_EQ(near->BoundsRect(), Bounds(20, 60, 75, 25));
+}
+
+// A form written while scrolled holds its controls where they lie with the
+// form scrolled home, and stays scrolled: read back, the form starts home and
+// every control is where it was with the first form home.
+TEST_F(Platform_Form, AFormWrittenScrolledReadsBackWithItsControlsInReach) {
+  RegisterClasses({TForm::StaticClass(), TButton::StaticClass(), TPanel::StaticClass()});
+  auto make = [] {
+    std::unique_ptr<TForm> f(MakeForm(40, 40, 400, 300));
+    f->SetName(u"Scrolled");
+    return f;
+  };
+  std::unique_ptr<TForm> f = make();
+  auto* top = new TPanel(f.get());
+  top->SetName(u"Top");
+  Put(top, f.get());
+  top->SetAlign(alTop);
+  MakeButton(f.get(), u"Near", 0, 60)->SetName(u"Near");
+  MakeButton(f.get(), u"Far", 600, 500)->SetName(u"Far");
+  auto* corner = MakeButton(f.get(), u"Corner", 300, 200);
+  corner->SetName(u"Corner");
+  corner->SetAnchors({akRight, akBottom});
+  f->Show();
+  auto bounds = [](TForm* form) {
+    std::vector<TRect> at;
+    for (Integer i = 0; i < form->ControlCount(); ++i) at.push_back(form->Controls(i)->BoundsRect());
+    return at;
+  };
+  const std::vector<TRect> home = bounds(f.get());
+  const std::string unscrolled = ComponentToText(f.get());
+  for (int i = 0; i < 3; ++i) SendMessageW(f->Handle(), WM_HSCROLL, SB_LINEDOWN, 0);
+  SendMessageW(f->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  const TPoint scrolled = f->ScrollOffset();
+  ASSERT_EQ(scrolled.X, 24);
+  ASSERT_GT(scrolled.Y, 60);
+  const std::vector<TRect> there = bounds(f.get());
+  ASSERT_LT(there[1].Top, 0);
+  EXPECT_EQ(ComponentToText(f.get()), unscrolled);
+  EXPECT_EQ(f->ScrollOffset(), scrolled);
+  EXPECT_EQ(bounds(f.get()), there);
+  std::unique_ptr<TForm> again = make();
+  TextToComponent(unscrolled, again.get());
+  again->Show();
+  EXPECT_EQ(again->ScrollOffset(), TPoint(0, 0));
+  EXPECT_EQ(bounds(again.get()), home);
+}
+
 TEST_F(Platform_Form, AlphaBlendAndTransparentColorGoThroughLayeredAttributes) {
   SetDesktopColor(RGB(0, 0, 0));
   std::unique_ptr<TForm> f(MakeForm(100, 100, 200, 150));

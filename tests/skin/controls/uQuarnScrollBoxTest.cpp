@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/classes/FormText.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnScrollBox.h"
@@ -228,6 +229,73 @@ TEST_F(uQuarnScrollBox, BarsFollowTheBoxVisibilityAndFocusOnClick) {
   Press();
   Release();
   EXPECT_TRUE(box->Focused());
+}
+
+// A box aligned beside its bar: grown until everything fits (the bar goes)
+// and shrunk again (it comes back), the bar is laid out beside the box at
+// the size they have now.
+TEST_F(uQuarnScrollBox, AnAlignedBoxPlacesItsBarForTheSizeItHas) {
+  auto* box = Box(FRoot.get(), 0, 0);
+  FV->SetAlign(alRight);
+  box->SetAlign(alClient);
+  Child(box, 0, 20, 100, 600);
+  box->SetVScrollBar(FV);
+  Run();
+  auto besideTheBox = [&] {
+    EXPECT_EQ(FV->Left(), box->Left() + box->Width());
+    EXPECT_EQ(FV->Left() + FV->Width(), FRoot->ClientWidth());
+    EXPECT_EQ(FV->Height(), FRoot->ClientHeight());
+  };
+  ASSERT_TRUE(FV->Visible());
+  besideTheBox();
+  const TRect at = FRoot->BoundsRect();
+  FRoot->SetBounds(at.Left, at.Top, 1400, 900);
+  Run();
+  EXPECT_FALSE(FV->Visible());
+  EXPECT_EQ(box->Width(), FRoot->ClientWidth());
+  FRoot->SetBoundsRect(at);
+  Run();
+  ASSERT_TRUE(FV->Visible());
+  besideTheBox();
+  EXPECT_EQ(FV->PageSize(), box->ClientHeight());
+}
+
+// Written while scrolled, the file holds the bar's position and the
+// children where it scrolled them: read back, the box starts from that
+// position, so bar and children agree and every child can be reached.
+TEST_F(uQuarnScrollBox, AScrolledBoxWrittenReadsBackWithBarAndChildrenInStep) {
+  RegisterClasses({TPanel::StaticClass()});
+  auto* box = Box(FRoot.get(), 20, 20);
+  box->SetName(u"Box");
+  FH->SetName(u"HBar");
+  FV->SetName(u"VBar");
+  Child(box, 10, 20, 400, 600)->SetName(u"Kid");
+  box->SetHScrollBar(FH);
+  box->SetVScrollBar(FV);
+  FV->SetPosition(300);
+  FH->SetPosition(100);
+  Run();
+  ASSERT_EQ(static_cast<TControl*>(FRoot->FindComponent(u"Kid"))->Top(), -280);
+  const std::string text = ComponentToText(FRoot.get());
+  auto again = std::make_unique<TForm>(nullptr);
+  TextToComponent(text, again.get());
+  again->Show();
+  Run();
+  auto* box2 = static_cast<TQuarnScrollBox*>(again->FindComponent(u"Box"));
+  auto* h = static_cast<TQuarnScrollBar*>(again->FindComponent(u"HBar"));
+  auto* v = static_cast<TQuarnScrollBar*>(again->FindComponent(u"VBar"));
+  auto* kid = static_cast<TControl*>(again->FindComponent(u"Kid"));
+  ASSERT_TRUE(box2 && h && v && kid) << text;
+  EXPECT_EQ(v->Position(), 300);
+  EXPECT_EQ(h->Position(), 100);
+  EXPECT_EQ(box2->OldVScrollBarPos(), v->Position());
+  EXPECT_EQ(box2->OldHScrollBarPos(), h->Position());
+  EXPECT_EQ(kid->Top(), 20 - v->Position());
+  EXPECT_EQ(kid->Left(), 10 - h->Position());
+  // Scrolled home, the child is where it was put.
+  box2->VScroll(0);
+  box2->HScroll(0);
+  EXPECT_EQ(kid->BoundsRect(), Bounds(10, 20, 400, 600));
 }
 
 TEST_F(uQuarnScrollBox, ChildrenAndBarsNeverDriftApart) {
