@@ -18,6 +18,11 @@ class TQuarnSizeGrip : public TQuarnCustomControl {
   TQnResID Image() const { return FImage; }
   void SetImage(const TQnResID& Value);
   bool IsImageStored() const { return FImage != u"QuarnDrag_flag"; }
+  // Unaligned, a grip starts held to its form's bottom-right corner: the
+  // anchors set back to the left and top are written too.
+  bool IsGripAnchorsStored() const {
+    return IsAnchorsStored() || (Align() == alNone && Anchors() != TAnchors{akRight, akBottom});
+  }
   // Whether a press sizes the form: there is one and it is not maximized.
   bool Dragged() const { return FDragged; }
 
@@ -26,7 +31,7 @@ class TQuarnSizeGrip : public TQuarnCustomControl {
   QN_PUBLISHED_DECL(TQuarnSizeGrip) {
     // Align first: reading it sets its own anchors.
     P.Property(u"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TControl::IsAnchorsStored).Default(TAnchors{akRight, akBottom});
+    P.Property(u"Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored(&TQuarnSizeGrip::IsGripAnchorsStored).Default(TAnchors{akRight, akBottom});
     P.Property(u"Cursor", &TControl::Cursor, &TControl::SetCursor).TypeName(u"TCursor").Default(crSizeNWSE);
     QN_PROP(Image).TypeName(u"TQnResID").Stored(&TQuarnSizeGrip::IsImageStored);
   }

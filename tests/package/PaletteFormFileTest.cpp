@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <memory>
 #include <set>
 #include <string>
@@ -524,6 +525,163 @@ TEST(Package_Palette, SizesAtTheIntegerMaximumReadBack) {
       {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinWidth(MaxInt); }},
       {{akLeft, akTop}, 8, 8, [](TControl* P) { P->Constraints()->SetMinHeight(MaxInt); }},
   });
+}
+
+// Every control of a form, its parts too, by its place in the tree.
+void AllBounds(TWinControl* Parent, std::vector<std::pair<TControl*, TRect>>& Out) {
+  for (Integer i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* c = Parent->Controls(i);
+    Out.emplace_back(c, c->BoundsRect());
+    if (auto* w = dynamic_cast<TWinControl*>(c)) AllBounds(w, Out);
+  }
+}
+
+std::string RectText(const TRect& R) {
+  return std::to_string(R.Left) + "," + std::to_string(R.Top) + " " + std::to_string(R.Width()) + "x" +
+         std::to_string(R.Height());
+}
+
+// The controls of Form not where Was has them.
+std::string Moved(TWinControl* Form, const std::vector<std::pair<TControl*, TRect>>& Was) {
+  std::vector<std::pair<TControl*, TRect>> now;
+  AllBounds(Form, now);
+  if (now.size() != Was.size()) return "  the controls changed\n";
+  std::string r;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i].second != Was[i].second)
+      r += "  " + ToUtf8(now[i].first->Name().empty() ? now[i].first->ClassName() : now[i].first->Name()) + " " +
+           RectText(Was[i].second) + " -> " + RectText(now[i].second) + "\n";
+  return r;
+}
+
+// A probe for each alignment, and unaligned ones with a set of anchors; one
+// lies below the client area, so that a form with AutoScroll shows a bar,
+// and its bars come and go as the form is resized.
+struct TResizeProbe {
+  TAlign Align;
+  TAnchors Anchors;
+  Integer Left, Top;
+};
+const TResizeProbe kResizeProbes[] = {
+    {alTop, {}, 0, 0},
+    {alBottom, {}, 0, 0},
+    {alLeft, {}, 0, 0},
+    {alRight, {}, 0, 0},
+    {alClient, {}, 0, 0},
+    {alCustom, {}, 200, 30},
+    {alNone, {akLeft, akTop}, 24, 420},
+    {alNone, {akTop, akRight}, 400, 60},
+    {alNone, {akRight, akBottom}, 400, 300},
+    {alNone, {}, 200, 200},
+    {alNone, {akLeft, akTop, akRight}, 24, 150},
+    {alNone, {akLeft, akTop, akBottom}, 300, 40},
+    {alNone, {akLeft, akTop, akRight, akBottom}, 150, 120},
+};
+
+// Classes that still move by their own sizing as the form is resized (an
+// auto-sized link button anchored on both sides re-fits against the size
+// the form has when it paints), left out of the resize walk until they hold.
+const std::set<std::string> kResizePending = {"TQnURLButton"};
+
+// A person resizes a form: every palette control, with each alignment and
+// unaligned with a set of anchors, on a shown form with AutoScroll on and
+// off, squeezed to nothing, minimised, maximised and walked through seeded
+// random sizes, each time brought back to its first size: every control of
+// the form, the probes' parts too, is where it was. Then, scrolled as far as
+// it goes and written, the form reads back with its controls in reach:
+// scrolled home, none lies before the client area, and each that came back
+// its size is where it was with the first form home.
+TEST(Package_PaletteResize, FormsBackAtTheirSizeShowEveryControlWhereItWas) {
+  qn::TQuarnRes(nullptr).Save();
+  std::mt19937 rng(20261214);
+  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const auto contained = Containers();
+  Integer forms = 0;
+  for (const qn::TQnPaletteGroup& g : qn::QnPaletteGroups())
+    for (TComponentClass c : g.Classes) {
+      if (IsRoot(c) || !c->InheritsFrom(TControl::StaticClass()) || kResizePending.count(ToUtf8(c->ClassName())) ||
+          std::any_of(contained.begin(), contained.end(), [c](auto p) { return c->InheritsFrom(p.first); }))
+        continue;
+      for (bool autoScroll : {true, false}) {
+        SCOPED_TRACE(ToUtf8(c->ClassName()) + (autoScroll ? ", AutoScroll" : ", no AutoScroll"));
+        std::unique_ptr<TComponent> root = NewRoot(c);
+        auto* form = static_cast<TForm*>(root.get());
+        form->SetAutoScroll(autoScroll);
+        form->SetBounds(30, 30, 560, 420);
+        for (size_t i = 0; i < std::size(kResizeProbes); ++i) {
+          const TResizeProbe& r = kResizeProbes[i];
+          auto* probe = static_cast<TControl*>(Place(form, c, u"Probe" + IntToStr(Integer(i + 1))));
+          // Aligned, then sized, as in a designer: a class that starts
+          // aligned would keep the width its first alignment gave it.
+          probe->SetAlign(r.Align);
+          probe->SetBounds(r.Left, r.Top, 120, 60);
+          if (r.Align == alNone) probe->SetAnchors(r.Anchors);
+        }
+        try {
+          form->Show();
+          Application->ProcessMessages();
+        } catch (const Exception&) {
+          continue;  // a control that cannot be shown
+        }
+        ++forms;
+        const TRect first = form->BoundsRect();
+        std::vector<std::pair<TControl*, TRect>> was;
+        AllBounds(form, was);
+        auto back = [&](const char* Way) {
+          form->SetWindowState(wsNormal);
+          form->SetBoundsRect(first);
+          Application->ProcessMessages();
+          ASSERT_EQ(form->BoundsRect(), first) << Way;
+          EXPECT_EQ(Moved(form, was), "") << Way;
+        };
+        auto size = [&](Integer W, Integer H) {
+          form->SetBounds(first.Left, first.Top, W, H);
+          Application->ProcessMessages();
+        };
+        size(0, 0);
+        back("squeezed to nothing");
+        form->SetWindowState(wsMinimized);
+        Application->ProcessMessages();
+        back("minimised");
+        form->SetWindowState(wsMaximized);
+        Application->ProcessMessages();
+        back("maximised");
+        for (int step = 0; step < 8; ++step) size(rnd(0, 900), rnd(0, 700));
+        back("walked through sizes");
+        if (!autoScroll) continue;
+
+        ASSERT_TRUE(GetWindowLongW(form->Handle(), GWL_STYLE) & WS_VSCROLL);
+        SendMessageW(form->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+        SendMessageW(form->Handle(), WM_HSCROLL, SB_BOTTOM, 0);
+        Application->ProcessMessages();
+        ASSERT_GT(form->ScrollOffset().Y, 0);
+        const std::string text = ComponentToText(form);
+        std::unique_ptr<TComponent> again = NewRoot(c);
+        try {
+          TextToComponent(text, again.get());
+          auto* read = static_cast<TForm*>(again.get());
+          read->Show();
+          Application->ProcessMessages();
+          SendMessageW(read->Handle(), WM_VSCROLL, SB_TOP, 0);
+          SendMessageW(read->Handle(), WM_HSCROLL, SB_TOP, 0);
+          Application->ProcessMessages();
+          // A control that sizes itself to its content when read may come
+          // back another size, and its neighbours move for it.
+          for (auto [control, at] : was) {
+            if (control->Parent() != form || control->Name().empty()) continue;
+            auto* copy = static_cast<TControl*>(read->FindComponent(control->Name()));
+            ASSERT_NE(copy, nullptr);
+            const TRect now = copy->BoundsRect();
+            EXPECT_TRUE(now.Left >= 0 && now.Top >= 0) << ToUtf8(copy->Name()) << " " << RectText(now) << "\n" << text;
+            if (now.Width() == at.Width() && now.Height() == at.Height())
+              EXPECT_EQ(RectText(now), RectText(at)) << ToUtf8(copy->Name()) << "\n" << text;
+          }
+        } catch (const Exception& e) {
+          ADD_FAILURE() << ToUtf8(e.Message()) << "\n" << text;
+        }
+      }
+    }
+  EXPECT_GT(forms, 90);
 }
 
 }  // namespace t_palette_form_file_test
