@@ -79,6 +79,10 @@ void TQuarnCustomLabel::AdjustBounds() {
 }
 
 void TQuarnCustomLabel::Loaded() {
+  // Fitted to the caption first: its anchors are then taken for the size it
+  // has, against the room the file was laid out in, not against whatever
+  // room the parent has while it is read.
+  AdjustBounds();
   TQuarnCustomPanel::Loaded();
   AdjustBounds();
 }

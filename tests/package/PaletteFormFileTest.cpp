@@ -578,9 +578,9 @@ const TResizeProbe kResizeProbes[] = {
     {alNone, {akLeft, akTop, akRight, akBottom}, 150, 120},
 };
 
-// Classes that still move by their own sizing as the form is resized (an
-// auto-sized link button anchored on both sides re-fits against the size
-// the form has when it paints), left out of the resize walk until they hold.
+// Classes that still move by their own sizing in the walk: a link button
+// fitting its text, anchored on all four sides, comes back 0 x 0 from some
+// walks without AutoScroll. Left out until it holds.
 const std::set<std::string> kResizePending = {"TQnURLButton"};
 
 // A person resizes a form: every palette control, with each alignment and
