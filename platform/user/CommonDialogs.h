@@ -124,8 +124,16 @@ struct OPENFILENAMEW {
   const Char* lpTemplateName = nullptr;
 };
 
+// The file dialogs' controls carry the platform's ids: the file name
+// (edt1), the folder's list (lst1), the type (cmb1) and the folder to look
+// in (cmb2).
+constexpr int edt1 = 0x0480, lst1 = 0x0460, cmb1 = 0x0470, cmb2 = 0x0471;
+
 // True when the user chose; false when cancelled or the answer did not fit
-// (CommDlgExtendedError then says FNERR_BUFFERTOOSMALL).
+// (CommDlgExtendedError then says FNERR_BUFFERTOOSMALL). A person answers
+// with a name typed into the file name or picked from the list; with no
+// name, Open / Save does nothing and the dialog stays. The default
+// extension goes on a name given without one, never on no name.
 bool GetOpenFileNameW(OPENFILENAMEW* ofn);
 bool GetSaveFileNameW(OPENFILENAMEW* ofn);
 constexpr DWORD CDERR_INITIALIZATION = 0x0002, CDERR_STRUCTSIZE = 0x0001, FNERR_BUFFERTOOSMALL = 0x3003,

@@ -125,7 +125,7 @@ int Dialog::Run(HWND owner, const std::function<bool()>& respond) {
   }
   ShowWindow(Hwnd, SW_SHOW);
   SetActiveWindow(Hwnd);
-  SetFocus(Hwnd);
+  SetFocus(InitialFocus && IsChild(Hwnd, InitialFocus) ? InitialFocus : Hwnd);
   UpdateWindow(Hwnd);
   bool asked = false;
   while (!Done) {
@@ -145,6 +145,7 @@ int Dialog::Run(HWND owner, const std::function<bool()>& respond) {
       // window the queue would route them to.
       if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd != Hwnd && !IsChild(Hwnd, m.hwnd))
         m.hwnd = Hwnd;
+      if (PreTranslate(m)) continue;
       TranslateMessage(&m);
       DispatchMessageW(&m);
       continue;
@@ -254,6 +255,7 @@ void Dialog::PaintButton(HDC dc, int index) {
 LRESULT Dialog::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!d) return DefWindowProcW(h, msg, wp, lp);
+  if (LRESULT answer = 0; d->Message(msg, wp, lp, answer)) return answer;
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {

@@ -33,6 +33,7 @@ class Dialog {
   bool Done = false;
   int Result = 0;
   Integer StripHeight = 48;  // the button strip at the bottom
+  HWND InitialFocus = nullptr;  // a control to focus when shown (else the dialog)
 
   // The answer when the dialog cannot ask (idle hook gave up, owner gone).
   virtual int DefaultResult() const = 0;
@@ -41,6 +42,13 @@ class Dialog {
   virtual void PaintBody(HDC dc, const TRect& client) {}
   virtual bool BodyMouseDown(const TPoint& p, bool dbl) { return false; }
   virtual bool BodyKey(WPARAM vk) { return false; }
+  // A message the loop took from the queue for the dialog or one of its
+  // controls, before it is dispatched: true when the dialog handled it
+  // (keys that move between its controls).
+  virtual bool PreTranslate(MSG& m) { return false; }
+  // A message of the dialog window the kit leaves alone (its controls'
+  // notifications): true, with the answer, when the dialog handled it.
+  virtual bool Message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) { return false; }
   // A button was pressed; the default ends the dialog with its id.
   virtual void Command(int id) { End(id); }
 

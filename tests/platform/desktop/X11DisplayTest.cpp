@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/desktop/DesktopInternal.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Dialogs.h"
 #endif
 
@@ -533,6 +534,57 @@ TEST_F(Platform_X11Display, AModalFormOrABoxBeforeRunComesUpOnTheDisplayAndEndsB
     std::unique_ptr<TCentredForm> f(raw);
   }
   EXPECT_EQ(gaveUp, 0);
+}
+
+// The save dialog as a person uses it through the X server: Enter with no
+// name leaves it open, a double click on a folder goes into it, a click on
+// the name field and typing give the name.
+TEST_F(Platform_X11Display, AFileDialogTakesClicksAndTypingThroughTheServer) {
+  const String dir =
+      IncludeTrailingPathDelimiter(GetTempPath() + u"qn_x11_filedialog_" + IntToStr(Integer(::getpid())));
+  ForceDirectories(dir + u"sub");
+  int gaveUp = 0;
+  IdleHook idle([&](int) {
+    if (MsgWaitForMultipleObjects(0, nullptr, false, 5000, QS_ALLINPUT) != WAIT_TIMEOUT) return true;
+    ++gaveUp;
+    return false;
+  });
+  auto click = [&](HWND w, POINT p, int times) {
+    ClientToScreen(w, &p);
+    person_->MoveTo(p.X, p.Y);
+    for (int i = 0; i < times; ++i) {
+      person_->Button(1, true);
+      person_->Button(1, false);
+    }
+  };
+  auto key = [&](uint32_t sym) {
+    person_->Key(sym, true);
+    person_->Key(sym, false);
+  };
+  SetFileDialogResponder([&](TFileDialogCall&) {
+    HWND d = ActiveDialogWindow();
+    Pump();
+    PresentDisplay(true);
+    ExpectShowsScreen("the save dialog");
+    person_->Focus(info_.Window);
+    key(0xff0d);  // Return, nothing typed
+    HWND list = GetDlgItem(d, lst1);
+    const int row = int(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    click(list, POINT{8, row / 2}, 2);  // sub/
+    click(GetDlgItem(d, edt1), POINT{20, 10}, 1);
+    for (uint32_t c : {'m', 'e', 'm', 'o'}) key(c);
+    key(0xff0d);
+    return false;  // the person answers
+  });
+  TSaveDialog save(nullptr);
+  save.SetInitialDir(dir);
+  save.SetDefaultExt(u"txt");
+  EXPECT_TRUE(save.Execute());
+  SetFileDialogResponder(nullptr);
+  EXPECT_EQ(ToUtf8(save.FileName()), ToUtf8(dir + u"sub/memo.txt"));
+  EXPECT_EQ(gaveUp, 0);
+  RemoveDir(dir + u"sub");
+  RemoveDir(dir);
 }
 
 #endif
