@@ -22,6 +22,16 @@ class TBasicAction;
 using TShortCut = Word;
 inline constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
 
+// Shortcut setters take the number; their overload for a text names this,
+// which stops the build with the way to turn the text into one.
+template <class Text>
+struct TShortCutGivenAsText {
+  static_assert(sizeof(Text) == 0,
+                "a shortcut is a number (a key with its shift keys), not a text: read the text into one with "
+                "TextToShortCut, as in SetShortCut(TextToShortCut(u\"Ctrl+S\")), or build it with "
+                "ShortCut(Word('S'), TShiftState{ssCtrl})");
+};
+
 // A list's or the application's say in running (updating) an action:
 // Handled ends the search for someone to do it.
 using TActionEvent = TEvent<void(TBasicAction* Action, bool& Handled)>;

@@ -500,6 +500,52 @@ class TSet {
 template <class Sig>
 class TEvent;
 
+namespace detail {
+// The parameter list of a handler whose one call operator is no template (a
+// lambda without auto parameters, a function, a functor); the others'
+// parameters are only known at the call, and are not looked at.
+struct THandlerParamsUnknown {
+  template <class... A>
+  static constexpr bool DropsAnAnswer() { return false; }
+};
+template <class F, class = void>
+struct THandlerParams : THandlerParamsUnknown {};
+template <class... P>
+struct THandlerParamList {
+  // True when the event passes some parameter as a non-const reference (a
+  // var parameter the handler answers through) and the handler takes that
+  // one by value: whatever it sets there goes nowhere.
+  template <class... A>
+  static constexpr bool DropsAnAnswer() {
+    if constexpr (sizeof...(A) != sizeof...(P)) {
+      return false;
+    } else {
+      return ((std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>> &&
+               !std::is_reference_v<P>) ||
+              ...);
+    }
+  }
+};
+template <class R, class... P>
+struct THandlerParams<R (*)(P...), void> : THandlerParamList<P...> {};
+template <class R, class... P>
+struct THandlerParams<R (*)(P...) noexcept, void> : THandlerParamList<P...> {};
+template <class M>
+struct TCallOperatorParams : THandlerParamsUnknown {};
+#define QN_CALL_OPERATOR_PARAMS(Quals)                                          \
+  template <class C, class R, class... P>                                      \
+  struct TCallOperatorParams<R (C::*)(P...) Quals> : THandlerParamList<P...> {}; \
+  template <class C, class R, class... P>                                      \
+  struct TCallOperatorParams<R (C::*)(P...) Quals noexcept> : THandlerParamList<P...> {};
+QN_CALL_OPERATOR_PARAMS()
+QN_CALL_OPERATOR_PARAMS(const)
+QN_CALL_OPERATOR_PARAMS(&)
+QN_CALL_OPERATOR_PARAMS(const&)
+#undef QN_CALL_OPERATOR_PARAMS
+template <class F>
+struct THandlerParams<F, std::void_t<decltype(&F::operator())>> : TCallOperatorParams<decltype(&F::operator())> {};
+}  // namespace detail
+
 template <class R, class... A>
 class TEvent<R(A...)> {
  public:
@@ -524,6 +570,10 @@ class TEvent<R(A...)> {
   template <class F, class = std::enable_if_t<std::is_invocable_r_v<R, F&, A...> &&
                                               !std::is_same_v<std::decay_t<F>, TEvent>>>
   TEvent(F&& f) {  // NOLINT
+    static_assert(!detail::THandlerParams<std::decay_t<F>>::template DropsAnAnswer<A...>(),
+                  "this event passes a parameter by reference for the handler to answer through, and the handler "
+                  "takes it by value: what it sets there is lost. Take it by reference: bool& CanClose, not bool "
+                  "CanClose (for any type T the event passes as T&, write T&)");
     auto holder = std::make_shared<std::decay_t<F>>(std::forward<F>(f));
     FData = holder.get();
     FHolder = holder;

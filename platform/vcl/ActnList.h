@@ -96,6 +96,11 @@ class TCustomAction : public TContainedAction {
   void SetImageIndex(TImageIndex Value);
   TShortCut ShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut Value);
+  template <class Text>
+    requires std::is_convertible_v<const Text&, String>
+  void SetShortCut(const Text&) {
+    (void)sizeof(TShortCutGivenAsText<Text>);
+  }
   TShortCutList* SecondaryShortCuts();
   void SetSecondaryShortCuts(TShortCutList* Value);
   bool IsSecondaryShortCutsStored() const { return FSecondaryShortCuts && FSecondaryShortCuts->Count() > 0; }
@@ -143,7 +148,8 @@ class TAction : public TCustomAction {
     QN_PROP(Hint);
     QN_PROP(ImageIndex).Default(-1);
     QN_KEPT(String, ImageName);
-    P.Property(u"ShortCut", &TAction::ShortCut, &TAction::SetShortCut).TypeName(u"TShortCut").Default(0);
+    P.Property(u"ShortCut", &TAction::ShortCut,
+               static_cast<void (TCustomAction::*)(TShortCut)>(&TAction::SetShortCut)).TypeName(u"TShortCut").Default(0);
     QN_PROP(SecondaryShortCuts).Stored(&TAction::IsSecondaryShortCutsStored);
     QN_PROP(Visible).Default(true);
     P.Property(u"OnExecute", &TAction::GetOnExecute, &TAction::SetOnExecute);

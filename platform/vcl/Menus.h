@@ -134,6 +134,11 @@ class TMenuItem : public TComponent {
   void SetVisible(bool Value);
   TShortCut ShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut Value);
+  template <class Text>
+    requires std::is_convertible_v<const Text&, String>
+  void SetShortCut(const Text&) {
+    (void)sizeof(TShortCutGivenAsText<Text>);
+  }
   String Hint() const { return FHint; }
   void SetHint(const String& Value);
   TImageIndex ImageIndex() const { return FImageIndex; }
@@ -239,7 +244,8 @@ class TMenuItem : public TComponent {
     QN_PROP(ImageIndex).Default(-1).Stored(&TMenuItem::IsImageIndexStored);
     QN_KEPT(String, ImageName);
     QN_PROP(RadioItem).Default(false);
-    P.Property(u"ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).TypeName(u"TShortCut").Default(0)
+    P.Property(u"ShortCut", &TMenuItem::ShortCut,
+               static_cast<void (TMenuItem::*)(TShortCut)>(&TMenuItem::SetShortCut)).TypeName(u"TShortCut").Default(0)
         .Stored(&TMenuItem::IsShortCutStored);
     QN_KEPT(TCustomImageList*, SubMenuImages);
     QN_PROP(Visible).Default(true).Stored(&TMenuItem::IsVisibleStored);
