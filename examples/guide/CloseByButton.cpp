@@ -5,9 +5,11 @@
 // display. The program's own main is compiled as GuideMain. With
 // QN_GUIDE_CLICK naming a control of the form, that control is clicked
 // first, and then the keys of QN_GUIDE_KEYS are pressed (its text typed as
-// it stands, {F2}, {Enter} and {Escape} the keys they name); with
+// it stands; {F2}, {Enter}, {Escape} and {Ctrl+S}, with any capital letter,
+// the keys they name; "|" waits for the program to be idle again); with
 // QN_GUIDE_SNAPSHOT set, the form's picture is saved there before the close
 // button's click.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/classes/Threads.h"
 #include "platform/desktop/Desktop.h"
@@ -50,7 +53,14 @@ void Keys(const std::string& Keys) {
       continue;
     }
     const size_t end = Keys.find('}', i);
-    const auto key = end == std::string::npos ? named.end() : named.find(Keys.substr(i + 1, end - i - 1));
+    const std::string name = end == std::string::npos ? std::string() : Keys.substr(i + 1, end - i - 1);
+    if (name.size() == 6 && name.compare(0, 5, "Ctrl+") == 0 && name[5] >= 'A' && name[5] <= 'Z') {
+      typeText();
+      InputKeyStroke(name[5], false, true);
+      i = end;
+      continue;
+    }
+    const auto key = named.find(name);
     if (key == named.end()) {
       std::fprintf(stderr, "guide: QN_GUIDE_KEYS names no key at %s\n", Keys.c_str() + i);
       std::_Exit(4);
@@ -63,12 +73,22 @@ void Keys(const std::string& Keys) {
   typeText();
 }
 
+// Set by the application's OnIdle: the loop found nothing to do, so all
+// input queued before has been handled.
+bool gIdle = false;
+
 // On the main thread: clicks the control QN_GUIDE_CLICK names, once, then
 // the main form's close button; false until it has clicked that button.
+// The keys after the click come in steps separated by "|": a step after
+// the first is pressed, as a person would, once what the one before opened
+// (a dialog, a box) has gone and the program is idle again; the close
+// button then waits so too.
 bool ClickClose() {
   TCustomForm* f = Application ? Application->MainForm() : nullptr;
   if (!f || !f->HandleAllocated() || !IsWindowVisible(f->Handle())) return false;
   static bool named = false;
+  static std::vector<std::string> steps;
+  static size_t next = 0;
   if (const char* name = std::getenv("QN_GUIDE_CLICK"); name && *name && !named) {
     auto* c = dynamic_cast<TControl*>(f->FindComponent(FromUtf8(name)));
     if (!c) {
@@ -77,9 +97,29 @@ bool ClickClose() {
     }
     const TPoint at = c->ClientToScreen(TPoint(c->Width() / 2, c->Height() / 2));
     Click(at.X, at.Y);
-    if (const char* keys = std::getenv("QN_GUIDE_KEYS"); keys && *keys) Keys(keys);
+    const std::string keys = std::getenv("QN_GUIDE_KEYS") ? std::getenv("QN_GUIDE_KEYS") : "";
+    for (size_t from = 0; from <= keys.size();) {
+      const size_t bar = std::min(keys.find('|', from), keys.size());
+      steps.push_back(keys.substr(from, bar - from));
+      from = bar + 1;
+    }
+    Keys(steps[0]);
+    next = 1;
+    if (steps.size() > 1) {
+      Application->OnIdle = [previous = Application->OnIdle](TObject* Sender, bool& Done) {
+        if (previous) previous(Sender, Done);
+        gIdle = true;
+      };
+    }
+    gIdle = false;
     named = true;
     std::printf("guide: clicked %s\n", name);
+    return false;
+  }
+  if (steps.size() > 1 && (!gIdle || !IsWindowEnabled(f->Handle()))) return false;
+  if (next < steps.size()) {
+    Keys(steps[next++]);
+    gIdle = false;
     return false;
   }
   for (Integer i = 0; i < f->ComponentCount(); ++i) {
