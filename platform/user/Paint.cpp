@@ -221,8 +221,9 @@ bool VisibleRect(Window* w, DWORD flags, TRect& Out) {
   return PlainVisibleRect(w, flags, DCArea(w, flags), Out);
 }
 
-// The part of w's surface its DC may touch, in surface coordinates.
-HRGN VisibleRegion(Window* w, DWORD flags) {
+// The part of w's surface its DC may touch, in surface coordinates, within
+// extra (surface coordinates) when one is given.
+HRGN VisibleRegion(Window* w, DWORD flags, HRGN extra = nullptr) {
   TRect plain;
   if (VisibleRect(w, flags, plain)) return RectRgn(plain);
   if ((flags & DCX_PARENTCLIP) && w->Parent) {
@@ -242,17 +243,39 @@ HRGN VisibleRegion(Window* w, DWORD flags) {
     DeleteObject(ps);
     if (c != w && (c->Style & WS_CLIPSIBLINGS)) ClipSiblingsAbove(r, c);
   }
+  if (extra) CombineRgn(r, r, extra, RGN_AND);
   if (flags & DCX_CLIPCHILDREN) {
+    // Cut down to the area first (a paint's update region): only the
+    // children over it are cut out, each with a region of its own.
+    // The plain rectangles go out as one region; a child with a shape of
+    // its own is cut out by itself.
     TRect box;
     const bool any = GetRgnBox(r, &box) != NULLREGION;
     const TPoint o = OffsetInTop(w);
+    std::vector<TRect> rects;
     for (Window* c : w->Children) {
       if (!any) break;
       if (!(c->Style & WS_VISIBLE)) continue;
       TRect cr = c->Rect;
       OffsetRect(cr, o.X + w->Client.Left, o.Y + w->Client.Top);
       if (!Overlap(cr, box)) continue;
+      if (!c->WindowRgn) {
+        rects.push_back(cr);
+        continue;
+      }
       HRGN t = ShapeInSurface(c);
+      CombineRgn(r, r, t, RGN_DIFF);
+      DeleteObject(t);
+    }
+    if (!rects.empty()) {
+      std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+      RGNDATAHEADER h{};
+      h.dwSize = sizeof(RGNDATAHEADER);
+      h.iType = RDH_RECTANGLES;
+      h.nCount = DWORD(rects.size());
+      std::memcpy(data.data(), &h, sizeof h);
+      std::memcpy(data.data() + sizeof h, rects.data(), rects.size() * sizeof(RECT));
+      HRGN t = ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
       CombineRgn(r, r, t, RGN_DIFF);
       DeleteObject(t);
     }
@@ -282,7 +305,7 @@ HDC MakeDC(Window* w, DWORD flags, HRGN extra) {
   // rectangle, the DC takes it without a region object made and freed.
   TRect visRect;
   const bool plain = !extra && !own && VisibleRect(w, flags, visRect);
-  HRGN vis = plain ? nullptr : VisibleRegion(w, flags);
+  HRGN vis = plain ? nullptr : VisibleRegion(w, flags, extra);
   if (extra) CombineRgn(vis, vis, extra, RGN_AND);
   TPoint o = OffsetInTop(w);
   if (!(flags & DCX_WINDOW)) o = TPoint(o.X + w->Client.Left, o.Y + w->Client.Top);
@@ -401,7 +424,7 @@ void RedrawLocked(Window* w, HRGN area, UINT flags) {
     // A child away from the area is passed over without a region made for
     // it: a moved window exposes a small part of a parent of thousands.
     for (Window* c : w->Children) {
-      if (!(c->Style & WS_VISIBLE) || !Overlap(c->Rect, box)) continue;
+      if (!(c->Style & WS_VISIBLE) || !Overlap(c->Rect, box) || !RectInRegion(a, &c->Rect)) continue;
       HRGN ca = CopyRgn(a);
       AndRect(ca, c->Rect);
       if (!RgnEmpty(ca)) {
@@ -583,11 +606,17 @@ void OnWindowMoved(Window* w, const TRect& oldRect, const TRect& oldClient, UINT
   bool full = ((cs & CS_HREDRAW) && oldRect.Width() != w->Rect.Width()) ||
               ((cs & CS_VREDRAW) && oldRect.Height() != w->Rect.Height()) ||
               oldClient.Left != w->Client.Left || oldClient.Top != w->Client.Top;
-  if (full) {
+  if (full && (oldClient.Left != w->Client.Left || oldClient.Top != w->Client.Top)) {
     InvalidateAll(w, true, true);
     return;
   }
-  // Only the newly uncovered strips of the client area need painting.
+  // A window that redraws at each size repaints whole; its children keep
+  // their pictures where it clips them (a resize of a form of thousands
+  // repaints the form, not the thousands), as the platform's rule for an
+  // invalidation without a word on the children has it.
+  if (full) RedrawLocked(w, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  // The newly uncovered strips of the client area need painting, children
+  // included.
   HRGN a = RectRgn(LocalClient(w));
   DiffRect(a, TRect(0, 0, oldClient.Width(), oldClient.Height()));
   RedrawLocked(w, a, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

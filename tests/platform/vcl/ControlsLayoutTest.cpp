@@ -2,10 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <random>
 
+#include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/ControlsTestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QN_T_LAYOUT_ALLOCATION_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QN_T_LAYOUT_ALLOCATION_HOOKS 1
+#endif
+#endif
+#ifdef QN_T_LAYOUT_ALLOCATION_HOOKS
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace t_controls_layout_test {
 
@@ -178,6 +192,60 @@ TEST_F(Platform_Controls_Anchors, AnchoredControlsKeepTheirDistancesWhenTheParen
   EXPECT_EQ(fitCentred->BoundsRect(), first[1]);
   EXPECT_EQ(fitBottom->BoundsRect(), first[2]);
   delete root;
+}
+
+#ifdef QN_T_LAYOUT_ALLOCATION_HOOKS
+std::atomic<size_t> gAllocations{0};
+void CountAllocation(const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+void IgnoreFree(const volatile void*) {}
+#endif
+
+// The heap allocations a shown form of N windowed children, the first 100
+// anchored to its right and bottom, makes to be resized and repainted: the
+// work of the moves, the exposed areas and the paints, counted by the
+// sanitizer's allocation hook. -1 where no sanitizer counts.
+long long ResizeAllocations(Integer N) {
+#ifdef QN_T_LAYOUT_ALLOCATION_HOOKS
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
+  if (!installed) return -1;
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetPosition(poDesigned);
+  form->SetBounds(0, 0, 800, 600);
+  form->DisableAlign();
+  // The moving ones in two rows at the top, the others in rows below where
+  // the moves take them: every size has the same overlaps, none.
+  for (Integer i = 0; i < N; ++i) {
+    auto* c = new TBox(form.get());
+    const Integer k = i < 100 ? i : i - 100;
+    c->SetBounds(k % 90 * 8, (i < 100 ? 0 : 100) + k / 90 % 50 * 8, 6, 6);
+    c->SetParent(form.get());
+    if (i < 100) c->SetAnchors(TAnchors{akRight, akBottom});
+  }
+  form->EnableAlign();
+  form->Show();
+  // Every first paint done (a pump stops after a thousand messages).
+  while (usertest::Pump() > 0) {
+  }
+  const size_t before = gAllocations.load();
+  form->SetBounds(0, 0, 840, 630);
+  while (usertest::Pump() > 0) {
+  }
+  const long long made = (long long)(gAllocations.load() - before);
+  EXPECT_EQ(form->Controls(0)->Left(), 40);
+  return made;
+#else
+  return -1;
+#endif
+}
+
+// A resize costs what it moves: 100 children moved among 3,000 take about
+// the work of 100 among 300, where each move once walked every sibling with
+// a region made for each, and free controls were sorted by insertion.
+TEST_F(Platform_Controls_Anchors, AResizeCostsWhatItMovesNotWhatItHolds) {
+  const long long few = ResizeAllocations(300), many = ResizeAllocations(3000);
+  if (few < 0) GTEST_SKIP() << "no sanitizer allocation hook in this build";
+  EXPECT_GT(few, 100);
+  EXPECT_LT(many, few + few / 4) << few << " allocations among 300, " << many << " among 3000";
 }
 
 class Platform_Controls_Constraints : public ControlsTest {};
