@@ -6,6 +6,7 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "xml/PlainXml_qn.h"
+#include "tests/common/ZoneGuard.h"
 
 namespace t_plain_xml_values_test {
 
@@ -13,23 +14,7 @@ using namespace qn;
 
 namespace {
 
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    const char* old = std::getenv("TZ");
-    FHad = old != nullptr;
-    if (old) FOld = old;
-    setenv("TZ", zone, 1);
-  }
-  ~ZoneGuard() {
-    if (FHad) setenv("TZ", FOld.c_str(), 1);
-    else unsetenv("TZ");
-  }
-
- private:
-  bool FHad = false;
-  std::string FOld;
-};
+using qntest::ZoneGuard;
 
 TDateTime Dt(int y, int m, int d, int h, int n, int s, int ms) {
   return ComposeDateTime(EncodeDate(Word(y), Word(m), Word(d)), EncodeTime(Word(h), Word(n), Word(s), Word(ms)));

@@ -16,6 +16,7 @@
 #include "skin/controls/uQuarnEdit.h"
 #include "skin/extended/uQuarnCalendar.h"
 #include "xml/PlainXml_qn.h"
+#include "tests/common/ZoneGuard.h"
 
 namespace t_settings_and_zones_test {
 
@@ -63,24 +64,7 @@ struct TUser {
   TFormatSettings Settings;
 };
 
-// The zone of the host's time functions, for one row.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* Zone) {
-    const char* old = std::getenv("TZ");
-    FHad = old != nullptr;
-    if (old) FOld = old;
-    setenv("TZ", Zone, 1);
-  }
-  ~ZoneGuard() {
-    if (FHad) setenv("TZ", FOld.c_str(), 1);
-    else unsetenv("TZ");
-  }
-
- private:
-  bool FHad = false;
-  std::string FOld;
-};
+using qntest::ZoneGuard;
 
 class SettingsAndZones : public pickertest::PickerTest {
  protected:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/rtl/Kernel.h"
+#include "tests/common/ZoneGuard.h"
 
 namespace t_time_zone_test {
 
@@ -12,24 +13,7 @@ using namespace vcl;
 
 namespace {
 
-// Sets TZ for one test and puts the old value back.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    const char* old = std::getenv("TZ");
-    FHad = old != nullptr;
-    if (old) FOld = old;
-    setenv("TZ", zone, 1);
-  }
-  ~ZoneGuard() {
-    if (FHad) setenv("TZ", FOld.c_str(), 1);
-    else unsetenv("TZ");
-  }
-
- private:
-  bool FHad = false;
-  std::string FOld;
-};
+using qntest::ZoneGuard;
 
 SYSTEMTIME St(int y, int m, int d, int h, int n, int s = 0, int ms = 0) {
   SYSTEMTIME t;
