@@ -11,6 +11,7 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Forms.h"
+#include "tests/common/RunCommand.h"
 
 namespace t_initialize_test {
 
@@ -78,12 +79,10 @@ TEST(Package_Lifetime, MistakesEndWithTheMessageOrCleanly) {
   };
   for (const Case& c : cases) {
     const std::string command = std::string(QN_LIFETIME_MISTAKES) + " " + c.Mistake + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string output;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-    const int status = pclose(p);
+    const qntest::TCommandResult run = qntest::RunCommand(command);
+    ASSERT_NE(run.Status, -1);
+    const std::string& output = run.Output;
+    const int status = run.Status;
     ASSERT_TRUE(WIFEXITED(status) || WIFSIGNALED(status)) << c.Mistake;
     if (c.Message) {
       EXPECT_NE(output.find(c.Message), std::string::npos) << c.Mistake << ":\n" << output;

@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/SystemNames.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/RunCommand.h"
 
 namespace t_sys_utils_test {
 
@@ -617,12 +618,10 @@ TEST(Platform_SysUtils, TheProgramsPathAndArgumentsKeepTheirBytes) {
   const std::string command = "QN_TEST_LATIN1_FOLDER='" + dir + "' '" + dir +
                               "/program' --gtest_filter=Platform_SysUtils.TheProgramsPathAndArgumentsKeepTheirBytes '" +
                               dir + "/d\xE9j\xE0.txt' 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string output;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
-  const int status = pclose(p);
+  const qntest::TCommandResult run = qntest::RunCommand(command);
+  ASSERT_NE(run.Status, -1);
+  const std::string& output = run.Output;
+  const int status = run.Status;
   fs::remove_all(base);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
