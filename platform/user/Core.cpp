@@ -32,17 +32,6 @@ void DropWindowTree(Server& s, Window* w) {
   s.Windows.erase(HwndValue(w->Handle));
 }
 
-void Unlink(Server& s, Window* w) {
-  auto drop = [w](std::vector<Window*>& v) {
-    for (auto it = v.begin(); it != v.end(); ++it)
-      if (*it == w) { v.erase(it); return; }
-  };
-  if (w->Parent) drop(w->Parent->Children);
-  else if (w->MessageOnly) drop(s.MessageOnly);
-  else drop(s.TopLevels);
-  VisibilityChanged();
-}
-
 // Ends a thread's part in the server: its windows go away without messages
 // (the thread can no longer run their procedures) and every message still
 // waiting for it is answered with 0 so that no sender waits for ever.
@@ -55,7 +44,8 @@ void DetachThread(const std::shared_ptr<ThreadQueue>& q) {
     if (w->ThreadId == q->ThreadId && (!w->Parent || w->Parent->ThreadId != q->ThreadId)) mine.push_back(w.get());
   for (Window* w : mine) {
     if (!s.Windows.count(HwndValue(w->Handle))) continue;
-    Unlink(s, w);
+    RemoveFromSiblings(w);
+    w->Parent = nullptr;  // the tree goes; the parent, of another thread, stays
     DropWindowTree(s, w);
   }
   for (auto& sm : q->SentIn) {

@@ -6,6 +6,7 @@
 // is a flag, served by WM_NCPAINT from BeginPaint.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <unordered_map>
 
@@ -151,16 +152,14 @@ void ClipSiblingsAbove(HRGN r, const Window* c) {
   if (GetRgnBox(r, &box) == NULLREGION) return;
   const TPoint o = OffsetInTop(c);
   const TPoint base(o.X - c->Rect.Left, o.Y - c->Rect.Top);
-  for (const Window* s : c->Parent->Children) {
-    if (s == c) break;
-    if (!(s->Style & WS_VISIBLE)) continue;
-    TRect sr = s->Rect;
-    OffsetRect(sr, base.X, base.Y);
-    if (!Overlap(sr, box)) continue;
+  OffsetRect(box, -base.X, -base.Y);  // the parent's client coordinates
+  assert(c->Parent->Children[c->ZIndex] == c);
+  ForChildrenNear(c->Parent, box, [&](const Window* s) {
+    if (s->ZIndex >= c->ZIndex || !(s->Style & WS_VISIBLE) || !Overlap(s->Rect, box)) return;
     HRGN t = ShapeInSurface(s);
     CombineRgn(r, r, t, RGN_DIFF);
     DeleteObject(t);
-  }
+  });
 }
 
 bool AnyVisibleSiblingAbove(const Window* c) {
@@ -252,21 +251,22 @@ HRGN VisibleRegion(Window* w, DWORD flags, HRGN extra = nullptr) {
     TRect box;
     const bool any = GetRgnBox(r, &box) != NULLREGION;
     const TPoint o = OffsetInTop(w);
+    const TPoint co(o.X + w->Client.Left, o.Y + w->Client.Top);
+    OffsetRect(box, -co.X, -co.Y);  // w's client coordinates
     std::vector<TRect> rects;
-    for (Window* c : w->Children) {
-      if (!any) break;
-      if (!(c->Style & WS_VISIBLE)) continue;
-      TRect cr = c->Rect;
-      OffsetRect(cr, o.X + w->Client.Left, o.Y + w->Client.Top);
-      if (!Overlap(cr, box)) continue;
-      if (!c->WindowRgn) {
+    if (any)
+      ForChildrenNear(w, box, [&](const Window* c) {
+        if (!(c->Style & WS_VISIBLE) || !Overlap(c->Rect, box)) return;
+        if (c->WindowRgn) {
+          HRGN t = ShapeInSurface(c);
+          CombineRgn(r, r, t, RGN_DIFF);
+          DeleteObject(t);
+          return;
+        }
+        TRect cr = c->Rect;
+        OffsetRect(cr, co.X, co.Y);
         rects.push_back(cr);
-        continue;
-      }
-      HRGN t = ShapeInSurface(c);
-      CombineRgn(r, r, t, RGN_DIFF);
-      DeleteObject(t);
-    }
+      });
     if (!rects.empty()) {
       std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
       RGNDATAHEADER h{};
@@ -386,6 +386,7 @@ void ClearUpdate(Window* w) {
   w->EraseNeeded = false;
   w->InternalPaint = false;
   w->NcPaintNeeded = false;
+  PaintStateChanged(w);
 }
 
 bool NcArea(const Window* w) { return w->Client != TRect(0, 0, w->Rect.Width(), w->Rect.Height()); }
@@ -418,13 +419,14 @@ void RedrawLocked(Window* w, HRGN area, UINT flags) {
     if (w->Queue) Wake(*w->Queue, QS_PAINT);
   }
   if (flags & RDW_NOINTERNALPAINT) w->InternalPaint = false;
+  PaintStateChanged(w);
   bool kids = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->Style & WS_CLIPCHILDREN));
   TRect box;
   if (kids && GetRgnBox(a, &box) != NULLREGION) {
     // A child away from the area is passed over without a region made for
     // it: a moved window exposes a small part of a parent of thousands.
-    for (Window* c : w->Children) {
-      if (!(c->Style & WS_VISIBLE) || !Overlap(c->Rect, box) || !RectInRegion(a, &c->Rect)) continue;
+    ForChildrenNear(w, box, [&](Window* c) {
+      if (!(c->Style & WS_VISIBLE) || !Overlap(c->Rect, box) || !RectInRegion(a, &c->Rect)) return;
       HRGN ca = CopyRgn(a);
       AndRect(ca, c->Rect);
       if (!RgnEmpty(ca)) {
@@ -434,7 +436,7 @@ void RedrawLocked(Window* w, HRGN area, UINT flags) {
         RedrawLocked(c, ca, cf);
       }
       DeleteObject(ca);
-    }
+    });
   }
   DeleteObject(a);
 }
@@ -452,7 +454,31 @@ bool PaintBlocked(const Window* w) {
   return Locked(w);
 }
 
+// Subtrees with no paint waiting are passed over, and a parent's search
+// starts after the children known to have none.
 Window* FindPaintIn(Window* w, ThreadQueue& q, HWND filter) {
+  ++WindowWork().Visits;
+  if (!w->PaintsBelow) return nullptr;
+  if (!(w->Style & WS_VISIBLE) || !w->Redraw || (gLocked && w->Handle == gLocked)) return nullptr;
+  if (w->ThreadId == q.ThreadId && w->PaintCounted) {
+    bool match = !filter || w->Handle == filter;
+    for (Window* p = w->Parent; !match && p; p = p->Parent) match = p->Handle == filter;
+    if (match) return w;
+  }
+  const size_t n = w->Children.size();
+  const size_t from = std::min(w->PaintScanFrom, n);
+  size_t i = from;
+  while (i < n && !w->Children[i]->PaintsBelow) ++i;
+  WindowWork().Visits += Int64(i - from);
+  w->PaintScanFrom = i;
+  for (; i < n; ++i)
+    if (Window* f = FindPaintIn(w->Children[i], q, filter)) return f;
+  return nullptr;
+}
+
+#ifndef NDEBUG
+// The plain walk the search above must agree with.
+Window* FindPaintByWalk(Window* w, ThreadQueue& q, HWND filter) {
   if (!(w->Style & WS_VISIBLE) || !w->Redraw || (gLocked && w->Handle == gLocked)) return nullptr;
   if (w->ThreadId == q.ThreadId && NeedsPaint(w)) {
     bool match = !filter || w->Handle == filter;
@@ -460,9 +486,10 @@ Window* FindPaintIn(Window* w, ThreadQueue& q, HWND filter) {
     if (match) return w;
   }
   for (Window* c : w->Children)
-    if (Window* f = FindPaintIn(c, q, filter)) return f;
+    if (Window* f = FindPaintByWalk(c, q, filter)) return f;
   return nullptr;
 }
+#endif
 
 // Paints w (and its children as the flags say) now. No lock held.
 void PaintNow(HWND h, UINT flags, bool eraseOnly) {
@@ -486,6 +513,7 @@ void PaintNow(HWND h, UINT flags, bool eraseOnly) {
         erase = w->EraseNeeded && w->Update;
         w->NcPaintNeeded = false;
         w->EraseNeeded = false;
+        PaintStateChanged(w);
       }
       if (nc) Send(h, WM_NCPAINT, 1, 0);
       if (erase) {
@@ -550,9 +578,16 @@ void StartFromScreenBehind(const Window* top, const TGdiSurfacePtr& s) {
 bool NeedsPaint(const Window* w) { return w->Update || w->InternalPaint || w->NcPaintNeeded; }
 
 Window* FindPaintWindow(ThreadQueue& q, HWND filter) {
+  Window* found = nullptr;
   for (Window* t : S().TopLevels)
-    if (Window* f = FindPaintIn(t, q, filter)) return f;
-  return nullptr;
+    if ((found = FindPaintIn(t, q, filter))) break;
+#ifndef NDEBUG
+  Window* walked = nullptr;
+  for (Window* t : S().TopLevels)
+    if ((walked = FindPaintByWalk(t, q, filter))) break;
+  assert(found == walked && "a window's waiting paint went uncounted");
+#endif
+  return found;
 }
 
 void ValidateAfterPaint(Window* w) { ClearUpdate(w); }
@@ -622,6 +657,7 @@ void OnWindowMoved(Window* w, const TRect& oldRect, const TRect& oldClient, UINT
   RedrawLocked(w, a, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   DeleteObject(a);
   if (NcArea(w)) w->NcPaintNeeded = true;
+  PaintStateChanged(w);
   if (w->Queue) Wake(*w->Queue, QS_PAINT);
 }
 
@@ -827,6 +863,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
     CaretPaintBegin(h);
     nc = w->NcPaintNeeded;
     w->NcPaintNeeded = false;
+    PaintStateChanged(w);
   }
   if (nc) Send(h, WM_NCPAINT, 1, 0);
   HDC dc;
@@ -840,6 +877,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
     erase = w->EraseNeeded;
     w->EraseNeeded = false;
     w->InternalPaint = false;
+    PaintStateChanged(w);
     HRGN extra = ToSurface(w, paint);
     dc = MakeDC(w, DCX_USESTYLE, extra);
     DeleteObject(extra);
@@ -1127,6 +1165,7 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
         DeleteObject(w->Update);
         w->Update = nullptr;
       }
+      PaintStateChanged(w);
     }
     if (flags & SW_INVALIDATE)
       RedrawLocked(w, band, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |

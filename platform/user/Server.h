@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -23,6 +24,10 @@ namespace vcl::server {
 
 struct ThreadQueue;
 struct Window;
+struct ChildGrid;
+struct ChildGridDeleter {
+  void operator()(ChildGrid* g) const;
+};
 
 struct WndClass {
   String Name;  // as registered
@@ -118,6 +123,19 @@ struct Window {
   bool Animating = false;
   DWORD AnimFlags = 0;                // AW_*
   double AnimShown = 1;               // the part of the animation shown, 0..1
+
+  // Indexes (WindowIndex.cpp), so that a move or a paint among thousands
+  // of siblings costs what it touches: the place in the sibling list, the
+  // children by where they lie (once there are many), and how many windows
+  // of this subtree wait for a paint.
+  size_t ZIndex = 0;
+  std::unique_ptr<ChildGrid, ChildGridDeleter> Grid;
+  TRect GridRect;           // where the window is filed in its parent's grid; empty: nowhere
+  size_t WideSlot = SIZE_MAX;  // its place among the parent's wide children, if there
+  unsigned GridMark = 0;
+  bool PaintCounted = false;   // NeedsPaint, as last counted
+  int PaintsBelow = 0;         // windows of this subtree counted as waiting for a paint
+  size_t PaintScanFrom = 0;    // no child before this one has a paint waiting below it
 
   bool IsChild() const { return (Style & WS_CHILD) != 0 && Parent != nullptr; }
 };
@@ -325,6 +343,38 @@ void ClipboardOwnerDestroying(HWND h);
 // or of input held back by a pause when that comes first.
 Int64 NextTimerDue(ThreadQueue& q);
 void RemoveWindowTimers(Window* w);
+
+// Window indexes (WindowIndex.cpp); lock held. w's sibling list changed
+// from index From on (w joined it when Joined); w leaves its sibling list;
+// w's rectangle changed; w's need of a paint may have changed.
+void SiblingsReordered(Window* w, size_t From, bool Joined);
+// The list w is one of: its parent's children, the top-level or the
+// message-only windows.
+std::vector<Window*>& SiblingList(Window* w);
+void RemoveFromSiblings(Window* w);
+void WindowRectChanged(Window* w);
+void PaintStateChanged(Window* w);
+// Gathers, in no particular order, the children of p that may share a pixel
+// with box (p's client coordinates); false where every child is to be
+// looked at.
+bool ChildrenNear(const Window* p, const TRect& box, std::vector<Window*>& out);
+// The windows this thread's searches of the tree looked at (the children
+// near an area, the windows passed on the way to the next paint): what a
+// test counts to see that a move costs what it touches.
+struct TWindowWork {
+  Int64 Visits = 0;
+};
+TWindowWork& WindowWork();
+// Calls f for each child of p that may share a pixel with box (those
+// gathered, or every child), in no particular order.
+template <class F>
+void ForChildrenNear(const Window* p, const TRect& box, F&& f) {
+  std::vector<Window*> near;
+  const bool gathered = ChildrenNear(p, box, near);
+  const std::vector<Window*>& list = gathered ? near : p->Children;
+  WindowWork().Visits += Int64(list.size());
+  for (Window* c : list) f(c);
+}
 
 // Painting hooks inside platform/user (Paint.cpp); lock held unless noted.
 bool NeedsPaint(const Window* w);

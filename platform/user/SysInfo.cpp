@@ -548,7 +548,10 @@ int SetScrollInfo(HWND h, int bar, const SCROLLINFO* si, bool redraw) {
     pos = b.Pos;
     wasShown = b.Shown;
     scrollable = b.Page ? UINT(b.Max - b.Min) + 1 > b.Page : b.Max > b.Min;
-    if (redraw && b.Shown) w->NcPaintNeeded = true;
+    if (redraw && b.Shown) {
+      w->NcPaintNeeded = true;
+      PaintStateChanged(w);
+    }
     if (!(si->fMask & (SIF_RANGE | SIF_PAGE))) return pos;
     if (!scrollable && (si->fMask & SIF_DISABLENOSCROLL)) {
       b.Disabled = ESB_DISABLE_BOTH;
@@ -625,7 +628,10 @@ bool EnableScrollBar(HWND h, UINT bar, UINT arrows) {
     changed |= b->Disabled != arrows;
     b->Disabled = arrows;
   }
-  if (changed) w->NcPaintNeeded = true;
+  if (changed) {
+    w->NcPaintNeeded = true;
+    PaintStateChanged(w);
+  }
   return changed;
 }
 

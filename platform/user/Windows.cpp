@@ -46,18 +46,6 @@ std::unordered_map<void*, std::shared_ptr<ObjectInstance>>& Instances() {
   return *m;
 }
 
-std::vector<Window*>& SiblingList(Window* w) {
-  Server& s = S();
-  if (w->Parent) return w->Parent->Children;
-  return w->MessageOnly ? s.MessageOnly : s.TopLevels;
-}
-
-void UnlinkWindow(Window* w) {
-  auto& v = SiblingList(w);
-  v.erase(std::remove(v.begin(), v.end(), w), v.end());
-  VisibilityChanged();
-}
-
 bool IsTopmost(const Window* w) { return !w->Parent && (w->ExStyle & WS_EX_TOPMOST); }
 
 // Puts w into its sibling list at the place insertAfter names, keeping the
@@ -65,7 +53,10 @@ bool IsTopmost(const Window* w) { return !w->Parent && (w->ExStyle & WS_EX_TOPMO
 void LinkAt(Window* w, HWND insertAfter) {
   VisibilityChanged();
   auto& v = SiblingList(w);
-  v.erase(std::remove(v.begin(), v.end(), w), v.end());
+  auto was = std::find(v.begin(), v.end(), w);
+  const bool joined = was == v.end();
+  const size_t old = size_t(was - v.begin());
+  if (!joined) v.erase(was);
   bool top = !w->Parent && !w->MessageOnly;
   size_t bandStart = 0, bandEnd = v.size();
   if (top) {
@@ -86,6 +77,7 @@ void LinkAt(Window* w, HWND insertAfter) {
     pos = std::clamp(pos, bandStart, bandEnd);
   }
   v.insert(v.begin() + static_cast<std::ptrdiff_t>(pos), w);
+  SiblingsReordered(w, std::min(old, pos), joined);
 }
 
 // Owned windows stay above their owner.
@@ -392,7 +384,7 @@ void FreeWindow(HWND h) {
     if (t->Owner == h) t->Owner = nullptr;
   bool top = !w->Parent;
   OnWindowDestroyed(w);
-  UnlinkWindow(w);
+  RemoveFromSiblings(w);
   --w->Class->Windows;
   s.Windows.erase(HwndValue(h));
   if (top) ScreenChanged();
@@ -500,6 +492,7 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* w
         int cx = w->Rect.Width(), cy = w->Rect.Height();
         HoldToMaxTrack(mmi, cx, cy);
         w->Rect = Bounds(w->Rect.Left, w->Rect.Top, cx, cy);
+        WindowRectChanged(w);
         w->Client = TRect(0, 0, cx, cy);
         w->RestoreRect = w->Rect;
         cs.cx = cx;
@@ -703,6 +696,7 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     Window* w = Find(h);
     if (!w) return false;
     w->Rect = newRect;
+    WindowRectChanged(w);
     w->Client = newClient;
     VisibilityChanged();
     if (!(flags & SWP_NOZORDER)) {
@@ -993,7 +987,7 @@ HWND SetParent(HWND child, HWND newParent) {
     visible = (w->Style & WS_VISIBLE) != 0;
     if (visible) InvalidateAll(w->Parent ? w->Parent : w, true, true);
     OnWindowShown(w, false);
-    UnlinkWindow(w);
+    RemoveFromSiblings(w);
     w->Parent = np;
     w->MessageOnly = false;
     VisibilityChanged();

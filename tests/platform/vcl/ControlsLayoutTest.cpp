@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/user/Server.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/ControlsTestSupport.h"
 
@@ -200,14 +201,23 @@ void CountAllocation(const volatile void*, size_t) { gAllocations.fetch_add(1, s
 void IgnoreFree(const volatile void*) {}
 #endif
 
-// The heap allocations a shown form of N windowed children, the first 100
-// anchored to its right and bottom, makes to be resized and repainted: the
-// work of the moves, the exposed areas and the paints, counted by the
-// sanitizer's allocation hook. -1 where no sanitizer counts.
-long long ResizeAllocations(Integer N) {
+// What a shown form of N windowed children, the first 100 anchored to its
+// right and bottom, costs to be resized and repainted: the heap allocations
+// of the moves, the exposed areas and the paints (counted by the
+// sanitizer's allocation hook; -1 where no sanitizer counts), and the
+// windows the server's searches looked at.
+struct ResizeCost {
+  long long Allocations = -1;
+  Int64 Visits = 0;
+};
+
+ResizeCost CostOfAResize(Integer N) {
+  ResizeCost cost;
 #ifdef QN_T_LAYOUT_ALLOCATION_HOOKS
   static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
-  if (!installed) return -1;
+#else
+  const bool installed = false;
+#endif
   auto form = std::make_unique<TForm>(nullptr);
   form->SetPosition(poDesigned);
   form->SetBounds(0, 0, 800, 600);
@@ -226,26 +236,36 @@ long long ResizeAllocations(Integer N) {
   // Every first paint done (a pump stops after a thousand messages).
   while (usertest::Pump() > 0) {
   }
+#ifdef QN_T_LAYOUT_ALLOCATION_HOOKS
   const size_t before = gAllocations.load();
+#endif
+  server::WindowWork() = {};
   form->SetBounds(0, 0, 840, 630);
   while (usertest::Pump() > 0) {
   }
-  const long long made = (long long)(gAllocations.load() - before);
-  EXPECT_EQ(form->Controls(0)->Left(), 40);
-  return made;
-#else
-  return -1;
+  cost.Visits = server::WindowWork().Visits;
+#ifdef QN_T_LAYOUT_ALLOCATION_HOOKS
+  if (installed) cost.Allocations = (long long)(gAllocations.load() - before);
 #endif
+  (void)installed;
+  EXPECT_EQ(form->Controls(0)->Left(), 40);
+  return cost;
 }
 
 // A resize costs what it moves: 100 children moved among 3,000 take about
-// the work of 100 among 300, where each move once walked every sibling with
-// a region made for each, and free controls were sorted by insertion.
+// the allocations of 100 among 300, where each move once walked every
+// sibling with a region made for each, and free controls were sorted by
+// insertion; a child held in place costs the server's searches a look or
+// two (the form's own repaint cuts it out), where each move, each exposed
+// area and each search for the next paint once looked at every sibling.
 TEST_F(Platform_Controls_Anchors, AResizeCostsWhatItMovesNotWhatItHolds) {
-  const long long few = ResizeAllocations(300), many = ResizeAllocations(3000);
-  if (few < 0) GTEST_SKIP() << "no sanitizer allocation hook in this build";
-  EXPECT_GT(few, 100);
-  EXPECT_LT(many, few + few / 4) << few << " allocations among 300, " << many << " among 3000";
+  const ResizeCost few = CostOfAResize(300), many = CostOfAResize(3000);
+  EXPECT_LT(many.Visits - few.Visits, 4 * (3000 - 300)) << few.Visits << " windows looked at among 300, " << many.Visits
+                                                        << " among 3000";
+  if (few.Allocations < 0) GTEST_SKIP() << "no sanitizer allocation hook in this build";
+  EXPECT_GT(few.Allocations, 100);
+  EXPECT_LT(many.Allocations, few.Allocations + few.Allocations / 4)
+      << few.Allocations << " allocations among 300, " << many.Allocations << " among 3000";
 }
 
 class Platform_Controls_Constraints : public ControlsTest {};
