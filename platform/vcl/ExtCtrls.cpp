@@ -173,10 +173,14 @@ void TCustomPanel::SetShowCaption(bool Value) {
 
 void TCustomPanel::AdjustClientRect(TRect& Rect) {
   inherited::AdjustClientRect(Rect);
-  Integer inset = FBorderWidth;
+  // Widths of up to the integer range add up past it: a frame wider than
+  // the panel leaves nothing inside, however much wider.
+  Int64 inset = FBorderWidth;
   if (FBevelOuter != bvNone) inset += FBevelWidth;
   if (FBevelInner != bvNone) inset += FBevelWidth;
-  InflateRect(Rect, -inset, -inset);
+  const Integer most = std::max(std::max(Rect.Width(), Rect.Height()), 0);
+  const Integer i = Integer(std::min<Int64>(inset, most));
+  InflateRect(Rect, -i, -i);
 }
 
 void TCustomPanel::Paint() {

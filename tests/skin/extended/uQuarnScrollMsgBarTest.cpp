@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "skin/controls/uQuarnPanel.h"
 #include "skin/extended/uQuarnImageSlider.h"
 #include "skin/extended/uQuarnScrollMsgBar.h"
@@ -463,6 +464,23 @@ TEST_F(uQuarnScrollMsgBar, ControlsTakeOutOfRangeValues) {
          // shows is its very start.
          EXPECT_EQ(B->GetPixel(3, 30) & 0xFFFFFFu, 0x800000u);
          EXPECT_EQ(B->GetPixel(116, 30) & 0xFFFFFFu, 0x800000u);
+       }},
+      {"host panel BorderWidth 2^31 - 1 and two bevels",
+       [this] {
+         auto* P = Make<TPanel>(10, 10, 120, 60);
+         P->SetBevelInner(bvLowered);
+         P->SetBevelWidth(5);
+         auto* C = new TPanel(P);
+         C->SetAlign(alClient);
+         C->SetParent(P);
+         // A frame wider than the panel, however much wider, leaves the
+         // same inside; the sum once wrapped round to a client far off.
+         P->SetBorderWidth(1000);
+         const TRect Wide = C->BoundsRect();
+         P->SetBorderWidth(2147483647);
+         EXPECT_EQ(C->BoundsRect(), Wide);
+         P->SetBorderWidth(3);
+         EXPECT_EQ(C->BoundsRect(), TRect(13, 13, 107, 47));
        }},
       {"border panel Width 2^31 - 1",
        [this] {
