@@ -123,7 +123,9 @@ TEST(Package_Initialize, UnknownUsesAreReported) {
   qn::Finalize();
   vcl::RegisterUnit({"TestUnitBroken", {"NoSuchUnit"}, nullptr, nullptr});
   EXPECT_THROW(qn::Initialize(), vcl::EInvalidOperation);
-  // Leave the process initialised for the other tests, without the broken unit.
+  // Nothing of a failed start stays initialised. The broken unit stays
+  // registered, so this is the suite's last test and the suite runs in a
+  // process of its own.
   EXPECT_FALSE(vcl::UnitsInitialized());
 }
 
