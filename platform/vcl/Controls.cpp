@@ -778,6 +778,10 @@ void TControl::TakeAnchorRules(bool Horz, bool Vert) {
     return;
   }
   const bool had = FParent && FOriginalParentSize.X != 0 && FOriginalParentSize.Y != 0;
+  if (had && FFitStart) {
+    FitAnchorRules(Horz, Vert);
+    return;
+  }
   // A parent with no room (a page not laid out yet, a window squeezed to
   // nothing) tells nothing of where the control belongs: the rules it has
   // bring it back when the parent grows.
@@ -802,6 +806,58 @@ void TControl::TakeAnchorRules(bool Horz, bool Vert) {
       FAnchorRules.Y = FTop + FHeight / 2;
     if (FParent) FOriginalParentSize.Y = size.Y;
   }
+}
+
+// A fit keeps the rules against the parent's size they were taken at and
+// moves them by what it changed of the control: a far side's place by the
+// fit's move, a centre by the centre's (a side between two anchors has its
+// rule from SetFittedBounds). Worked out from the bounds and rules the fit
+// started from, so that the second report of a window's move changes
+// nothing.
+void TControl::FitAnchorRules(bool Horz, bool Vert) {
+  const TRect& from = FFitStart->Bounds;
+  auto fit = [](bool Near, bool Far, Integer Pos, Integer Size, Integer Pos0, Integer Size0, Integer Rule0,
+                Integer& Rule) {
+    if (Far && !Near) Rule = LayoutCoord(Int64(Rule0) + Pos - Pos0);
+    else if (!Far && !Near) Rule = LayoutCoord(Int64(Rule0) + Pos + Size / 2 - Pos0 - Size0 / 2);
+  };
+  if (Horz) fit(FAnchors.Contains(akLeft), FAnchors.Contains(akRight), FLeft, FWidth, from.Left, from.Width(),
+                FFitStart->Rules.X, FAnchorRules.X);
+  if (Vert) fit(FAnchors.Contains(akTop), FAnchors.Contains(akBottom), FTop, FHeight, from.Top, from.Height(),
+                FFitStart->Rules.Y, FAnchorRules.Y);
+}
+
+void TControl::SetFittedBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  const bool had = FParent && FOriginalParentSize.X != 0 && FOriginalParentSize.Y != 0;
+  if (had && !FAnchorMove && !ComponentState().Contains(csLoading) && FAnchors != TAnchors{akLeft, akTop}) {
+    // A side the fit sizes between two anchors: the fitted size is its size
+    // at the rule's parent size, and it takes now the size the anchors give
+    // it from there, as the layout will (a link fits at every paint). Taken
+    // against the parent's size now, as any change's, a stretched side came
+    // back with the parent's change added to its fitted size (nothing at all
+    // once squeezed to 0, where a link never painted to fit again), and a
+    // centred place was rounded anew at each fit.
+    const TPoint room = FParent->ClientRect().BottomRight();
+    auto stretch = [](bool Both, Integer& Size, Integer Now, Integer Room, Integer& Rule, Integer RuleRoom) {
+      if (!Both || Size == Now) return;
+      Rule = Size;
+      Size = Room > 0 ? std::max(0, LayoutCoord(Int64(Size) + Room - RuleRoom)) : Now;
+    };
+    stretch(FAnchors.Contains(akLeft) && FAnchors.Contains(akRight), AWidth, FWidth, room.X, FAnchorRules.X,
+            FOriginalParentSize.X);
+    stretch(FAnchors.Contains(akTop) && FAnchors.Contains(akBottom), AHeight, FHeight, room.Y, FAnchorRules.Y,
+            FOriginalParentSize.Y);
+  }
+  const TFitStart start{FAnchorRules, BoundsRect()};
+  const TFitStart* outer = FFitStart;
+  FFitStart = &start;
+  try {
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+  } catch (...) {
+    FFitStart = outer;
+    throw;
+  }
+  FFitStart = outer;
 }
 
 void TControl::SetAlign(TAlign Value) {
@@ -831,7 +887,7 @@ void TControl::SetAutoSize(bool Value) {
 }
 
 void TControl::AdjustSize() {
-  if (!ComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FWidth, FHeight);
+  if (!ComponentState().Contains(csLoading)) SetFittedBounds(FLeft, FTop, FWidth, FHeight);
 }
 
 // --- Parent and visibility

@@ -683,6 +683,12 @@ class TControl : public TComponent {
   // alone keeps the rule it has, with the parent's size it was taken at.
   void UpdateAnchorRules();
   void UpdateAnchorRules(const TPoint& OldPos, const TPoint& OldSize);
+  // Gives the control the bounds its content wants (AutoSize). The anchor
+  // rules keep the parent's size they were taken at: a parent back at that
+  // size shows the control where it was, whatever size the parent had when
+  // the control fitted itself. Between two anchors the size given is the
+  // one at that size, stretched as the anchors stretch it.
+  void SetFittedBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
   // Invalidates the control's area on the parent.
   void InvalidateControl(bool IsVisible, bool IsOpaque);
   virtual void VisibleChanging() {}
@@ -743,6 +749,7 @@ class TControl : public TComponent {
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TMessage& Message, TMouseButton Button);
   void TakeAnchorRules(bool Horz, bool Vert);
+  void FitAnchorRules(bool Horz, bool Vert);
   void HandleMouseEnterLeave(TMessage& Message, bool Enter);
   void CMParentFontChanged(TMessage& Message);
   void CMParentColorChanged(TMessage& Message);
@@ -758,6 +765,12 @@ class TControl : public TComponent {
   TAnchors FAnchors{akLeft, akTop};
   TPoint FAnchorRules;
   TPoint FOriginalParentSize;
+  // The rules and bounds a fit (SetFittedBounds) started from, while it runs.
+  struct TFitStart {
+    TPoint Rules;
+    TRect Bounds;
+  };
+  const TFitStart* FFitStart = nullptr;
   // Explicit bounds read from a form file (Left, Top, Width, Height); an
   // entry not read is INT32_MIN.
   Integer FExplicit[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};

@@ -152,13 +152,18 @@ void TCustomLabel::AdjustBounds() {
   ReleaseDC(nullptr, screen);
   // Wrapped text keeps the width it was given and takes the height it needs.
   if (FWordWrap) {
-    SetBounds(Left(), Top(), Width(), r.Height());
+    SetFittedBounds(Left(), Top(), Width(), r.Height());
     return;
   }
+  // The text keeps the side it is aligned to, by the width the label takes:
+  // anchored on both sides, that is the text's stretched by the parent's
+  // change.
+  const Integer was = Width();
+  SetFittedBounds(Left(), Top(), r.Width(), r.Height());
   Integer x = Left();
-  if (FAlignment == taRightJustify) x = Left() + Width() - r.Width();
-  else if (FAlignment == taCenter) x = Left() + (Width() - r.Width()) / 2;
-  SetBounds(x, Top(), r.Width(), r.Height());
+  if (FAlignment == taRightJustify) x += was - Width();
+  else if (FAlignment == taCenter) x += (was - Width()) / 2;
+  if (x != Left()) SetFittedBounds(x, Top(), r.Width(), r.Height());
 }
 
 void TCustomLabel::Dispatch(TMessage& Message) {

@@ -48,7 +48,7 @@ void TQuarnCustomHtmlLabel::AdjustBounds() {
                                 FHyperLinkFontHotColor);
   TakeFont(c, Font());
   const Integer h = ItemHTHeight(c, text, FSuperSubScriptRatio, FHyperLinkFontHotColor);
-  SetBounds(Left(), Top(), w, h);
+  SetFittedBounds(Left(), Top(), w, h);
 }
 
 void TQuarnCustomHtmlLabel::Loaded() {

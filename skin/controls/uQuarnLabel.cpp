@@ -75,7 +75,7 @@ void TQuarnCustomLabel::AdjustBounds() {
   b->Canvas()->TextExtent(String());
   const HDC dc = b->Canvas()->Handle();
   const WideString text = Caption();
-  SetBounds(Left(), Top(), CalcTextWidthW(dc, text), CalcTextHeightW(dc, text));
+  SetFittedBounds(Left(), Top(), CalcTextWidthW(dc, text), CalcTextHeightW(dc, text));
 }
 
 void TQuarnCustomLabel::Loaded() {

@@ -43,7 +43,7 @@ void TQuarnCustomAnimation::SetImages(TCustomImageList* Value) {
   if (FImages) {
     FImages->RegisterChanges(FImagesChangeLink.get());
     FImages->FreeNotification(this);
-    if (FAutoSize) SetBounds(Left(), Top(), FImages->Width(), FImages->Height());
+    if (FAutoSize) SetFittedBounds(Left(), Top(), FImages->Width(), FImages->Height());
   }
   Invalidate();
 }

@@ -60,9 +60,9 @@ void TQuarnLine::WMSize(TMessage& Message) {
     Wanted = 1;
   if (Wanted == Thickness) return;
   if (Horizontal)
-    SetHeight(Wanted);
+    SetFittedBounds(Left(), Top(), Width(), Wanted);
   else
-    SetWidth(Wanted);
+    SetFittedBounds(Left(), Top(), Wanted, Height());
 }
 
 void TQuarnLine::DrawBody(TBitmap32* Buffer) {

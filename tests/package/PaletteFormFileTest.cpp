@@ -578,11 +578,6 @@ const TResizeProbe kResizeProbes[] = {
     {alNone, {akLeft, akTop, akRight, akBottom}, 150, 120},
 };
 
-// Classes that still move by their own sizing in the walk: a link button
-// fitting its text, anchored on all four sides, comes back 0 x 0 from some
-// walks without AutoScroll. Left out until it holds.
-const std::set<std::string> kResizePending = {"TQnURLButton"};
-
 // A person resizes a form: every palette control, with each alignment and
 // unaligned with a set of anchors, on a shown form with AutoScroll on and
 // off, squeezed to nothing, minimised, maximised and walked through seeded
@@ -599,7 +594,7 @@ TEST(Package_PaletteResize, FormsBackAtTheirSizeShowEveryControlWhereItWas) {
   Integer forms = 0;
   for (const qn::TQnPaletteGroup& g : qn::QnPaletteGroups())
     for (TComponentClass c : g.Classes) {
-      if (IsRoot(c) || !c->InheritsFrom(TControl::StaticClass()) || kResizePending.count(ToUtf8(c->ClassName())) ||
+      if (IsRoot(c) || !c->InheritsFrom(TControl::StaticClass()) ||
           std::any_of(contained.begin(), contained.end(), [c](auto p) { return c->InheritsFrom(p.first); }))
         continue;
       for (bool autoScroll : {true, false}) {

@@ -6,9 +6,11 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/user/Server.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/ControlsTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -192,6 +194,46 @@ TEST_F(Platform_Controls_Anchors, AnchoredControlsKeepTheirDistancesWhenTheParen
   EXPECT_EQ(fit->BoundsRect(), first[0]);
   EXPECT_EQ(fitCentred->BoundsRect(), first[1]);
   EXPECT_EQ(fitBottom->BoundsRect(), first[2]);
+
+  // Labels fitting a longer caption while the parent is larger (a form
+  // maximised), then squeezed to nothing and brought back: each shows its
+  // caption whole where it was, by the side its text keeps (the right edge
+  // for right-justified text). Between two anchors the fitted size is the
+  // one at the size the rules were taken at.
+  struct TLabelRow {
+    TAnchors Anchors;
+    TAlignment Alignment;
+  };
+  const TLabelRow labelRows[] = {
+      {{akLeft, akTop, akRight, akBottom}, taLeftJustify},
+      {{akLeft, akRight}, taRightJustify},
+      {{akRight, akBottom}, taLeftJustify},
+      {{}, taLeftJustify},
+  };
+  const String longer = u"Open the whole page now";
+  auto* measure = new TLabel(root);
+  measure->SetCaption(longer);
+  const TPoint fitted(measure->Width(), measure->Height());
+  std::vector<std::pair<TLabel*, TRect>> labels;
+  for (const TLabelRow& row : labelRows) {
+    auto* l = new TLabel(root);
+    l->SetAlignment(row.Alignment);
+    l->SetCaption(u"Open");
+    l->SetBounds(150, 60 + 40 * Integer(labels.size()), 10, 10);
+    l->SetParent(root);
+    l->SetAnchors(row.Anchors);
+    labels.emplace_back(l, l->BoundsRect());
+  }
+  root->SetBounds(0, 0, 700, 500);
+  for (auto [l, was] : labels) l->SetCaption(longer);
+  root->SetBounds(0, 0, 0, 0);
+  root->SetBounds(0, 0, 550, 350);
+  root->SetBounds(0, 0, 400, 300);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    auto [l, was] = labels[i];
+    const Integer left = labelRows[i].Alignment == taRightJustify ? was.Right - fitted.X : was.Left;
+    EXPECT_EQ(l->BoundsRect(), Bounds(left, was.Top, fitted.X, fitted.Y)) << "row " << i;
+  }
   delete root;
 }
 

@@ -197,10 +197,13 @@ TEST_F(uQuarnButton, LinkButtonHotFontAndClick) {
 // Text controls that fit themselves to their text (the link at each paint,
 // the label when its AutoSize is set), stretched by anchors on both sides,
 // on a parent walked through sizes and brought back: each is where it was.
+// At another size the fitted width is stretched by the parent's change, as
+// the anchors stretch it.
 TEST_F(uQuarnButton, FittedTextControlsStayInPlaceOverResizes) {
   for (bool link : {true, false}) {
     SCOPED_TRACE(link ? "link" : "label");
     FSheet->SetBounds(0, 0, 400, 300);
+    const Integer room = FSheet->ClientWidth();
     TQuarnLabel* c = link ? Make<TQnURLButton>(260, 10, 10, 10, u"Open the page")
                           : Make<TQuarnLabel>(260, 10, 10, 10, u"Open the page");
     c->SetAnchors(TAnchors{akLeft, akRight});
@@ -210,12 +213,26 @@ TEST_F(uQuarnButton, FittedTextControlsStayInPlaceOverResizes) {
       FSheet->SetBounds(0, 0, 300 + i * 37 % 150, 170 + i * 53 % 130);
       c->SetAutoSize(true);
       Paint(c);
-      EXPECT_EQ(c->Width(), first.Width());
+      EXPECT_EQ(c->Width(), std::max(0, first.Width() + FSheet->ClientWidth() - room));
     }
     FSheet->SetBounds(0, 0, 400, 300);
     c->SetAutoSize(true);
     Paint(c);
     EXPECT_EQ(c->BoundsRect(), first);
+
+    // A longer text while the sheet is larger, then squeezed to nothing and
+    // brought back: before any paint fits it again, the control shows the
+    // whole text where it was.
+    const String longer = u"Open the whole page now";
+    TQuarnLabel* ref = link ? Make<TQnURLButton>(0, 200, 10, 10, longer) : Make<TQuarnLabel>(0, 200, 10, 10, longer);
+    Paint(ref);
+    FSheet->SetBounds(0, 0, 700, 500);
+    c->SetCaption(longer);
+    Paint(c);
+    FSheet->SetBounds(0, 0, 0, 0);
+    FSheet->SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(c->BoundsRect(), Bounds(first.Left, first.Top, ref->Width(), ref->Height()));
+    delete ref;
     delete c;
   }
 }
