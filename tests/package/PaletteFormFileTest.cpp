@@ -668,8 +668,9 @@ TEST(Package_PaletteResize, FormsBackAtTheirSizeShowEveryControlWhereItWas) {
             ASSERT_NE(copy, nullptr);
             const TRect now = copy->BoundsRect();
             EXPECT_TRUE(now.Left >= 0 && now.Top >= 0) << ToUtf8(copy->Name()) << " " << RectText(now) << "\n" << text;
-            if (now.Width() == at.Width() && now.Height() == at.Height())
+            if (now.Width() == at.Width() && now.Height() == at.Height()) {
               EXPECT_EQ(RectText(now), RectText(at)) << ToUtf8(copy->Name()) << "\n" << text;
+            }
           }
         } catch (const Exception& e) {
           ADD_FAILURE() << ToUtf8(e.Message()) << "\n" << text;

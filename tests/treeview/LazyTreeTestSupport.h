@@ -179,7 +179,9 @@ inline void ExpectConsistent(TBaseLazyTree_qn* Tree, const std::string& Where) {
     }
     EXPECT_EQ(n->LastChild, prev) << Where;
     EXPECT_EQ(n->ChildCount, count) << Where;
-    if (!batch) EXPECT_EQ(n->TotalCount, total) << Where;
+    if (!batch) {
+      EXPECT_EQ(n->TotalCount, total) << Where;
+    }
     EXPECT_EQ(n->TotalHeight, height) << Where;
     if (n != root) {
       if (Shown(Tree, n) && !EffectivelyFiltered(Tree, n)) ++visible;

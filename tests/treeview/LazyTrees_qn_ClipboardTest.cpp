@@ -120,9 +120,9 @@ std::vector<Byte> NodeChunks(TClipTree& Tree, PLazyNode Node) {
 }
 
 std::vector<Byte> WithCount(const std::vector<Byte>& Chunks, int32_t N) {
-  std::vector<Byte> v(4);
+  std::vector<Byte> v(4 + Chunks.size());
   std::memcpy(v.data(), &N, 4);
-  v.insert(v.end(), Chunks.begin(), Chunks.end());
+  std::copy(Chunks.begin(), Chunks.end(), v.begin() + 4);
   return v;
 }
 

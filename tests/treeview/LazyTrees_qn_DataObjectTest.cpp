@@ -81,8 +81,10 @@ TBytesV StreamBytes(IStream* s) {
 
 TBytesV WithCount(const TBytesV& Chunks) {
   const Cardinal n = Cardinal(Chunks.size());
-  TBytesV v{U32(n)};
-  v.insert(v.end(), Chunks.begin(), Chunks.end());
+  TBytesV v(4 + Chunks.size());
+  const TBytesV count{U32(n)};
+  std::copy(count.begin(), count.end(), v.begin());
+  std::copy(Chunks.begin(), Chunks.end(), v.begin() + 4);
   return v;
 }
 

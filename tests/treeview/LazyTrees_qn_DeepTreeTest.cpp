@@ -311,7 +311,9 @@ TEST_P(LazyTrees_qn_DeepInitExpand, ExpandedOneAfterAnotherInTheShallowOrder) {
     Cardinal walked = 0;
     for (PLazyNode n = tree.GetFirst(); n; n = tree.GetNext(n)) ++walked;
     EXPECT_EQ(walked, 2 * c.Depth - 1);
-    if (c.Expected) EXPECT_EQ(host.Log, c.Expected);
+    if (c.Expected) {
+      EXPECT_EQ(host.Log, c.Expected);
+    }
     EXPECT_TRUE(host.Log == host.Expected()) << host.Log.substr(0, 300);
     // The totals from the links, bottom up.
     std::vector<PLazyNode> spine;

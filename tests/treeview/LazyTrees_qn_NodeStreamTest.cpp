@@ -484,8 +484,9 @@ TEST(LazyTrees_qn_NodeStream, HostileChunksEndInOrderlyErrors) {
   };
   const TBytesV base{U32(2), U32(17), U32(0), U32(18), U16(0x81), 50, 0, 0, U32(0)};
   auto node = [&](Integer Size, const TBytesV& Body) {
-    TBytesV out{MAGIC(2), U32(1), U32(1), U32(Cardinal(Size))};
-    out.insert(out.end(), Body.begin(), Body.end());
+    const TBytesV head{MAGIC(2), U32(1), U32(1), U32(Cardinal(Size))};
+    TBytesV out(head.size() + Body.size());
+    std::copy(Body.begin(), Body.end(), std::copy(head.begin(), head.end(), out.begin()));
     return out;
   };
   // A first chunk that is not a node.

@@ -208,7 +208,9 @@ TEST(Pix32_qn, EmptyBitmapReadersTouchNoMemory) {
       b.SetOuterColor(0x00C0FFEEu);
       SCOPED_TRACE(row.Name);
       const bool noPixels = b.Width() == 0 || b.Height() == 0;
-      if (noPixels) EXPECT_TRUE(b.Width() == 0 && b.Height() == 0 && b.Empty());
+      if (noPixels) {
+        EXPECT_TRUE(b.Width() == 0 && b.Height() == 0 && b.Empty());
+      }
       const std::vector<TColor32> before = noPixels ? std::vector<TColor32>() : Pixels(b);
       for (Integer v : {-3, 0, 16, INT32_MIN, INT32_MAX}) {
         EXPECT_EQ(b.GetPixelW(v, -v), 0x00C0FFEEu);
@@ -217,14 +219,18 @@ TEST(Pix32_qn, EmptyBitmapReadersTouchNoMemory) {
         EXPECT_EQ(b.GetPixelS(v, 0), 0x00C0FFEEu);
         EXPECT_EQ(b.GetPixelXS(v, v), 0x00C0FFEEu);
         EXPECT_EQ(b.GetPixelFS(v / 3.0f, 0.5f), 0x00C0FFEEu);
-        if (noPixels) EXPECT_EQ(b.GetPixelB(v, v), 0x00C0FFEEu);
+        if (noPixels) {
+          EXPECT_EQ(b.GetPixelB(v, v), 0x00C0FFEEu);
+        }
         b.SetPixelW(v, v, 0);
         b.SetPixelXW(v, -v, 0);
         b.SetPixelFW(0.5f, v / 5.0f, 0);
         b.SetPixelXS(v, v, 0);
         b.SetPixelTS(v, 0, 0);
       }
-      if (!noPixels) EXPECT_EQ(Pixels(b), before);
+      if (!noPixels) {
+        EXPECT_EQ(Pixels(b), before);
+      }
       // Flips and turns of nothing walk nothing.
       b.FlipVert();
       b.FlipHorz();

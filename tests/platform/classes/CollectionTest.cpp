@@ -233,7 +233,9 @@ TEST(Platform_Collection, IndexesStayRightAndCostWorkInProportion) {
         break;
     }
     const size_t probe = mirror.empty() ? 0 : rng() % mirror.size();
-    if (!mirror.empty()) ASSERT_EQ(mirror[probe]->Index(), Integer(probe)) << "step " << step;
+    if (!mirror.empty()) {
+      ASSERT_EQ(mirror[probe]->Index(), Integer(probe)) << "step " << step;
+    }
   }
   for (Integer i = 0; i < other.Count(); ++i) EXPECT_EQ(other.Items(i)->Index(), i);
   auto work = [](int n) {

@@ -598,8 +598,9 @@ TEST_F(Platform_DesignerFormFile, EveryPublishedPropertyReadsAndWritesBack) {
       const TPropInfo* p = GetPropInfo(probe.get(), FromUtf8(n));
       ASSERT_NE(p, nullptr) << n << " is not published";
       // What a fresh object holds is what it does not write.
-      if (p->HasDefault() && p->IsStored(probe.get()))
+      if (p->HasDefault() && p->IsStored(probe.get())) {
         EXPECT_TRUE(p->IsDefaultValue(probe.get())) << n << " of a new object is not its default";
+      }
       std::string v;
       if (auto it = f.Values.find(n); it != f.Values.end())
         v = it->second;

@@ -361,9 +361,10 @@ TEST_F(Platform_FileDialogs, APersonTypesPicksAndMovesBetweenFolders) {
     std::vector<String> want;
     for (const String& f : r.Files) want.push_back(Dir + f);
     EXPECT_EQ(files, want);
-    if (ok) EXPECT_EQ(d->FileName(), want[0]);
-    else EXPECT_EQ(d->FileName(), u"");
-    if (ok) EXPECT_EQ(d->FilterIndex(), r.FilterIndex);
+    EXPECT_EQ(d->FileName(), ok ? want[0] : String(u""));
+    if (ok) {
+      EXPECT_EQ(d->FilterIndex(), r.FilterIndex);
+    }
     EXPECT_EQ(MessageBoxCalls().size(), r.Boxes);
   }
   DeleteFile(Dir + u"x.log");

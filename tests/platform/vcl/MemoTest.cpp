@@ -115,7 +115,9 @@ TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
           break;
       }
       ASSERT_EQ(Contents(memo->Lines()), Contents(&ref)) << "step " << step << " mode " << mode;
-      if (twin && rng() % 10 == 0) ASSERT_EQ(memo->Text(), twin->Text()) << "step " << step;
+      if (twin && rng() % 10 == 0) {
+        ASSERT_EQ(memo->Text(), twin->Text()) << "step " << step;
+      }
     }
     if (updating) {
       memo->Lines()->EndUpdate();
