@@ -456,15 +456,23 @@ bool PaintBlocked(const Window* w) {
 
 // Subtrees with no paint waiting are passed over, and a parent's search
 // starts after the children known to have none.
+// Whether the search may go into w (shown, drawing, not locked), and whether
+// w itself is the paint to hand out, by its own need of one.
+bool PaintSearchEnters(const Window* w) {
+  return (w->Style & WS_VISIBLE) && w->Redraw && !(gLocked && w->Handle == gLocked);
+}
+
+bool PaintFor(const Window* w, bool needed, const ThreadQueue& q, HWND filter) {
+  if (!needed || w->ThreadId != q.ThreadId) return false;
+  for (const Window* p = w; p; p = p->Parent)
+    if (!filter || p->Handle == filter) return true;
+  return false;
+}
+
 Window* FindPaintIn(Window* w, ThreadQueue& q, HWND filter) {
   ++WindowWork().Visits;
-  if (!w->PaintsBelow) return nullptr;
-  if (!(w->Style & WS_VISIBLE) || !w->Redraw || (gLocked && w->Handle == gLocked)) return nullptr;
-  if (w->ThreadId == q.ThreadId && w->PaintCounted) {
-    bool match = !filter || w->Handle == filter;
-    for (Window* p = w->Parent; !match && p; p = p->Parent) match = p->Handle == filter;
-    if (match) return w;
-  }
+  if (!w->PaintsBelow || !PaintSearchEnters(w)) return nullptr;
+  if (PaintFor(w, w->PaintCounted, q, filter)) return w;
   const size_t n = w->Children.size();
   const size_t from = std::min(w->PaintScanFrom, n);
   size_t i = from;
@@ -479,12 +487,8 @@ Window* FindPaintIn(Window* w, ThreadQueue& q, HWND filter) {
 #ifndef NDEBUG
 // The plain walk the search above must agree with.
 Window* FindPaintByWalk(Window* w, ThreadQueue& q, HWND filter) {
-  if (!(w->Style & WS_VISIBLE) || !w->Redraw || (gLocked && w->Handle == gLocked)) return nullptr;
-  if (w->ThreadId == q.ThreadId && NeedsPaint(w)) {
-    bool match = !filter || w->Handle == filter;
-    for (Window* p = w->Parent; !match && p; p = p->Parent) match = p->Handle == filter;
-    if (match) return w;
-  }
+  if (!PaintSearchEnters(w)) return nullptr;
+  if (PaintFor(w, NeedsPaint(w), q, filter)) return w;
   for (Window* c : w->Children)
     if (Window* f = FindPaintByWalk(c, q, filter)) return f;
   return nullptr;
