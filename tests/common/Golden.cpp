@@ -29,7 +29,7 @@ void ExpectMatchesGolden(const vcl::TScreenImage& picture, const std::string& na
         }
     }
   if (differing > allowedPixels) {
-    std::string dir = MakeTempDir(name + "-golden");
+    std::string dir = MakeKeptDir(name + "-golden");
     vcl::SavePng(opaque, dir + "/" + name + ".png");
     ADD_FAILURE() << differing << " pixels of " << name << " differ; the new rendering is in " << dir;
   }

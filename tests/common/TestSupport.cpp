@@ -33,28 +33,43 @@ std::string SourceDir() {
   return std::filesystem::current_path().string();
 }
 
-std::string MakeTempDir(const std::string& tag) {
+namespace {
+std::string FreshFolder(const std::filesystem::path& base, const std::string& prefix) {
   std::random_device rd;
-  auto base = std::filesystem::temp_directory_path();
   for (;;) {
-    auto p = base / ("qn-" + tag + "-" + std::to_string(rd()));
+    auto p = base / (prefix + "-" + std::to_string(rd()));
     if (std::filesystem::create_directory(p)) return p.string();
   }
 }
 
-namespace {
+// One folder per program for everything its tests write, removed when the
+// program ends, so that a run leaves nothing behind however often it runs.
+// Only the process that made it removes it: a forked child that exits must
+// not take its parent's files with it.
 struct TRunFolder {
-  std::string Path = MakeTempDir("run-" + std::to_string(::getpid()));
+  pid_t Owner = ::getpid();
+  std::string Path = FreshFolder(std::filesystem::temp_directory_path(), "qn-run-" + std::to_string(Owner));
   ~TRunFolder() {
+    if (::getpid() != Owner) return;
     std::error_code ec;
     std::filesystem::remove_all(Path, ec);
   }
 };
+
+TRunFolder& RunFolder() {
+  static TRunFolder folder;
+  return folder;
+}
 }  // namespace
 
+std::string MakeTempDir(const std::string& tag) { return FreshFolder(RunFolder().Path, tag); }
+
+std::string MakeKeptDir(const std::string& tag) {
+  return FreshFolder(std::filesystem::temp_directory_path(), "qn-" + tag);
+}
+
 std::string TempFile(const std::string& name) {
-  static TRunFolder folder;
-  return (std::filesystem::path(folder.Path) / name).string();
+  return (std::filesystem::path(RunFolder().Path) / name).string();
 }
 
 std::string FailureFile(const std::string& name) {

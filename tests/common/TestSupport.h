@@ -9,8 +9,12 @@ namespace qntest {
 
 // The repository's root (for golden images and data files).
 std::string SourceDir();
-// A fresh, empty folder for one test; removed by the caller when it likes.
+// A fresh, empty folder for one test, inside this program's own temporary
+// folder: removed when the program ends, if not before.
 std::string MakeTempDir(const std::string& tag);
+// A fresh, empty folder that outlives the program: what a failed check
+// leaves for a person to look at.
+std::string MakeKeptDir(const std::string& tag);
 // A file in this program's own temporary folder, removed when the program
 // ends: no other user's or run's file of the same name stands in its way.
 std::string TempFile(const std::string& name);

@@ -37,15 +37,25 @@ TSnapshot Take(TQuarnRes& Res) {
                    f->CustomPicture(), f->CustomPictureName()};
 }
 
-std::string Folder() {
-  static const std::string dir = [] {
+// The program's skin folder, removed when the run ends.
+struct TScratch {
+  std::string Dir;
+  TScratch() {
     std::random_device rd;
     auto p = std::filesystem::temp_directory_path() / ("qn-fuzz-skin-" + std::to_string(rd()));
     std::filesystem::create_directories(p / "Skin");
     SetModuleFileNameOverride(FromUtf8((p / "app").string()));
-    return p.string();
-  }();
-  return dir;
+    Dir = p.string();
+  }
+  ~TScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+};
+
+const std::string& Folder() {
+  static const TScratch scratch;
+  return scratch.Dir;
 }
 
 }  // namespace

@@ -42,10 +42,19 @@ void CheckIcon(HICON icon, bool cursor) {
   DestroyIcon(icon);
 }
 
-const std::string& ScratchFile() {
-  static const std::string path =
+// The file each input is written to, removed when the run ends.
+struct TScratch {
+  std::string Path =
       (std::filesystem::temp_directory_path() / ("qn_fuzz_user_image_" + std::to_string(::getpid()))).string();
-  return path;
+  ~TScratch() {
+    std::error_code ec;
+    std::filesystem::remove(Path, ec);
+  }
+};
+
+const std::string& ScratchFile() {
+  static const TScratch scratch;
+  return scratch.Path;
 }
 
 void WriteFile(const std::string& path, const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {

@@ -3,6 +3,7 @@
 // size and vectors.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +19,20 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The files each input is loaded from and saved to, removed when the run
+// ends.
+struct TScratch {
+  std::string Stem = (std::filesystem::temp_directory_path() / ("quarn-fuzz-mesh-" + std::to_string(getpid()))).string();
+  ~TScratch() {
+    std::error_code ec;
+    std::filesystem::remove(Stem + ".msh", ec);
+    std::filesystem::remove(Stem + "-out.msh", ec);
+  }
+};
+
 String FilePath(const char* tag) {
-  const std::string p = std::string("/tmp/quarn-fuzz-mesh-") + std::to_string(getpid()) + tag;
+  static const TScratch scratch;
+  const std::string p = scratch.Stem + tag;
   return String(p.begin(), p.end());
 }
 
