@@ -685,8 +685,18 @@ bool TApplication::ProcessMessage(MSG& Msg) {
 }
 
 void TApplication::ProcessMessages() {
+  // A timer whose handler takes longer than its period is due again each
+  // time the handler returns, and the queue never empties: a handler that
+  // processes messages on a busy machine would never come back. A tick of a
+  // timer already served here belongs to the next round of processing.
+  std::vector<std::pair<HWND, WPARAM>> ticked;
   MSG m;
-  while (ProcessMessage(m)) {
+  for (;;) {
+    if (!ticked.empty() && PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message == WM_TIMER &&
+        std::find(ticked.begin(), ticked.end(), std::make_pair(m.hwnd, m.wParam)) != ticked.end())
+      return;
+    if (!ProcessMessage(m)) return;
+    if (m.message == WM_TIMER) ticked.emplace_back(m.hwnd, m.wParam);
   }
 }
 

@@ -419,19 +419,30 @@ void TQuarnCustomImageSlider::SetHotItemIndex(Integer Value) {
 
 void TQuarnCustomImageSlider::FrameMessages() { Application->ProcessMessages(); }
 
+namespace {
+// Holds a slider's flag for a stretch of message processing and clears it on
+// every way out, an exception's too, unless the slider went meanwhile.
+class TBusyFlag {
+ public:
+  TBusyFlag(bool& Flag, const std::weak_ptr<bool>& Alive) : FFlag(Flag), FAlive(Alive) { FFlag = true; }
+  ~TBusyFlag() {
+    if (!FAlive.expired()) FFlag = false;
+  }
+  TBusyFlag(const TBusyFlag&) = delete;
+  TBusyFlag& operator=(const TBusyFlag&) = delete;
+
+ private:
+  bool& FFlag;
+  const std::weak_ptr<bool>& FAlive;
+};
+}  // namespace
+
 void TQuarnCustomImageSlider::SlideItem(Integer Index) {
   if (FSlideing) return;
-  FSlideing = true;
   const std::weak_ptr<bool> Alive = FAlive;
   // An exception out of a frame's messages must not leave the slider
   // refusing every later change.
-  struct TSlideGuard {
-    TQuarnCustomImageSlider* Slider;
-    const std::weak_ptr<bool>& Alive;
-    ~TSlideGuard() {
-      if (!Alive.expired()) Slider->FSlideing = false;
-    }
-  } Guard{this, Alive};
+  const TBusyFlag Guard(FSlideing, Alive);
   const Integer Generation = FImagesGeneration;
   // After each frame's messages: False once the slider is gone (nothing of
   // it may be touched then) or its list was rebuilt under the transition.
@@ -507,9 +518,16 @@ void TQuarnCustomImageSlider::SlideItem(Integer Index) {
 }
 
 void TQuarnCustomImageSlider::DoOnTimer(TObject*) {
-  if (Designing() || !FAutoSlider || FImages->Count() == 0 || FSlideing) return;
+  // The messages a tick processes may hold this timer's next tick: on a
+  // machine too busy to process them within the period, each tick would
+  // start its processing inside the last one's, deeper without end, and
+  // none would come back to advance the slider.
+  if (Designing() || !FAutoSlider || FImages->Count() == 0 || FSlideing || FTicking) return;
   const std::weak_ptr<bool> Alive = FAlive;
-  Application->ProcessMessages();
+  {
+    const TBusyFlag Ticking(FTicking, Alive);
+    Application->ProcessMessages();
+  }
   if (Alive.expired() || FSlideing || FImages->Count() == 0) return;
   // 64-bit ticks: the 32-bit count wraps after 49.7 days.
   if (static_cast<Int64>(GetTickCount64()) - FLastAutoSlider < FSliderInterval) return;

@@ -226,6 +226,8 @@ class TQuarnCustomImageSlider : public TQuarnCustomPanel {
   std::unique_ptr<TPngPictures> FButtonRight;
   TRect FButtonLeftRect, FButtonRightRect, FDisplayRect;
   bool FSlideing = false;
+  // Set while a tick processes the pending messages.
+  bool FTicking = false;
   bool FLeftToRight = true;
   TSliderType FSliderType = stLeftRight;
   Integer FSliderSpeed = 50;

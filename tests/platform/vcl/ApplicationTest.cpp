@@ -77,6 +77,29 @@ TEST_F(Platform_Timer, RunsOnlyEnabledWithAnIntervalAndAHandler) {
   EXPECT_EQ(log.At.size(), 1u);
 }
 
+// A handler that takes longer than its timer's period (80 ms of 50) leaves
+// the timer due again as it returns: processing the messages serves each
+// timer once and comes back, where it would go round for as long as the
+// machine stays that busy (here 20 ticks, so that it ends at all).
+TEST_F(Platform_Timer, ProcessingMessagesServesATimerSlowerThanItsPeriodOnce) {
+  int slow = 0, other = 0;
+  TTimer t(nullptr), u(nullptr);
+  t.SetInterval(50);
+  t.SetOnTimer(TNotifyEvent([&](TObject*) {
+    if (++slow < 20) AdvanceClock(80);
+  }));
+  u.SetInterval(30);
+  u.SetOnTimer(TNotifyEvent([&](TObject*) { ++other; }));
+  AdvanceClock(100);
+  Application->ProcessMessages();
+  EXPECT_EQ(slow, 1);
+  EXPECT_EQ(other, 1);
+  // The next round serves them again.
+  Application->ProcessMessages();
+  EXPECT_EQ(slow, 2);
+  EXPECT_EQ(other, 2);
+}
+
 TEST_F(Platform_Timer, FreeingStopsItAndHandlerErrorsGoToTheApplication) {
   int ticks = 0;
   String seen;

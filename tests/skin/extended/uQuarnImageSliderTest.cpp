@@ -4,6 +4,7 @@
 // a transition whose message loop frees the slider or empties its list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "skin/extended/uQuarnImageSlider.h"
 #include "skin/foundation/uQnAnimateEasing.h"
+#include "skin/foundation/uSimpleTimer.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
 #include "tests/skin/extended/SliderTestSupport.h"
 
@@ -143,6 +145,31 @@ TEST_F(uQuarnImageSlider, AutomaticAdvanceGoesBackAndForthOrRoundRobin) {
     EXPECT_EQ(Changed.back().second, static_cast<UInt64>(S->LastAutoSlider()));
     delete S;
   }
+}
+
+// On a machine too busy to process its messages within the timer's period
+// (another timer's every tick takes 150 ms), the ticks that fall due while
+// one tick processes messages do not start inside it: the slider goes on
+// advancing once an interval has passed, as on an idle machine.
+TEST_F(uQuarnImageSlider, AdvancesOnABusyMachine) {
+  auto* S = Slider(3);
+  std::vector<UInt64> Changed;
+  S->SetOnSliderPageChanged([&](TObject*) { Changed.push_back(GetTickCount64()); });
+  const UInt64 T0 = GetTickCount64();
+  // Busy for 6 s only, so that a slider whose ticks nest comes back at last.
+  constexpr UInt64 kBusy = 6000;
+  uSimpleTimer::TSimpleTimer Busy;
+  Busy.SetInterval(50);
+  Busy.SetOnTimer(TNotifyEvent([&](TObject*) {
+    if (GetTickCount64() - T0 < kBusy) AdvanceClock(150);
+  }));
+  Busy.SetEnabled(true);
+  Wait(kBusy);
+  const auto During = std::count_if(Changed.begin(), Changed.end(), [&](UInt64 T) { return T - T0 < kBusy; });
+  // Each of a transition's ten frames processes messages too, and with them
+  // a 150 ms tick: an advance takes about 2 s here.
+  EXPECT_GE(During, 2) << Changed.size() << " advances in all";
+  delete S;
 }
 
 TEST_F(uQuarnImageSlider, FadeFramesFollowTheTableAndEndOpaque) {
