@@ -9,6 +9,7 @@
 #include "graphics/vector/Pix32_VectorUtils_qn.h"
 #include "platform/vcl/Forms.h"
 #include "skin/foundation/uQnAnimateEasing.h"
+#include "skin/foundation/uQnComm.h"
 #include "skin/foundation/uQnPix32Lib.h"
 
 namespace qn {
@@ -418,24 +419,6 @@ void TQuarnCustomImageSlider::SetHotItemIndex(Integer Value) {
 }
 
 void TQuarnCustomImageSlider::FrameMessages() { Application->ProcessMessages(); }
-
-namespace {
-// Holds a slider's flag for a stretch of message processing and clears it on
-// every way out, an exception's too, unless the slider went meanwhile.
-class TBusyFlag {
- public:
-  TBusyFlag(bool& Flag, const std::weak_ptr<bool>& Alive) : FFlag(Flag), FAlive(Alive) { FFlag = true; }
-  ~TBusyFlag() {
-    if (!FAlive.expired()) FFlag = false;
-  }
-  TBusyFlag(const TBusyFlag&) = delete;
-  TBusyFlag& operator=(const TBusyFlag&) = delete;
-
- private:
-  bool& FFlag;
-  const std::weak_ptr<bool>& FAlive;
-};
-}  // namespace
 
 void TQuarnCustomImageSlider::SlideItem(Integer Index) {
   if (FSlideing) return;

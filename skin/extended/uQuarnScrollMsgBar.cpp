@@ -313,20 +313,6 @@ void TCustomQuarnScrollMsgBar::SlideStepMessages() {
 
 namespace {
 
-// Clears the bar's slide flag on every way out, unless the bar is gone.
-class TScrollingGuard {
- public:
-  TScrollingGuard(bool& Flag, std::weak_ptr<bool> Alive) : FFlag(Flag), FAlive(std::move(Alive)) { FFlag = true; }
-  ~TScrollingGuard() {
-    if (!FAlive.expired()) FFlag = false;
-  }
-  bool BarAlive() const { return !FAlive.expired(); }
-
- private:
-  bool& FFlag;
-  std::weak_ptr<bool> FAlive;
-};
-
 void Place(TScrollMsgBarItem* Item, double Top) {
   const TFloatRect& L = Item->Location();
   Item->SetLocation(TFloatRect(L.Left, Single(Top), L.Right, Single(Top + Item->ItemSize().cy)));
@@ -336,7 +322,7 @@ void Place(TScrollMsgBarItem* Item, double Top) {
 
 void TCustomQuarnScrollMsgBar::Next(bool CheckMouse) {
   if (FScrolling) return;
-  TScrollingGuard Guard(FScrolling, FAlive);
+  TBusyFlag Guard(FScrolling, FAlive);
   if (CheckMouse) {
     if (TScrollMsgBarItem* Shown = GetItem(FItemIndex)) {
       POINT P;
@@ -354,20 +340,20 @@ void TCustomQuarnScrollMsgBar::Next(bool CheckMouse) {
     Target = GetFirstVisibleItem();
   }
   if (Target >= 0 && Target != FItemIndex) Slide(Target, true);
-  if (!Guard.BarAlive()) return;
+  if (!Guard.OwnerAlive()) return;
   FLastScrollTime = GetTickCount64();
 }
 
 void TCustomQuarnScrollMsgBar::Prev() {
   if (FScrolling) return;
-  TScrollingGuard Guard(FScrolling, FAlive);
+  TBusyFlag Guard(FScrolling, FAlive);
   Integer Target = GetPrevVisibleItem(FItemIndex < 0 ? Count() : FItemIndex);
   if (Target < 0) {
     if (!FLoopMode) return;
     Target = GetLastVisibleItem();
   }
   if (Target >= 0 && Target != FItemIndex) Slide(Target, false);
-  if (!Guard.BarAlive()) return;
+  if (!Guard.OwnerAlive()) return;
   FLastScrollTime = GetTickCount64();
 }
 

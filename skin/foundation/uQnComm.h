@@ -1,12 +1,14 @@
 // uQnComm: the drawing helpers the skinned controls share: colours and
 // gradients, text measuring, rectangles, monitors, the DPI routines (the
 // screen is always at 96 DPI, so they leave values as they are), skin image
-// ids with DPI suffixes, the glow behind text, and cutting and resizing of
-// skin images.
+// ids with DPI suffixes, the glow behind text, cutting and resizing of skin
+// images, and the busy flag of a control that processes messages.
 #pragma once
 #include "platform/rtl/MacroShield.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "platform/user/User.h"
 #include "platform/vcl/Canvas.h"
@@ -156,6 +158,25 @@ void GuardedWindowProc(TObject* Sender, F&& Work) {
     HandleWindowProcException(Sender);
   }
 }
+
+// Holds a control's busy flag (a transition running, a tick processing
+// messages) while it hands over to a message loop, and clears it on every
+// way out, an exception's too, unless the control went meanwhile (Alive
+// expires with it).
+class TBusyFlag {
+ public:
+  TBusyFlag(bool& Flag, std::weak_ptr<bool> Alive) : FFlag(Flag), FAlive(std::move(Alive)) { FFlag = true; }
+  ~TBusyFlag() {
+    if (!FAlive.expired()) FFlag = false;
+  }
+  TBusyFlag(const TBusyFlag&) = delete;
+  TBusyFlag& operator=(const TBusyFlag&) = delete;
+  bool OwnerAlive() const { return !FAlive.expired(); }
+
+ private:
+  bool& FFlag;
+  std::weak_ptr<bool> FAlive;
+};
 
 }  // namespace qn
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "platform/gdi/GdiPng.h"
 #include "platform/rtl/System.h"
@@ -46,6 +49,26 @@ class TStepBytes {
   size_t FSize;
   size_t FAt = 0;
 };
+
+// A folder of this run's own for the files a target writes, removed when
+// the run ends, so that runs repeated for months fill no disk.
+inline const std::string& ScratchFolder() {
+  struct TScratch {
+    std::string Path;
+    TScratch() {
+      std::random_device rd;
+      const auto p = std::filesystem::temp_directory_path() / ("qn-fuzz-" + std::to_string(rd()));
+      std::filesystem::create_directories(p);
+      Path = p.string();
+    }
+    ~TScratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(Path, ec);
+    }
+  };
+  static const TScratch scratch;
+  return scratch.Path;
+}
 
 // A finding ends the run where the fuzzer sees it, with what went wrong.
 [[noreturn]] inline void Finding(const char* Target, const char* What, const std::string& Detail = "") {

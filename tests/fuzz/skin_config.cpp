@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "xml/uQuarnRes.h"
 
 using namespace qn;
@@ -38,24 +38,14 @@ TSnapshot Take(TQuarnRes& Res) {
 }
 
 // The program's skin folder, removed when the run ends.
-struct TScratch {
-  std::string Dir;
-  TScratch() {
-    std::random_device rd;
-    auto p = std::filesystem::temp_directory_path() / ("qn-fuzz-skin-" + std::to_string(rd()));
+const std::string& Folder() {
+  static const std::string dir = [] {
+    const std::filesystem::path p = fuzz::ScratchFolder();
     std::filesystem::create_directories(p / "Skin");
     SetModuleFileNameOverride(FromUtf8((p / "app").string()));
-    Dir = p.string();
-  }
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
-};
-
-const std::string& Folder() {
-  static const TScratch scratch;
-  return scratch.Dir;
+    return p.string();
+  }();
+  return dir;
 }
 
 }  // namespace

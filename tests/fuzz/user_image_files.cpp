@@ -4,7 +4,6 @@
 // a cursor's hotspot lies on it; the loader on a file agrees with the
 // decoders it rests on. The first byte picks the reader, the second the
 // size asked for or the load flags.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,18 +42,9 @@ void CheckIcon(HICON icon, bool cursor) {
 }
 
 // The file each input is written to, removed when the run ends.
-struct TScratch {
-  std::string Path =
-      (std::filesystem::temp_directory_path() / ("qn_fuzz_user_image_" + std::to_string(::getpid()))).string();
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove(Path, ec);
-  }
-};
-
 const std::string& ScratchFile() {
-  static const TScratch scratch;
-  return scratch.Path;
+  static const std::string path = fuzz::ScratchFolder() + "/input";
+  return path;
 }
 
 void WriteFile(const std::string& path, const uint8_t* a, size_t an, const uint8_t* b, size_t bn) {

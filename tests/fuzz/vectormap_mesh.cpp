@@ -3,13 +3,12 @@
 // size and vectors.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "graphics/raster/Pix32_VectorMaps_qn.h"
 #include "package/Quarn.h"
 #include "platform/classes/Streams.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace qn;
 
@@ -21,18 +20,8 @@ void Check(bool ok) {
 
 // The files each input is loaded from and saved to, removed when the run
 // ends.
-struct TScratch {
-  std::string Stem = (std::filesystem::temp_directory_path() / ("quarn-fuzz-mesh-" + std::to_string(getpid()))).string();
-  ~TScratch() {
-    std::error_code ec;
-    std::filesystem::remove(Stem + ".msh", ec);
-    std::filesystem::remove(Stem + "-out.msh", ec);
-  }
-};
-
 String FilePath(const char* tag) {
-  static const TScratch scratch;
-  const std::string p = scratch.Stem + tag;
+  const std::string p = fuzz::ScratchFolder() + "/mesh" + tag;
   return String(p.begin(), p.end());
 }
 
