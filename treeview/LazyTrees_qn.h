@@ -2498,6 +2498,9 @@ class TBaseLazyTree_qn : public TCustomControl {
   void EndMeasureWalk();
   // Measures the shown rows above Node and Node's own (variable heights).
   void MeasureRowsTo(PLazyNode Node);
+  // Readies and measures every visible node for a print; answers the widest
+  // node's right edge.
+  Integer MeasureForPrint(TCanvas* Canvas);
   Integer FRangeY = 0;
   Cardinal FStartIndex = 0;
   TCache FPositionCache;

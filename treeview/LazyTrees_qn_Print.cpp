@@ -46,24 +46,82 @@ std::unique_ptr<TBitmap> WhiteBitmap(Integer W, Integer H) {
 
 }  // namespace
 
+// Every visible node is made ready and measured before the picture is
+// sized: painting measures the nodes it meets, and a tree that grew while
+// its pages were being laid out would lose its end. Answers the widest
+// node's right edge, counted as the tree counts the nodes in view.
+Integer TBaseLazyTree_qn::MeasureForPrint(TCanvas* Canvas) {
+  PLazyNode node = GetFirstVisible(nullptr, true);
+  if (!node) return FMargin;
+  const bool widths = !FHeader->UseColumns();
+  Integer indent = 0;
+  if (widths) {
+    indent = (Integer(GetNodeLevel(node)) + (FOptions->PaintOptions().Contains(toShowRoot) ? 1 : 0)) * Integer(FIndent);
+    if (FStateImages) indent += FStateImages->Width() + 2;
+    if (FImages) indent += FImages->Width() + 2;
+  }
+  const bool checks = FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages;
+  Integer result = 0;
+  while (node) {
+    if (!node->States.Contains(vsInitialized)) InitNode(node);
+    MeasureItemHeight(Canvas, node);
+    if (widths) {
+      Integer extent = DoGetNodeWidth(node, NoColumn, Canvas) + DoGetNodeExtraWidth(node, NoColumn, Canvas) + indent;
+      if (checks && node->CheckType != ctNone) extent += FCheckImages->Width() + 2;
+      result = std::max(result, extent);
+    }
+    PLazyNode next = GetNextVisible(node, true);
+    if (widths && next) indent += CountLevelDifference(node, next) * Integer(FIndent);
+    node = next;
+  }
+  return result + FMargin;
+}
+
 void TBaseLazyTree_qn::Print(TPrinter* Printer, bool PrintHeader) {
   if (!Printer) return;
   BeginUpdate();
+  // Fonts and colour change only for the job: the links to the parent's
+  // come back with them, or the tree would stop following its form.
   TFont savedFont;
   savedFont.Assign(Font());
-  TColor savedColor = Color();
-  std::unique_ptr<TFont> savedHeaderFont;
+  TFont savedHeaderFont;
+  savedHeaderFont.Assign(FHeader->Font());
+  const TColor savedColor = Color();
+  const bool parentFont = ParentFont(), parentColor = ParentColor(), headerParentFont = FHeader->ParentFont();
+  const Integer savedRangeX = FRangeX;
+  const bool savedRangeXPending = FRangeXPending;
+  auto restore = [&] {
+    FRangeX = savedRangeX;
+    FRangeXPending = savedRangeXPending;
+    SetColor(savedColor);
+    SetParentColor(parentColor);
+    Font()->Assign(&savedFont);
+    SetParentFont(parentFont);
+    FHeader->SetFont(&savedHeaderFont);
+    FHeader->SetParentFont(headerParentFont);
+  };
   try {
     MakeAntialiased(Font());
-    TRect treeRect = GetTreeRect();
+    auto measure = WhiteBitmap(1, 1);
+    measure->Canvas()->Font()->Assign(Font());
+    // The whole tree's width, with or without a window: the columns' total,
+    // or the widest of all visible nodes rather than of those in view.
+    Integer nodesWidth = MeasureForPrint(measure->Canvas());
+    UpdateVerticalRange();
+    const TRect client = ClientRect();
+    const Integer treeWidth =
+        std::max(client.Width(), FHeader->UseColumns() ? FHeader->Columns()->TotalWidth() : nodesWidth);
+    const Integer treeHeight = std::max(client.Height(), FRangeY);
+    // Rows are painted as wide as the range.
+    FRangeX = treeWidth;
+    FRangeXPending = false;
     bool withHeader = PrintHeader && FHeader->Options().Contains(hoVisible);
     Integer headerHeight = withHeader ? FHeader->Height() : 0;
-    Integer imageWidth = treeRect.Width(), imageHeight = treeRect.Height() + headerHeight;
+    Integer imageWidth = treeWidth, imageHeight = treeHeight + headerHeight;
 
     Printer->BeginDoc();
     try {
       Printer->Canvas()->Font()->Assign(Font());
-      auto measure = WhiteBitmap(1, 1);
       measure->Canvas()->Font()->Assign(Font());
       Integer screenText = std::max<Integer>(1, measure->Canvas()->TextHeight(u"Tj"));
       double scale = double(Printer->Canvas()->TextHeight(u"Tj")) / double(screenText);
@@ -82,15 +140,11 @@ void TBaseLazyTree_qn::Print(TPrinter* Printer, bool PrintHeader) {
         bc->Brush()->SetColor(clWhite);
         bc->FillRect(TRect(0, 0, band->Width(), band->Height()));
         if (withHeader && top < headerHeight) {
-          savedHeaderFont = std::make_unique<TFont>();
-          savedHeaderFont->Assign(FHeader->Font());
           MakeAntialiased(FHeader->Font());
           FHeader->Columns()->PaintHeader(bc->Handle(), TRect(0, -top, imageWidth, headerHeight - top), 0);
-          FHeader->SetFont(savedHeaderFont.get());
-          savedHeaderFont.reset();
         }
         Integer treeTop = std::max<Integer>(0, top - headerHeight);
-        Integer treeBottom = std::min<Integer>(treeRect.Height(), top + pageHeight - headerHeight);
+        Integer treeBottom = std::min<Integer>(treeHeight, top + pageHeight - headerHeight);
         if (treeBottom > treeTop)
           PaintTree(bc, TRect(0, treeTop, imageWidth, treeBottom), TPoint(0, treeTop + headerHeight - top),
                     {poGridLines}, TPixelFormat::pf32bit);
@@ -109,13 +163,10 @@ void TBaseLazyTree_qn::Print(TPrinter* Printer, bool PrintHeader) {
       if (Printer->Printing()) Printer->Abort();
       throw;
     }
-    SetColor(savedColor);
-    Font()->Assign(&savedFont);
+    restore();
     Printer->EndDoc();
   } catch (...) {
-    if (savedHeaderFont) FHeader->SetFont(savedHeaderFont.get());
-    SetColor(savedColor);
-    Font()->Assign(&savedFont);
+    restore();
     EndUpdate();
     throw;
   }

@@ -40,6 +40,11 @@ class LazyTrees_qn_Print : public ::testing::Test {
     AddPrinter(c);
     SetDefaultPrinterW(c.Name.c_str());
     Prn = std::make_unique<TPrinter>();
+    MakeTree(true);
+  }
+  // The tree on a form, shown or (a report built and printed at once) not.
+  void MakeTree(bool Shown) {
+    delete Form;
     Form = new TForm(nullptr);
     Form->SetBounds(20, 20, 300, 200);
     T = new TLazyStringTree_qn(Form);
@@ -51,6 +56,7 @@ class LazyTrees_qn_Print : public ::testing::Test {
     T->SetOnGetText([](TBaseLazyTree_qn* Tree, PLazyNode N, TColumnIndex Column, TVSTTextType, String& Text) {
       Text = u"Node " + IntToStr(Integer(Tree->AbsoluteIndex(N))) + u"/" + IntToStr(Integer(Column));
     });
+    if (!Shown) return;
     Form->Show();
     T->HandleNeeded();
     Application->ProcessMessages();
@@ -166,6 +172,61 @@ TEST_F(LazyTrees_qn_Print, TheHeaderOnlyOnTheFirstRowAndNoSelectionOrFocus) {
   ExpectPagesShow(Reference(true).get(), 2);
   EXPECT_EQ(T->Color(), clWindow);
   EXPECT_EQ(T->UpdateCount(), 0u);
+  // Fonts and colour come back with their links: the form's changes still
+  // reach the tree, and the tree's its header.
+  T->SetParentFont(true);
+  T->SetParentColor(true);
+  T->Header()->SetParentFont(true);
+  T->Print(Prn.get(), true);
+  Form->Font()->SetSize(14);
+  Form->SetColor(clAqua);
+  EXPECT_EQ(T->Font()->Size(), 14);
+  EXPECT_EQ(T->Header()->Font()->Size(), 14);
+  EXPECT_EQ(T->Color(), clAqua);
+}
+
+TEST_F(LazyTrees_qn_Print, EveryNodeAndColumnHoweverTheTreeWasMeasuredOrShown) {
+  // Rows grow from 20 to 40 pixels when first measured; only those in view
+  // are: 300 rows need 30 pages.
+  T->TreeOptions()->SetMiscOptions(T->TreeOptions()->MiscOptions() + TVTMiscOptions{toVariableNodeHeight});
+  T->OnMeasureItem = [](TBaseLazyTree_qn*, TCanvas*, PLazyNode, Integer& H) { H = 40; };
+  AddColumns({250});
+  T->SetRootNodeCount(300);
+  Application->ProcessMessages();
+  T->Print(Prn.get(), false);
+  EXPECT_EQ(LastJob().Pages.size(), 30u);
+  ExpectPagesShow(Reference(false).get(), 1);
+
+  // No columns: a caption far below the view is wider than all in view.
+  MakeTree(true);
+  auto text = T->OnGetText();
+  T->SetOnGetText([text](TBaseLazyTree_qn* Tree, PLazyNode N, TColumnIndex Column, TVSTTextType Type, String& Text) {
+    text(Tree, N, Column, Type, Text);
+    if (N->Index == 80) Text += String(120, u'W');
+  });
+  T->SetRootNodeCount(100);
+  Application->ProcessMessages();
+  T->Print(Prn.get(), false);
+  PLazyNode far = T->GetFirst();
+  while (far->Index < 80) far = far->NextSibling;
+  T->ScrollIntoView(far, true);
+  Application->ProcessMessages();
+  auto wide = Reference(false);
+  ASSERT_GT(wide->Width(), 1200);
+  Integer across = (wide->Width() + 299) / 300;
+  EXPECT_EQ(LastJob().Pages.size(), size_t(5 * across));
+  ExpectPagesShow(wide.get(), across);
+
+  // A tree without a window yet: twenty columns of 300 pixels.
+  MakeTree(false);
+  AddColumns({300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300});
+  T->SetRootNodeCount(10);
+  T->Print(Prn.get(), false);
+  EXPECT_FALSE(T->HandleAllocated());
+  EXPECT_EQ(LastJob().Pages.size(), 20u);
+  Form->Show();
+  T->HandleNeeded();
+  ExpectPagesShow(Reference(false).get(), 20);
 }
 
 TEST_F(LazyTrees_qn_Print, ALongTreeOnACoarsePrinterAndAFailureMidway) {
