@@ -219,7 +219,7 @@ TEST_F(LazyTrees_qn_Print, EveryNodeAndColumnHoweverTheTreeWasMeasuredOrShown) {
 
   // A tree without a window yet: twenty columns of 300 pixels.
   MakeTree(false);
-  AddColumns({300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300});
+  for (int i = 0; i < 20; ++i) AddColumns({300});
   T->SetRootNodeCount(10);
   T->Print(Prn.get(), false);
   EXPECT_FALSE(T->HandleAllocated());
