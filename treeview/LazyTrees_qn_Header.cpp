@@ -1298,7 +1298,9 @@ void TVTHeader::FixedAreaConstraintsChanged(TObject*) {
 }
 
 void TVTHeader::FontChanged(TObject*) {
-  if (FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale)) {
+  // A font read from a form file (ParentFont comes after Height) grows
+  // nothing: the file's height is the one the header had with that font.
+  if (!TreeLoading() && FOwner->TreeOptions()->AutoOptions().Contains(toAutoChangeScale)) {
     Integer maxSpacing = 0;
     for (Integer i = 0; i < FColumns->Count(); ++i) maxSpacing = std::max(maxSpacing, FColumns->Items(i)->FSpacing);
     std::unique_ptr<TBitmap> scratch(new TBitmap);
@@ -1349,7 +1351,8 @@ void TVTHeader::SetBackground(TColor Value) {
 }
 
 void TVTHeader::SetDefaultHeight(Integer Value) {
-  Value = std::min(std::max(Value, FMinHeight), FMaxHeight);
+  // While the tree is read its limits may still follow in the file.
+  if (!TreeLoading()) Value = std::min(std::max(Value, FMinHeight), FMaxHeight);
   if (FHeight == FDefaultHeight) SetHeight(Value);
   FDefaultHeight = Value;
 }
@@ -1361,7 +1364,10 @@ void TVTHeader::SetFont(TFont* Value) {
 
 void TVTHeader::SetHeight(Integer Value) {
   TBaseLazyTree_qn* t = FOwner;
-  if (!t->HandleAllocated()) {
+  // The limits and the tree's size in force while a form is read are not
+  // yet the file's (MinHeight and MaxHeight come after Height): the height
+  // is held as read and meets its limits when the header is next scaled.
+  if (!t->HandleAllocated() || TreeLoading()) {
     FHeight = Value;
     FStates.Include(hsNeedScaling);
     return;
@@ -1408,12 +1414,20 @@ void TVTHeader::SetMainColumn(TColumnIndex Value) {
 }
 
 void TVTHeader::SetMaxHeight(Integer Value) {
+  if (TreeLoading()) {
+    FMaxHeight = Value;
+    return;
+  }
   if (Value < FMinHeight) Value = FMinHeight;
   FMaxHeight = Value;
   SetHeight(FHeight);
 }
 
 void TVTHeader::SetMinHeight(Integer Value) {
+  if (TreeLoading()) {
+    FMinHeight = std::max(Value, 0);
+    return;
+  }
   if (Value < 0) Value = 0;
   if (Value > FMaxHeight) Value = FMaxHeight;
   FMinHeight = Value;

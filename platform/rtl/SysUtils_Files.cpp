@@ -218,10 +218,16 @@ bool FileAge(const String& fileName, TDateTime& age) {
   if (!StatPath(fileName, st) || S_ISDIR(st.st_mode)) return false;
   std::tm tm{};
   time_t t = st.st_mtime;
-  localtime_r(&t, &tm);
-  age = EncodeDate(static_cast<Word>(tm.tm_year + 1900), static_cast<Word>(tm.tm_mon + 1), static_cast<Word>(tm.tm_mday)) +
-        EncodeTime(static_cast<Word>(tm.tm_hour), static_cast<Word>(tm.tm_min), static_cast<Word>(tm.tm_sec > 59 ? 59 : tm.tm_sec),
-                   static_cast<Word>(st.st_mtim.tv_nsec / 1000000));
+  // The zone in force now, not the one the process first read.
+  tzset();
+  // A time the date type cannot hold is no age, rather than an exception.
+  if (!localtime_r(&t, &tm) || tm.tm_year + 1900 < 1 || tm.tm_year + 1900 > 9999) return false;
+  // Composed, not added: before 1899-12-30 the time of day counts away
+  // from zero, and a plain sum lands a day late and mirrored in the day.
+  age = ComposeDateTime(
+      EncodeDate(static_cast<Word>(tm.tm_year + 1900), static_cast<Word>(tm.tm_mon + 1), static_cast<Word>(tm.tm_mday)),
+      EncodeTime(static_cast<Word>(tm.tm_hour), static_cast<Word>(tm.tm_min), static_cast<Word>(tm.tm_sec > 59 ? 59 : tm.tm_sec),
+                 static_cast<Word>(st.st_mtim.tv_nsec / 1000000)));
   return true;
 }
 

@@ -425,6 +425,40 @@ TPoint TQuarnPngEdit::HitTest(Integer X, Integer) {
 // ---------------------------------------------------------------------------
 // The input filter
 
+namespace {
+
+// S without the thousands separators Group sets in it, when they group the
+// digits before the decimal separator Dec as the settings do (one to three
+// digits, then threes); false when one stands anywhere else, as in "1.5"
+// under a grouping point, which is no number of those settings. A
+// separator typed alone carries no value and leaves nothing.
+bool Ungrouped(String S, Char Group, Char Dec, String& Out) {
+  Out = S;
+  if (!Group || S.find(Group) == String::npos) return true;
+  Out.clear();
+  if (S.size() == 1) return true;
+  const size_t end = Dec ? std::min(S.find(Dec), S.size()) : S.size();
+  if (S.find(Group, end) != String::npos) return false;
+  size_t i = 0;
+  while (i < end && (S[i] == u' ' || S[i] == u'-' || S[i] == u'+')) Out.push_back(S[i++]);
+  for (size_t run = 0, groups = 0; i <= end; ++i) {
+    if (i == end || S[i] == Group) {
+      if (run == 0 || run > 3 || (groups > 0 && run != 3)) return false;
+      ++groups;
+      run = 0;
+    } else if (S[i] >= u'0' && S[i] <= u'9') {
+      Out.push_back(S[i]);
+      ++run;
+    } else {
+      return false;
+    }
+  }
+  Out.append(S, end, String::npos);
+  return true;
+}
+
+}  // namespace
+
 String TQuarnPngEdit::TextHandle(const String& S, bool ClearFirst, bool Filter) {
   String s = S;
   for (Char& c : s) {
@@ -453,9 +487,11 @@ String TQuarnPngEdit::TextHandle(const String& S, bool ClearFirst, bool Filter) 
         if (letter(c) || digit(c) || c == u'-' || c == u'.') result.push_back(c);
       break;
     case tkNumInt: {
-      Integer dummy;
-      if (s != u"-" && !TryStrToInt(s, dummy)) break;
-      for (Char c : s) {
+      String number;
+      if (!Ungrouped(s, FormatSettings.ThousandSeparator, Char(0), number)) break;
+      Integer meant = 0;
+      if (number != u"-" && !TryStrToInt(number, meant)) break;
+      for (Char c : number) {
         if (c == u'-') {
           if (minusRefused()) break;
           result.push_back(c);
@@ -463,37 +499,47 @@ String TQuarnPngEdit::TextHandle(const String& S, bool ClearFirst, bool Filter) 
           result.push_back(c);
         }
       }
+      // What the kind's characters leave of "0x10" or "$10" is 10, not the
+      // 16 pasted: a number is kept as the number it was, or not at all.
+      Integer kept = 0;
+      if (number != u"-" && !result.empty() && (!TryStrToInt(result, kept) || kept != meant)) result.clear();
       break;
     }
     case tkNumReal: {
       // The decimal separator is the one of the settings in force, and "."
-      // besides; either is kept as that separator, so that the text is a
-      // number the same settings read back. A lone separator is no number
-      // to the conversion, yet typing one is how a fraction starts; it
-      // passes like a lone minus.
+      // besides where the settings do not group thousands with it; either
+      // is kept as that separator, so that the text is a number the same
+      // settings read back. A lone separator is no number to the
+      // conversion, yet typing one is how a fraction starts; it passes like
+      // a lone minus.
       const Char sep = FormatSettings.DecimalSeparator;
-      const auto isSep = [sep](Char c) { return c == u'.' || c == sep; };
+      const Char group = FormatSettings.ThousandSeparator == sep ? Char(0) : FormatSettings.ThousandSeparator;
+      const auto isSep = [sep, group](Char c) { return c == sep || (c == u'.' && group != u'.'); };
       String number = s;
       for (Char& c : number)
         if (isSep(c)) c = sep;
-      Extended dummy;
-      if (s != u"-" && !(s.size() == 1 && isSep(s[0])) && !TryStrToFloat(number, dummy)) break;
+      if (!Ungrouped(number, group, sep, number)) break;
+      Extended meant = 0;
+      const bool lone = number == u"-" || number == String(1, sep);
+      if (number.empty() || (!lone && !TryStrToFloat(number, meant))) break;
       // An exponent has no place in the kind's characters: "1E15" without
       // its letter would be 115, another number, so it is refused whole.
-      if (std::any_of(s.begin(), s.end(), [](Char c) { return c == u'e' || c == u'E'; })) break;
-      const auto seps = std::count_if(s.begin(), s.end(), isSep);
+      if (std::any_of(number.begin(), number.end(), [](Char c) { return c == u'e' || c == u'E'; })) break;
+      const auto seps = std::count(number.begin(), number.end(), sep);
       const bool curHasSep = std::any_of(cur.begin(), cur.end(), isSep);
-      for (Char c : s) {
+      for (Char c : number) {
         if (c == u'-') {
           if (minusRefused()) break;
           result.push_back(c);
-        } else if (isSep(c)) {
-          if ((curHasSep && s.size() == 1) || seps >= 2) break;
+        } else if (c == sep) {
+          if ((curHasSep && number.size() == 1) || seps >= 2) break;
           result.push_back(sep);
         } else if (digit(c)) {
           result.push_back(c);
         }
       }
+      Extended kept = 0;
+      if (!lone && !result.empty() && (!TryStrToFloat(result, kept) || kept != meant)) result.clear();
       break;
     }
     case tkAll: break;

@@ -27,7 +27,9 @@ TQuarnExpandBox::TQuarnExpandBox(TComponent* AOwner)
 
 void TQuarnExpandBox::SetTitleHeight(Integer Value) {
   if (Value < 1) Value = 1;
-  if (Value > Height()) Value = Height();
+  // The title and the height bound each other; a form file holds the
+  // height first, so while it is read neither bounds the other (Loaded).
+  if (Value > Height() && !ComponentState().Contains(csLoading)) Value = Height();
   if (FTitleHeight == Value) return;
   FTitleHeight = Value;
   DoChanged();
@@ -101,11 +103,18 @@ void TQuarnExpandBox::AdjustClientRect(TRect& Rect) {
 
 bool TQuarnExpandBox::CanResize(Integer& NewWidth, Integer& NewHeight) {
   TQuarnCustomControl::CanResize(NewWidth, NewHeight);
+  if (ComponentState().Contains(csLoading)) return true;
   if (NewHeight < FTitleHeight)
     NewHeight = FTitleHeight;
   else if (!FAllowCollapse)
     FExpandedHeight = NewHeight;
   return true;
+}
+
+void TQuarnExpandBox::Loaded() {
+  TQuarnCustomControl::Loaded();
+  if (Height() < FTitleHeight) SetHeight(FTitleHeight);
+  else if (!FAllowCollapse) FExpandedHeight = Height();
 }
 
 void TQuarnExpandBox::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {

@@ -49,6 +49,7 @@ class TQuarnExpandBox : public TQuarnCustomControl {
 
   void AdjustClientRect(TRect& Rect) override;
   bool CanResize(Integer& NewWidth, Integer& NewHeight) override;
+  void Loaded() override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void Dispatch(TMessage& Message) override;
 

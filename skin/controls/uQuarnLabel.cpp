@@ -49,8 +49,9 @@ void TQuarnCustomLabel::SetRoundBackground(bool Value) {
   if (FRoundBackground == Value) return;
   FRoundBackground = Value;
   if (Value) {
-    // An invisible rounded body would be no body at all.
-    if (FAlpha == 0) FAlpha = 255;
+    // An invisible rounded body would be no body at all; one read from a
+    // form file has the Alpha the file gives it.
+    if (FAlpha == 0 && !ComponentState().Contains(csLoading)) FAlpha = 255;
     Invalidate();
   } else {
     AdjustBounds();

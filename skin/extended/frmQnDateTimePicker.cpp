@@ -557,7 +557,9 @@ TDateTime TQnDateTimePickerForm::DateTime() {
 }
 
 void TQnDateTimePickerForm::SetDateTime(TDateTime Value) {
-  if (Value == FDateTime) return;
+  // Always applied: the calendar and the time start from the form file's
+  // own day, which a value equal to the field's first (0, midnight) would
+  // otherwise leave standing.
   Word y, m, d, h, n, s, ms;
   DecodeDateTime(Value, y, m, d, h, n, s, ms);
   FDateTime = Value;

@@ -125,7 +125,14 @@ void TQuarnCustomCircleProgress::SetCaption(TQnCaption* Value) {
   Invalidate();
 }
 
+// A form file may hold the value before its range: while it is read the
+// value and the ends are stored as they come, and the value meets its range
+// once all are in (Loaded).
 void TQuarnCustomCircleProgress::SetValue(Integer Value) {
+  if (ComponentState().Contains(csLoading)) {
+    FValue = Value;
+    return;
+  }
   if (Value > FMaxValue) Value = FMaxValue;
   else if (Value < FMinValue) Value = FMinValue;
   if (Value == FValue) return;
@@ -137,6 +144,7 @@ void TQuarnCustomCircleProgress::SetValue(Integer Value) {
 
 void TQuarnCustomCircleProgress::SetMaxValue(Integer Value) {
   FMaxValue = Value;
+  if (ComponentState().Contains(csLoading)) return;
   if (Value < FValue) FValue = Value;
   CalcStartAngle();
   Invalidate();
@@ -144,7 +152,16 @@ void TQuarnCustomCircleProgress::SetMaxValue(Integer Value) {
 
 void TQuarnCustomCircleProgress::SetMinValue(Integer Value) {
   FMinValue = Value;
+  if (ComponentState().Contains(csLoading)) return;
   if (Value > FValue) FValue = Value;
+  CalcStartAngle();
+  Invalidate();
+}
+
+void TQuarnCustomCircleProgress::Loaded() {
+  TQuarnCustomControl::Loaded();
+  if (FValue > FMaxValue) FValue = FMaxValue;
+  else if (FValue < FMinValue) FValue = FMinValue;
   CalcStartAngle();
   Invalidate();
 }

@@ -90,6 +90,7 @@ class TQuarnCustomCircleProgress : public TQuarnCustomControl {
 
  protected:
   void DrawBody(TBitmap32* Buffer) override;
+  void Loaded() override;
   void CalcStartAngle();
   void SubChanged(TObject*) { Invalidate(); }
 

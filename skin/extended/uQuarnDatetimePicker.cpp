@@ -26,6 +26,10 @@ class TFormatReader {
     if (!Section(Format, 0)) return false;
     SkipBlanks();
     if (FPos != FText.size()) return false;
+    // A day the format does not show is carried over from the value; in a
+    // shorter month it is that month's last day, not a date refused.
+    if (!FDayRead && FMonth >= 1 && FMonth <= 12 && FYear >= 1)
+      FDay = std::min(FDay, DaysInAMonth(FYear, FMonth));
     Word hour = FHour;
     if (FMarker != 0) {
       if (hour < 1 || hour > 12) return false;
@@ -99,14 +103,18 @@ class TFormatReader {
   }
   bool Year(size_t Count) {
     Integer y;
-    if (Count <= 2) {
-      if (!Number(2, y)) return false;
-      // The century as the platform's date reading picks it.
-      const Integer base = Integer(YearOf(vcl::Now())) - FFs.TwoDigitYearCenturyWindow;
+    const size_t at = FPos;
+    if (!Number(Count <= 2 ? 2 : 4, y)) return false;
+    if (FPos - at <= 2) {
+      // A year of one or two digits is placed by the platform's century
+      // window. The format's own short year keeps the value's century (a
+      // year the person left as shown is the year it was); a short year
+      // typed where the format shows four digits is read as the platform's
+      // date reading reads it, around today.
+      const Integer pivot = Count <= 2 ? Integer(FYear) : Integer(YearOf(vcl::Now()));
+      const Integer base = pivot - FFs.TwoDigitYearCenturyWindow;
       y += base / 100 * 100;
       if (FFs.TwoDigitYearCenturyWindow > 0 && y < base) y += 100;
-    } else if (!Number(4, y)) {
-      return false;
     }
     if (y < 1 || y > 9999) return false;
     FYear = Word(y);
@@ -149,6 +157,7 @@ class TFormatReader {
         case u'D':
           if (count <= 2) {
             ok = Field(2, 31, FDay);
+            FDayRead = true;
           } else if (count <= 4) {
             Integer ignored = 0;  // the weekday follows from the date
             ok = count == 3 ? Name(FFs.ShortDayNames, ignored) : Name(FFs.LongDayNames, ignored);
@@ -224,6 +233,7 @@ class TFormatReader {
   size_t FPos = 0;
   Word FYear = 0, FMonth = 0, FDay = 0, FHour = 0, FMin = 0, FSec = 0, FMSec = 0;
   int FMarker = 0;  // 1 before noon, 2 after
+  bool FDayRead = false;
 };
 
 }  // namespace
@@ -340,6 +350,9 @@ void TQuarnDatetimePicker::Change() {
 void TQuarnDatetimePicker::DoExit() {
   TQuarnEdit::DoExit();
   CheckText();
+  // Text the picker's own format refused is not left standing over the
+  // value it did not change: the value's own text comes back.
+  if (FCheckText && !Trim(FFormat).empty() && !Trim(FText).empty() && !(FOwnTextSet && FText == FOwnText)) Rebuild();
 }
 
 // ---------------------------------------------------------------------------

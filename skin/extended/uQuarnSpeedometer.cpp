@@ -112,7 +112,14 @@ void TQuarnCustomSpeedometer::SetActiveAnimate(bool Value) {
   }
 }
 
+// A form file may hold the value before its range: while it is read the
+// value and the ends are stored as they come, and the value meets its range
+// once all are in (Loaded).
 void TQuarnCustomSpeedometer::SetValue(Integer Value) {
+  if (ComponentState().Contains(csLoading)) {
+    FValue = Value;
+    return;
+  }
   if (Value > FMaxValue) Value = FMaxValue;
   else if (Value < FMinValue) Value = FMinValue;
   if (Value != FValue) DoAnimate(Value);
@@ -120,6 +127,7 @@ void TQuarnCustomSpeedometer::SetValue(Integer Value) {
 
 void TQuarnCustomSpeedometer::SetMaxValue(Integer Value) {
   FMaxValue = Value;
+  if (ComponentState().Contains(csLoading)) return;
   if (Value < FValue) FValue = Value;
   // The frames of a glide were worked out on the old scale: settle instead.
   FTimer->SetEnabled(false);
@@ -130,7 +138,18 @@ void TQuarnCustomSpeedometer::SetMaxValue(Integer Value) {
 
 void TQuarnCustomSpeedometer::SetMinValue(Integer Value) {
   FMinValue = Value;
+  if (ComponentState().Contains(csLoading)) return;
   if (Value > FValue) FValue = Value;
+  FTimer->SetEnabled(false);
+  FCurValue = FValue;
+  FStartAngle = AngleOf(FValue);
+  Invalidate();
+}
+
+void TQuarnCustomSpeedometer::Loaded() {
+  TQuarnCustomControl::Loaded();
+  if (FValue > FMaxValue) FValue = FMaxValue;
+  else if (FValue < FMinValue) FValue = FMinValue;
   FTimer->SetEnabled(false);
   FCurValue = FValue;
   FStartAngle = AngleOf(FValue);

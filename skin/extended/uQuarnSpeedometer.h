@@ -85,6 +85,7 @@ class TQuarnCustomSpeedometer : public TQuarnCustomControl {
 
  protected:
   void DrawBody(TBitmap32* Buffer) override;
+  void Loaded() override;
   void DoAnimate(Integer NewValue);
   void DoTimer(TObject* Sender);
   Double AngleOf(Double V) const;

@@ -49,7 +49,11 @@ bool IsRoot(TClass c) {
 
 // Moved: every value another, and whatever its setter moved elsewhere set
 // back after it, as a user who sets a kind and then the range it changed.
-enum class TVariant { Other, Declared, Cleared, Moved };
+// Above, Below: every number 500 (or as far as its type goes) beyond the one
+// it starts with, set twice, so that a value lies inside a range moved as far.
+enum class TVariant { Other, Declared, Cleared, Moved, Above, Below };
+
+bool IsFar(TVariant How) { return How == TVariant::Above || How == TVariant::Below; }
 
 bool IsReference(TObject* v, const TPropType& t) {
   if (!t.ClassType->InheritsFrom(TComponent::StaticClass())) return false;
@@ -180,7 +184,9 @@ class TVarier {
   static TPropValue Changed(const TPropInfo& p, const TPropValue& v, TVariant How) {
     const TPropType& t = p.PropType();
     switch (p.Kind()) {
-      case tkFloat: return TPropValue::FromFloat(How == TVariant::Other || How == TVariant::Moved ? v.Float + 1.5 : 0);
+      case tkFloat:
+        if (IsFar(How)) return TPropValue::FromFloat(v.Float + (How == TVariant::Above ? 500.25 : -500.25));
+        return TPropValue::FromFloat(How == TVariant::Other || How == TVariant::Moved ? v.Float + 1.5 : 0);
       case tkString: case tkLString: case tkWString: case tkUString:
         if (How == TVariant::Moved) return TPropValue::FromString(v.Str + p.Name());
         return TPropValue::FromString(How == TVariant::Other ? v.Str + u"x" : String());
@@ -190,6 +196,10 @@ class TVarier {
       default:
         if (How == TVariant::Cleared) return TPropValue::FromOrdinal(0);
         if (How == TVariant::Declared) return TPropValue::FromOrdinal(p.HasDefault() ? p.Default() : v.Ordinal);
+        if (How == TVariant::Above && (p.Kind() == tkInteger || p.Kind() == tkInt64))
+          return TPropValue::FromOrdinal(std::min(v.Ordinal + 500, std::max(t.MaxValue - 1, v.Ordinal)));
+        if (How == TVariant::Below && (p.Kind() == tkInteger || p.Kind() == tkInt64))
+          return TPropValue::FromOrdinal(std::max(v.Ordinal - 500, std::min(t.MinValue + 1, v.Ordinal)));
         if (v.Ordinal + 1 > t.MaxValue) return TPropValue::FromOrdinal(t.MinValue);
         return TPropValue::FromOrdinal(v.Ordinal + 1);
     }
@@ -311,8 +321,10 @@ void FocusDeepest(TControl* Probe) {
 }
 
 // A user sets every published value of a component a form file can name (to
-// another value, to the declared default, cleared, or another value with what
-// each setter moved set back after it), saves the form as text and as binary,
+// another value, to the declared default, cleared, another value with what
+// each setter moved set back after it, or, on the palette's classes, every
+// number far above or below its start, inside ranges moved as far), saves the
+// form as text and as binary,
 // and reads it into a fresh form: every value is back, and the form read
 // writes the same file again. A form that was shown, with the component's
 // innermost part focused, is saved and read the same way.
@@ -329,11 +341,17 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
     // A root that makes its own components is read by its constructor.
     if (IsRoot(c) && NewRoot(c)->ComponentCount() > 0) continue;
     for (auto [how, shown] : {std::pair{TVariant::Other, false}, {TVariant::Declared, false},
-                              {TVariant::Cleared, false}, {TVariant::Moved, false}, {TVariant::Declared, true}}) {
+                              {TVariant::Cleared, false}, {TVariant::Moved, false}, {TVariant::Above, false},
+                              {TVariant::Below, false}, {TVariant::Declared, true}}) {
       const char* variant = how == TVariant::Other      ? "other"
                             : how == TVariant::Declared ? "declared default"
                             : how == TVariant::Cleared  ? "cleared"
+                            : how == TVariant::Above    ? "far above"
+                            : how == TVariant::Below    ? "far below"
                                                         : "moved back";
+      if (IsFar(how) && !std::any_of(qn::QnPaletteGroups().begin(), qn::QnPaletteGroups().end(),
+                                               [c](const auto& g) { return std::count(g.Classes.begin(), g.Classes.end(), c); }))
+        continue;
       SCOPED_TRACE(ToUtf8(c->ClassName()) + ", " + variant + (shown ? ", shown" : ""));
       std::unique_ptr<TComponent> form = NewRoot(c);
       TComponent* probe = Place(form.get(), c, u"Probe1");
@@ -342,7 +360,9 @@ TEST(Package_Palette, EveryPublishedValueReadsBackAsSet) {
         // A value a setter questions (a date picker's unreadable text) is
         // answered as a user would; reading the form must ask nothing.
         TModalIdleHook asking = SetModalIdleHook([] { return false; });
-        TVarier(form.get(), classes).Vary(probe, IsRoot(c) ? startForm.get() : CreateComponent(c, startForm.get()), how);
+        TPersistent* start = IsRoot(c) ? startForm.get() : CreateComponent(c, startForm.get());
+        TVarier(form.get(), classes).Vary(probe, start, how);
+        if (IsFar(how)) TVarier(form.get(), classes).Vary(probe, start, how);
         SetModalIdleHook(asking);
       }
       // The parent lays its children out as it does when the form is read

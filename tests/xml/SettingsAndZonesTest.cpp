@@ -7,7 +7,14 @@
 // by each row, so the table means the same on every machine.
 #include "tests/skin/extended/DateTimePickerTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +23,7 @@
 #include "skin/controls/uQuarnEdit.h"
 #include "skin/extended/uQuarnCalendar.h"
 #include "xml/PlainXml_qn.h"
+#include "tests/common/TestSupport.h"
 #include "tests/common/ZoneGuard.h"
 
 namespace t_settings_and_zones_test {
@@ -88,6 +96,19 @@ class SettingsAndZones : public pickertest::PickerTest {
     Click(FOther);
   }
 
+  // A new file at Path last changed at the local time D; false where the
+  // file system cannot hold that time (many stop at 1901).
+  static bool Touch(const std::string& Path, TDateTime D) {
+    Word y, mo, d, h, mi, sec, ms;
+    DecodeDateTime(D, y, mo, d, h, mi, sec, ms);
+    std::tm tm{sec, mi, h, d, mo - 1, y - 1900, 0, 0, -1, 0, nullptr};
+    const time_t t = mktime(&tm);
+    const timespec ts[2] = {{t, long(ms) * 1000000}, {t, long(ms) * 1000000}};
+    struct stat st {};
+    std::ofstream(Path) << 'x';
+    return utimensat(AT_FDCWD, Path.c_str(), ts, 0) == 0 && stat(Path.c_str(), &st) == 0 && st.st_mtime == t;
+  }
+
   TFormatSettings FSaved = FormatSettings;
   TQuarnEdit* FOther = nullptr;
 };
@@ -99,6 +120,8 @@ TEST_F(SettingsAndZones, NumbersAndDatesUnderEachUsersSettingsAndZone) {
   const TDateTime dates[] = {DT(2024, 3, 5, 13, 7, 9), DT(2024, 7, 1, 12), DT(1850, 6, 15, 12),
                              DT(1899, 12, 29, 23, 30), DT(1, 1, 1, 0, 0, 1), DT(9999, 12, 31, 23, 59, 59)};
   const double numbers[] = {1.5, -1234.25, 0.125, 12345.5, -0.0625};
+  const std::string ageFiles[] = {qntest::MakeTempDir("file_age") + "/age",
+                                  "/dev/shm/qn_file_age_" + std::to_string(getpid())};
   for (size_t u = 0; u < std::size(users); ++u)
     for (const char* zone : zones) {
       const TUser& user = users[u];
@@ -107,7 +130,8 @@ TEST_F(SettingsAndZones, NumbersAndDatesUnderEachUsersSettingsAndZone) {
       ZoneGuard z(zone);
       FOther = Make<TQuarnEdit>(20, 200, 100, 26);
 
-      // The real-number edit: the user's own text, and a typed point.
+      // The real-number edit: the user's own text, and a typed point, a
+      // decimal point unless the user groups thousands with it.
       auto* e = Make<TQuarnEdit>(20, 100, 140, 26);
       e->SetTextKind(tkNumReal);
       for (double v : numbers) {
@@ -115,7 +139,24 @@ TEST_F(SettingsAndZones, NumbersAndDatesUnderEachUsersSettingsAndZone) {
         EXPECT_EQ(double(StrToFloat(e->Text())), v) << ToUtf8(e->Text());
       }
       Retype(e, u"-2.75");
-      EXPECT_EQ(double(StrToFloat(e->Text())), -2.75) << ToUtf8(e->Text());
+      EXPECT_EQ(double(StrToFloat(e->Text())), FormatSettings.ThousandSeparator == u'.' ? -275 : -2.75) << ToUtf8(e->Text());
+      // The user's thousands separators, typed or pasted, leave the number
+      // meant; one that groups nothing is refused whole, as is hexadecimal
+      // in the integer edit.
+      const String g(1, FormatSettings.ThousandSeparator);
+      auto* ie = Make<TQuarnEdit>(20, 140, 140, 26);
+      ie->SetTextKind(tkNumInt);
+      const struct { TQuarnEdit* E; String Text, Want; } pastes[] = {
+          {e, FormatFloat(u"#,##0.0", -1234567.5), FloatToStr(-1234567.5)}, {ie, FormatFloat(u"#,##0", 1234), u"1234"},
+          {e, u"1" + g + u"5", u""}, {e, u"12" + g + u"34" + g + u"567", u""}, {ie, u"0x10", u""},
+          {ie, u"$10", u""}, {ie, u"0X7F", u""}, {ie, u"-$1F", u""}};
+      for (const auto& r : pastes)
+        for (bool paste : {true, false})
+          if (paste || !r.Want.empty()) {
+            Retype(r.E, r.Text, paste);
+            EXPECT_EQ(r.E->Text(), r.Want) << ToUtf8(r.Text);
+          }
+      delete ie;
 
       // The picker: the system's text, and formats of its own.
       auto* p = MakePicker();
@@ -135,7 +176,56 @@ TEST_F(SettingsAndZones, NumbersAndDatesUnderEachUsersSettingsAndZone) {
         }
         p->SetFormat(String());
       }
+      // A year of one or two digits typed for the format's four is read as
+      // the system's date reading reads it; the format's own two-digit year
+      // keeps the value's century when only the hour changes; a day the
+      // format does not show is the last of a shorter month; text the format
+      // refuses gives way to the value's own when the edit is left.
+      TFormatSettings reading = FormatSettings;
+      reading.ShortDateFormat = u"dd/mm/yyyy";
+      p->SetFormat(u"dd/mm/yyyy");
+      for (const TDate date : {EncodeDate(2024, 3, 6), EncodeDate(2004, 3, 6), EncodeDate(1990, 12, 31)}) {
+        Retype(p, FormatDateTime(u"d/m/yy", date));
+        EXPECT_EQ(DateOf(p->DateTime()), StrToDate(FormatDateTime(u"d/m/yy", date), reading)) << ToUtf8(p->Text());
+      }
+      p->SetFormat(u"dd.mm.yy hh:nn");
+      for (const TDateTime v : {DT(1960, 3, 5, 10), DT(2080, 3, 5, 10), DT(1, 2, 3, 4), DT(9999, 1, 2, 3)}) {
+        p->SetDateTime(v);
+        Retype(p, FormatDateTime(u"dd.mm.yy hh:nn", IncHour(v)));
+        EXPECT_EQ(p->DateTime(), IncHour(v)) << ToUtf8(DateTimeToStr(v));
+      }
+      p->SetFormat(u"mmmm yyyy");
+      p->SetDateTime(DT(2024, 1, 31, 9));
+      Retype(p, FormatDateTime(u"mmmm yyyy", DT(2024, 2, 1)), true);
+      EXPECT_EQ(p->DateTime(), DT(2024, 2, 29, 9));
+      for (const char16_t* format : {u"dd/mm/yyyy", u"mmmm yyyy"}) {
+        p->SetFormat(format);
+        Retype(p, format[0] == u'd' ? FormatDateTime(format, DT(2024, 2, 28)).replace(0, 2, u"31") : u"x", true);
+        EXPECT_EQ(p->DateTime(), DT(2024, 2, 29, 9)) << ToUtf8(format);
+        EXPECT_EQ(p->Text(), FormatDateTime(format, DT(2024, 2, 29))) << ToUtf8(format);
+      }
+      p->SetFormat(String());
       EXPECT_TRUE(FBoxes.empty());
+
+      // The drop-down starts from the picker's value, TDateTime 0 and
+      // midnight too; OK keeps it. FileAge gives the local time a file was
+      // last changed, before 1899-12-30 too (in memory where disks stop at 1901).
+      for (const TDateTime v : {TDateTime(0), DT(2024, 3, 5), dates[2]}) {
+        p->SetDateTime(v);
+        TQnDateTimePickerForm* f = Open(p);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(DateOf(f->DateTime()), DateOf(v));
+        Click(f->btnOK);
+        EXPECT_EQ(Trunc(double(p->DateTime()) * 24), Trunc(double(v) * 24));
+      }
+      for (const TDateTime d : {DT(1850, 6, 15, 12, 0, 0, 250), dates[3], dates[0], DT(2200, 1, 1, 0, 0, 1, 999)})
+        for (const std::string& path : ageFiles) {
+          TDateTime age = 0;
+          const bool held = Touch(path, d);
+          EXPECT_TRUE(!held || (FileAge(FromUtf8(path), age) && age == d)) << ToUtf8(DateTimeToStr(age));
+          std::remove(path.c_str());
+          if (held) break;
+        }
 
       // XML typed values with the local bias: each reads back as written.
       TPlainXml doc(nullptr);

@@ -522,7 +522,7 @@ TEST_F(uQuarnDatetimePicker, TypedTextIsReadBackWhenLeaving) {
   EXPECT_NEAR(double(p->DateTime()), double(before), 2.0 / 86400);
   EXPECT_EQ(p->Text(), DateTimeToStr(p->DateTime()));
 
-  // With a format of its own, unreadable text is left alone.
+  // With a format of its own, unreadable text gives way to the value's own.
   p->SetFormat(u"dd.mm.yyyy");
   p->SetDateTime(DT(2010, 10, 10));
   Click(p);
@@ -531,7 +531,7 @@ TEST_F(uQuarnDatetimePicker, TypedTextIsReadBackWhenLeaving) {
   Click(other);
   EXPECT_EQ(FBoxes.size(), 1u);
   EXPECT_EQ(p->DateTime(), DT(2010, 10, 10));
-  EXPECT_EQ(p->Text(), u"xyz");
+  EXPECT_EQ(p->Text(), u"10.10.2010");
 
   // Text in the picker's own format is read in that format, whatever the
   // system's date order; what the format does not show stays as it was,
@@ -554,7 +554,7 @@ TEST_F(uQuarnDatetimePicker, TypedTextIsReadBackWhenLeaving) {
       {u"ddd, d mmm yy", DT(2020, 1, 2), u"Thu, 2 Jan 20", u"Mon, 9 Feb 26", DT(2026, 2, 9)},
       {u"h:nn am/pm", DT(2020, 1, 2, 9, 5), u"9:05 am", u"3:07 pm", DT(2020, 1, 2, 15, 7)},
       {u"h:nn am/pm", DT(2020, 1, 2, 9, 5), u"9:05 am", u"13:07 pm", DT(2020, 1, 2, 9, 5)},
-      {u"'day' d 'of' m, yyyy", DT(2020, 1, 2), u"day 2 of 1, 2020", u"day 30 of 6, 1", DT(1, 6, 30)},
+      {u"'day' d 'of' m, yyyy", DT(2020, 1, 2), u"day 2 of 1, 2020", u"day 30 of 6, 0001", DT(1, 6, 30)},
       {u"yyyymmddhhnnsszzz", DT(2020, 1, 2), u"20200102000000000", u"99991231235958999",
        DT(9999, 12, 31, 23, 59, 58, 999)},
   };
