@@ -425,8 +425,6 @@ TPoint TQuarnPngEdit::HitTest(Integer X, Integer) {
 // ---------------------------------------------------------------------------
 // The input filter
 
-namespace {
-
 // S without the thousands separators Group sets in it, when they group the
 // digits before the decimal separator Dec as the settings do (one to three
 // digits, then threes); false when one stands anywhere else, as in "1.5"
@@ -456,8 +454,6 @@ bool Ungrouped(String S, Char Group, Char Dec, String& Out) {
   Out.append(S, end, String::npos);
   return true;
 }
-
-}  // namespace
 
 String TQuarnPngEdit::TextHandle(const String& S, bool ClearFirst, bool Filter) {
   String s = S;

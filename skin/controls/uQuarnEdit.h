@@ -347,6 +347,11 @@ class TQuarnEdit : public TQuarnPngEdit {
   }
 };
 
+// S without the thousands separators Group sets in it, when they group the
+// digits before the decimal separator Dec as the settings do; false when
+// one stands anywhere else.
+bool Ungrouped(String S, Char Group, Char Dec, String& Out);
+
 void InitQuarnEdit();
 
 }  // namespace qn

@@ -69,7 +69,14 @@ void TQuarnSpinEdit::SetValue(Integer V) {
   SetText(IntToStr(FValue));
 }
 
-Integer TQuarnSpinEdit::TextValue() const { return StrToIntDef(FText, 0); }
+// A pasted number may group its thousands as the settings write them:
+// "1.234" under German settings is 1234, not 0.
+Integer TQuarnSpinEdit::TextValue() const {
+  String number;
+  Integer v = 0;
+  if (Ungrouped(FText, FormatSettings.ThousandSeparator, Char(0), number) && TryStrToInt(number, v)) return v;
+  return StrToIntDef(FText, 0);
+}
 
 Integer TQuarnSpinEdit::GetValue() {
   if (FKeyInput) {

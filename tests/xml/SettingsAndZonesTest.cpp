@@ -21,6 +21,7 @@
 #include "platform/classes/FormText.h"
 #include "platform/vcl/Clipbrd.h"
 #include "skin/controls/uQuarnEdit.h"
+#include "skin/controls/uQuarnSpinEdit.h"
 #include "skin/extended/uQuarnCalendar.h"
 #include "xml/PlainXml_qn.h"
 #include "tests/common/TestSupport.h"
@@ -83,7 +84,7 @@ class SettingsAndZones : public pickertest::PickerTest {
   // Text typed over the whole edit (or pasted: the layout of the typing
   // has no keys for the month names of every language), then the focus
   // moved on.
-  void Retype(TQuarnEdit* E, const String& Text, bool Paste = false) {
+  void Retype(TQuarnPngEdit* E, const String& Text, bool Paste = false) {
     Click(E);
     E->SelectAll();
     if (Paste) {
@@ -146,8 +147,11 @@ TEST_F(SettingsAndZones, NumbersAndDatesUnderEachUsersSettingsAndZone) {
       const String g(1, FormatSettings.ThousandSeparator);
       auto* ie = Make<TQuarnEdit>(20, 140, 140, 26);
       ie->SetTextKind(tkNumInt);
-      const struct { TQuarnEdit* E; String Text, Want; } pastes[] = {
+      auto* se = Make<TQuarnSpinEdit>(20, 170, 140, 26);
+      se->SetMaxValue(100000);
+      const struct { TQuarnPngEdit* E; String Text, Want; } pastes[] = {
           {e, FormatFloat(u"#,##0.0", -1234567.5), FloatToStr(-1234567.5)}, {ie, FormatFloat(u"#,##0", 1234), u"1234"},
+          {se, FormatFloat(u"#,##0", 12345), u"12345"},
           {e, u"1" + g + u"5", u""}, {e, u"12" + g + u"34" + g + u"567", u""}, {ie, u"0x10", u""},
           {ie, u"$10", u""}, {ie, u"0X7F", u""}, {ie, u"-$1F", u""}};
       for (const auto& r : pastes)
@@ -157,6 +161,7 @@ TEST_F(SettingsAndZones, NumbersAndDatesUnderEachUsersSettingsAndZone) {
             EXPECT_EQ(r.E->Text(), r.Want) << ToUtf8(r.Text);
           }
       delete ie;
+      delete se;
 
       // The picker: the system's text, and formats of its own.
       auto* p = MakePicker();
