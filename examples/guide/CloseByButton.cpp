@@ -5,7 +5,7 @@
 // display. The program's own main is compiled as GuideMain. With
 // QN_GUIDE_CLICK naming a control of the form, that control is clicked
 // first, and then the keys of QN_GUIDE_KEYS are pressed (its text typed as
-// it stands; {F2}, {Enter}, {Escape} and {Ctrl+S}, with any capital letter,
+// it stands; {F2}, {Enter}, {Escape}, {Tab} and {Ctrl+S}, with any capital letter,
 // the keys they name; "|" waits for the program to be idle again); with
 // QN_GUIDE_SNAPSHOT set, the form's picture is saved there before the close
 // button's click.
@@ -41,7 +41,8 @@ void Click(Integer X, Integer Y) {
 }
 
 void Keys(const std::string& Keys) {
-  static const std::map<std::string, int> named{{"F2", VK_F2}, {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}};
+  static const std::map<std::string, int> named{
+      {"F2", VK_F2}, {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB}};
   std::string text;
   auto typeText = [&text] {
     if (!text.empty()) InputType(FromUtf8(text));

@@ -507,7 +507,11 @@ namespace detail {
 struct THandlerParamsUnknown {
   template <class... A>
   static constexpr bool DropsAnAnswer() { return false; }
+  template <class... A>
+  static constexpr bool TakesWhatAPointerPointsTo() { return false; }
 };
+template <class T>
+inline constexpr bool TAlwaysFalse = false;
 template <class F, class = void>
 struct THandlerParams : THandlerParamsUnknown {};
 template <class... P>
@@ -522,6 +526,21 @@ struct THandlerParamList {
     } else {
       return ((std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>> &&
                !std::is_reference_v<P>) ||
+              ...);
+    }
+  }
+  // True when the event passes some parameter as a pointer to an object and
+  // the handler takes the object (Exception& E where Exception* E is
+  // passed): it cannot be called, and the compiler's own words for that do
+  // not say why.
+  template <class... A>
+  static constexpr bool TakesWhatAPointerPointsTo() {
+    if constexpr (sizeof...(A) != sizeof...(P)) {
+      return false;
+    } else {
+      return ((std::is_pointer_v<A> && std::is_class_v<std::remove_cvref_t<P>> &&
+               (std::is_base_of_v<std::remove_cvref_t<P>, std::remove_cv_t<std::remove_pointer_t<A>>> ||
+                std::is_base_of_v<std::remove_cv_t<std::remove_pointer_t<A>>, std::remove_cvref_t<P>>)) ||
               ...);
     }
   }
@@ -581,6 +600,27 @@ class TEvent<R(A...)> {
       return (*static_cast<std::decay_t<F>*>(e.FData))(std::forward<A>(args)...);
     };
   }
+
+#define QN_POINTER_TAKEN_AS_OBJECT                                                                        \
+  "this event passes a pointer, and the handler takes the object it points to: "                         \
+  "take the pointer as the event passes it, Exception* E, not Exception& E (for any type T the event passes " \
+  "as T*, write T*; read E->Message())"
+  template <class F, std::enable_if_t<!std::is_invocable_r_v<R, F&, A...> &&
+                                          detail::THandlerParams<std::decay_t<F>>::template TakesWhatAPointerPointsTo<A...>(),
+                                      int> = 0>
+  TEvent(F&&) {  // NOLINT
+    static_assert(detail::TAlwaysFalse<F>, QN_POINTER_TAKEN_AS_OBJECT);
+  }
+  template <class C, class Base, class... B,
+            std::enable_if_t<detail::THandlerParamList<B...>::template TakesWhatAPointerPointsTo<A...>(), int> = 0>
+  TEvent(C*, R (Base::*)(B...)) {
+    static_assert(detail::TAlwaysFalse<C>, QN_POINTER_TAKEN_AS_OBJECT);
+  }
+  template <class... B, std::enable_if_t<detail::THandlerParamList<B...>::template TakesWhatAPointerPointsTo<A...>(), int> = 0>
+  TEvent(const TEvent<R(B...)>&) {  // NOLINT
+    static_assert(detail::TAlwaysFalse<TEvent<R(B...)>>, QN_POINTER_TAKEN_AS_OBJECT);
+  }
+#undef QN_POINTER_TAKEN_AS_OBJECT
 
   explicit operator bool() const { return FInvoke != nullptr; }
   R operator()(A... args) const { return FInvoke(*this, std::forward<A>(args)...); }

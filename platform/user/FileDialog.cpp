@@ -60,6 +60,9 @@ bool Matches(const Char* n, const Char* p) {
   return !*n;
 }
 
+// A name with a wildcard is a pattern: it names no file.
+bool IsPattern(const String& name) { return name.find_first_of(u"*?") != String::npos; }
+
 // The names a person typed: one name, or several each in double quotes.
 std::vector<String> TypedNames(const String& text) {
   std::vector<String> r;
@@ -203,6 +206,7 @@ class FileDialog : public dialogkit::Dialog {
         FType = int(i);
         FTypeChosen = true;
       }
+      FTyped.clear();
       Fill();
     } else {
       return false;
@@ -299,8 +303,8 @@ class FileDialog : public dialogkit::Dialog {
     std::vector<String> folders, files;
     std::vector<String> patterns;
     size_t p = size_t(FType) * 2 + 1;
-    if (p < FCall.Filter.size()) {
-      String all = FCall.Filter[p];
+    if (!FTyped.empty() || p < FCall.Filter.size()) {
+      String all = !FTyped.empty() ? FTyped : FCall.Filter[p];
       for (size_t i = 0; i <= all.size();) {
         size_t j = std::min(all.find(u';', i), all.size());
         String one = Trim(all.substr(i, j - i));
@@ -394,6 +398,17 @@ class FileDialog : public dialogkit::Dialog {
       String n = names[0];
       bool absolute = n[0] == u'/' || n[0] == u'\\';
       String full = ExpandFileName(absolute ? n : IncludeTrailingPathDelimiter(FDir) + n);
+      if (IsPattern(n)) {
+        // A pattern shows the files it matches, in its folder if it names
+        // one, and the dialog stays with the pattern in the name field.
+        String dir = ExtractFileDir(full);
+        FTyped = ExtractFileName(full);
+        if (DirectoryExists(dir)) Go(dir);
+        else Fill();
+        SetWindowTextW(FName, FTyped.c_str());
+        ToStop(3);
+        return;
+      }
       if (DirectoryExists(full)) {
         Go(full);
         SetWindowTextW(FName, u"");
@@ -419,14 +434,16 @@ class FileDialog : public dialogkit::Dialog {
   String FDir;
   int FType = 0;
   bool FTypeChosen = false;
+  String FTyped;  // a pattern typed into the name: the list shows what it matches
   std::vector<String> FChain;
   HWND FLookIn = nullptr, FList = nullptr, FName = nullptr, FTypes = nullptr;
 };
 
 // A name given (relative to Dir, or to the initial folder) as a full path,
-// with the default extension when it has none.
+// with the default extension when it has none. There are no drive letters:
+// "a:b" is a name in that folder like any other.
 String FullPath(const TFileDialogCall& call, const String& name, const String& dir) {
-  bool absolute = !name.empty() && (name[0] == u'/' || name[0] == u'\\' || (name.size() > 1 && name[1] == u':'));
+  bool absolute = !name.empty() && (name[0] == u'/' || name[0] == u'\\');
   String base = !dir.empty() ? dir : call.InitialDir.empty() ? GetCurrentDir() : call.InitialDir;
   String full = absolute ? name : IncludeTrailingPathDelimiter(base) + name;
   if (!call.DefaultExt.empty() && ExtractFileExt(full).empty()) {
@@ -443,6 +460,7 @@ String Check(HWND dialog, const TFileDialogCall& call, const std::vector<String>
   if (files.size() > 1 && !(call.Flags & OFN_ALLOWMULTISELECT)) return u"several files";
   for (const String& f : files) {
     if (ExtractFileName(f).empty()) return f + u": no file name";
+    if (IsPattern(ExtractFileName(f))) return f + u": a pattern, not a file name";
     if ((call.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !DirectoryExists(ExtractFileDir(f)))
       return f + u": the path does not exist";
     if ((call.Flags & OFN_FILEMUSTEXIST) && !FileExists(f)) return f + u": the file does not exist";

@@ -2,6 +2,8 @@
 #include "platform/vcl/Menus.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
@@ -448,6 +450,41 @@ void TCustomEdit::SelectAll() {
 namespace {
 const String kCRLF = u"\r\n";
 
+// Text given to the lines ends its lines as the edit control does: a lone LF
+// or CR (a file from another system) would otherwise stay inside one line.
+String MemoBreaks(const String& S) {
+  size_t i = S.find_first_of(u"\r\n");
+  if (i == String::npos) return S;
+  String r;
+  r.reserve(S.size() + S.size() / 16 + 2);
+  r.append(S, 0, i);
+  for (; i < S.size(); ++i) {
+    const Char c = S[i];
+    if (c == u'\r' || c == u'\n') {
+      r += kCRLF;
+      if (c == u'\r' && i + 1 < S.size() && S[i + 1] == u'\n') ++i;
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+// The lines of text given to the lines: one per break, the last after it
+// (empty when the text ends in one).
+std::vector<String> MemoLines(const String& S) {
+  std::vector<String> v;
+  size_t from = 0;
+  for (size_t i = 0; i < S.size(); ++i)
+    if (S[i] == u'\r' || S[i] == u'\n') {
+      v.push_back(S.substr(from, i - from));
+      if (S[i] == u'\r' && i + 1 < S.size() && S[i + 1] == u'\n') ++i;
+      from = i + 1;
+    }
+  v.push_back(S.substr(from));
+  return v;
+}
+
 // Line starts of a text without a window: hard line breaks only.
 std::vector<Integer> TextLineStarts(const String& t) {
   std::vector<Integer> v{0};
@@ -597,36 +634,45 @@ String TMemoStrings::Get(Integer Index) {
   return FText.substr(size_t(start), size_t(LineLength(start)));
 }
 
-void TMemoStrings::Put(Integer Index, const String& S) {
+void TMemoStrings::Put(Integer Index, const String& Value) {
   CheckIndex(Index, GetCount());
   if (Defer(true)) {
     Spill();
-    if (FPending[size_t(Index)] == S) return;
-    FPending[size_t(Index)] = S;
+    std::vector<String> lines = MemoLines(Value);
+    if (lines.size() == 1 && FPending[size_t(Index)] == lines[0]) return;
+    FPending[size_t(Index)] = std::move(lines[0]);
+    FPending.insert(FPending.begin() + Index + 1, std::make_move_iterator(lines.begin() + 1),
+                    std::make_move_iterator(lines.end()));
     Kept();
     return;
   }
+  const String S = MemoBreaks(Value);
   Integer start = LineIndex(Index);
   ReplaceRange(start, start + LineLength(start), S);
 }
 
-void TMemoStrings::Insert(Integer Index, const String& S) {
+void TMemoStrings::Insert(Integer Index, const String& Value) {
   if (Index < 0 || Index > GetCount()) Error(u"List index out of bounds (%d)", Index);
   if (Defer(true)) {
     // A line added to an empty text ends in a break, as the text's own
     // insert leaves it.
     if (KeptCount() == 0) FTrailingBreak = true;
+    std::vector<String> lines = MemoLines(Value);
     if (size_t(Index) == KeptCount()) {
-      FTailStarts.push_back(Integer(FTail.size()));
-      FTail += S;
-      FTail += kCRLF;
+      for (const String& l : lines) {
+        FTailStarts.push_back(Integer(FTail.size()));
+        FTail += l;
+        FTail += kCRLF;
+      }
     } else {
       Spill();
-      FPending.insert(FPending.begin() + Index, S);
+      FPending.insert(FPending.begin() + Index, std::make_move_iterator(lines.begin()),
+                      std::make_move_iterator(lines.end()));
     }
     Kept();
     return;
   }
+  const String S = MemoBreaks(Value);
   Integer start = LineIndex(Index);
   if (start >= 0) {
     ReplaceRange(start, start, S + kCRLF);
@@ -649,11 +695,12 @@ void TMemoStrings::AddStrings(const std::vector<String>& Strings) {
       for (const String& S : Strings) n += S.size() + 2;
       FTail.reserve(n);
       FTailStarts.reserve(FTailStarts.size() + Strings.size());
-      for (const String& S : Strings) {
-        FTailStarts.push_back(Integer(FTail.size()));
-        FTail += S;
-        FTail += kCRLF;
-      }
+      for (const String& S : Strings)
+        for (const String& l : MemoLines(S)) {
+          FTailStarts.push_back(Integer(FTail.size()));
+          FTail += l;
+          FTail += kCRLF;
+        }
       Kept();
     } else {
       // One replacement of the text: lines joined by breaks read as the
@@ -664,7 +711,7 @@ void TMemoStrings::AddStrings(const std::vector<String>& Strings) {
       joined.reserve(n);
       for (size_t i = 0; i < Strings.size(); ++i) {
         if (i > 0) joined += kCRLF;
-        joined += Strings[i];
+        joined += MemoBreaks(Strings[i]);
       }
       Insert(GetCount(), joined);
     }
@@ -711,7 +758,8 @@ void TMemoStrings::SetTextStr(const String& Value) {
   // Reported lines are the text the new one is compared with.
   if (FUnreported) Drop();
   else Flush();
-  if (Value != Memo->Text()) Memo->SetText(Value);
+  const String t = MemoBreaks(Value);
+  if (t != Memo->Text()) Memo->SetText(t);
 }
 
 void TMemoStrings::SetUpdateState(bool Updating) {

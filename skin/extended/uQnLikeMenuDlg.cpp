@@ -113,7 +113,14 @@ void TQnLikeMenuDlg::NewWndProc(TMessage& Message) {
       else if (FStop) Restart(FDoStop.get());
       else Stop();
       break;
-    case WM_MOUSEMOVE: Restart(FOutsideCapture.get()); break;
+    case WM_MOUSEMOVE:
+      // The pointer came back inside while the watch held it: the controls
+      // under it take it from this move on, not from the timer's next look
+      // (a press at once went to the form, and was lost).
+      if (FCaptured && PtInRect(FDestWin->ClientRect(), TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam))))
+        ReleaseHeldCapture();
+      Restart(FOutsideCapture.get());
+      break;
     default: break;
   }
   if (next) next->CallNext(Message);

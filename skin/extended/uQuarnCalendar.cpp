@@ -303,20 +303,20 @@ void TQuarnCalendar::KeyDown(Word& Key, TShiftState Shift) {
 
 // ---- mouse ------------------------------------------------------------------
 
+namespace {
+PDayCell CellAt(TDayCells& Cells, TPoint P) {
+  for (auto& column : Cells)
+    for (TDayCell& c : column)
+      if (PtInRect(c.Rect, P)) return &c;
+  return nullptr;
+}
+}  // namespace
+
 void TQuarnCalendar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEMOVE: {
       TQuarnCustomPanel::Dispatch(Message);
-      const TPoint p(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
-      PDayCell found = nullptr;
-      for (auto& column : FDayCells) {
-        for (TDayCell& c : column)
-          if (PtInRect(c.Rect, p)) {
-            found = &c;
-            break;
-          }
-        if (found) break;
-      }
+      PDayCell found = CellAt(FDayCells, TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
       // A disabled cell keeps the hot cell it found.
       if (found && found->Disabled) return;
       if (found != FHotCell) {
@@ -330,10 +330,12 @@ void TQuarnCalendar::Dispatch(TMessage& Message) {
       TQuarnCustomPanel::Dispatch(Message);
       // The keys that follow move on from the day pressed.
       FocusIfAble(this);
-      // A hot cell kept while the pointer is over a disabled day is not
-      // the day pressed.
-      if (FHotCell && !FHotCell->Disabled &&
-          PtInRect(FHotCell->Rect, TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)))) {
+      // The day pressed is the one under the press, however the pointer
+      // came there: a pointer that enters and presses at once brings no
+      // move over it first. A disabled day is no day pressed.
+      if (PDayCell pressed = CellAt(FDayCells, TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+          pressed && !pressed->Disabled) {
+        FHotCell = pressed;
         // The grid stays as shown: a neighbouring month's day is focused
         // inside it until the next recomputation.
         Word y, m, d;

@@ -608,6 +608,13 @@ bool TQuarnForm::NCCtrlMessage(TMessage& Message) {
       return false;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+      // A disabled form (the owner of a modal window) takes no click on its
+      // frame, as it takes none on its client area: its close cross would
+      // otherwise close it, or ask its question again, under the dialog.
+      if (!IsWindowEnabled(h)) {
+        Message.Result = 0;
+        return true;
+      }
       // The second press of a quick pair is a press too when a control
       // takes it (and then no maximise of the title).
       if (TQuarnNCCtrlBase* c = PressTaker()) {

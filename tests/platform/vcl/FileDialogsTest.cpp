@@ -97,11 +97,13 @@ TEST_F(Platform_FileDialogs, TheDefaultExtensionGoesOnANameWithoutOne) {
   ASSERT_TRUE(d.Execute());
   EXPECT_EQ(d.FileName(), Dir + u"photo.jpg");
   EXPECT_TRUE(FileDialogCalls()[0].Save);
-  // A blank answer is no name: refused, not answered with the extension alone.
-  Answers({{u""}, {u" "}, {u"named"}});
+  // A blank answer is no name: refused, not answered with the extension
+  // alone; a pattern names no file either.
+  Answers({{u""}, {u" "}, {u"*.png"}, {u"named"}});
   ASSERT_TRUE(d.Execute());
   EXPECT_EQ(d.FileName(), Dir + u"named.png");
-  EXPECT_EQ(FileDialogCalls().back().Refused, (std::vector<String>{u"no file name", u"no file name"}));
+  EXPECT_EQ(FileDialogCalls().back().Refused,
+            (std::vector<String>{u"no file name", u"no file name", Dir + u"*.png: a pattern, not a file name"}));
   Answers({{u""}});
   EXPECT_FALSE(d.Execute());
   EXPECT_EQ(d.FileName(), Dir + u"named.png");
@@ -249,6 +251,17 @@ TEST_F(Platform_FileDialogs, APersonTypesPicksAndMovesBetweenFolders) {
       {"blanks are no name either", true, {}, [](HWND) { InputType(u"  \r"); }, false, {}},
       {"a name that has an extension keeps it", true, {}, [](HWND) { InputType(u"list.csv\r"); }, true,
        {u"list.csv"}},
+      {"a pattern typed filters the list and the dialog stays", false, {},
+       [](HWND d) {
+         InputType(u"*.log\r");
+         ClickAt(Row(d, 1));
+         ClickAt(AnswerButton(d));
+       },
+       true, {u"x.log"}},
+      {"a ? is a pattern too; a name then answers", true, {}, [](HWND) { InputType(u"a?b\rnew\r"); }, true,
+       {u"new.txt"}},
+      {"no drive letters: a:b is a name in the folder shown", true, {}, [](HWND) { InputType(u"a:b\r"); }, true,
+       {u"a:b.txt"}},
       {"a file clicked, then Open", false, {},
        [](HWND d) {
          ClickAt(Row(d, 2));

@@ -60,10 +60,18 @@ std::vector<String> Contents(TStrings* s) {
 // The lines of a memo behave as a string list, with a window and without,
 // and without one inside an update (the lines kept aside and written once,
 // or whenever the text is asked for: the text is always that of the same
-// changes made one by one).
+// changes made one by one). LF, CR and CRLF each end a line, in a text set
+// as a string list splits it, and in a line given (which becomes lines).
 TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
   std::mt19937 rng(34);
-  const String words[] = {u"one", u"two words", u"x", u"last line here"};
+  const String words[] = {u"one", u"two words", u"x", u"last line here", u"lf\nend", u"cr\rend", u"\r\nmixed\n\rend"};
+  const String breaks[] = {u"\n", u"\r", u"\r\n"};
+  // A given line's lines, as the memo splits it.
+  auto split = [](const String& w) {
+    TStringList l;
+    l.SetText(w + u"\n");
+    return Contents(&l);
+  };
   for (int mode = 0; mode < 3; ++mode) {
     const bool windowed = mode == 1, updating = mode == 2;
     auto* memo = Make<TMemo>(10, 10, 360, 200);
@@ -76,25 +84,28 @@ TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
     TStringList ref;
     for (int step = 0; step < 200; ++step) {
       Integer n = ref.Count();
-      String w = words[rng() % 4];
+      String w = words[rng() % 7];
       const Integer i = Integer(rng() % uint32_t(n + 1));
-      switch (rng() % 6) {
+      switch (rng() % 7) {
         case 0:
-          ref.Add(w);
+          for (const String& s : split(w)) ref.Add(s);
           for (TStrings* l : lines) if (l) l->Add(w);
           break;
         case 1: {
           // Several at once: the same text as added one by one.
           const std::vector<String> some(rng() % 3, w);
-          for (const String& s : some) ref.Add(s);
+          for (const String& s : some)
+            for (const String& t : split(s)) ref.Add(t);
           memo->Lines()->AddStrings(some);
           for (const String& s : some) if (twin) twin->Lines()->Add(s);
           break;
         }
-        case 2:
-          ref.Insert(i, w);
+        case 2: {
+          const std::vector<String> some = split(w);
+          for (size_t k = 0; k < some.size(); ++k) ref.Insert(i + Integer(k), some[k]);
           for (TStrings* l : lines) if (l) l->Insert(i, w);
           break;
+        }
         case 3:
           if (i < n) {
             ref.Delete(i);
@@ -103,10 +114,22 @@ TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
           break;
         case 4:
           if (i < n) {
-            ref.SetStrings(i, w);
+            const std::vector<String> some = split(w);
+            ref.SetStrings(i, some[0]);
+            for (size_t k = 1; k < some.size(); ++k) ref.Insert(i + Integer(k), some[k]);
             for (TStrings* l : lines) if (l) l->SetStrings(i, w);
           }
           break;
+        case 5: {
+          // A text of another system's line ends (a file's), perhaps ending
+          // in one.
+          String text;
+          for (uint32_t k = rng() % 5; k > 0; --k) text += words[rng() % 4] + breaks[rng() % 3];
+          if (rng() % 2) text += words[rng() % 4];
+          ref.SetText(text);
+          for (TStrings* l : lines) if (l) l->SetText(text);
+          break;
+        }
         default:
           if (rng() % 8 == 0) {
             ref.Clear();
@@ -133,6 +156,17 @@ TEST_F(Platform_Memo, LinesActAsAStringListWithAndWithoutAWindow) {
       EXPECT_EQ(Contents(memo->Lines()), Contents(&ref));
     }
   }
+  // A Linux file in a word-wrapped memo with a window: its lines, saved back
+  // each whole.
+  auto* memo = Make<TMemo>(10, 10, 60, 200);
+  memo->HandleNeeded();
+  const String file = GetTempPath() + u"qn_memo_lf.txt";
+  WriteAllText(file, u"one\ntwo\nthree\n");
+  memo->Lines()->LoadFromFile(file);
+  EXPECT_EQ(Contents(memo->Lines()), (std::vector<String>{u"one", u"two", u"three"}));
+  memo->Lines()->SaveToFile(file);
+  EXPECT_EQ(ReadAllText(file), u"one\r\ntwo\r\nthree\r\n");
+  DeleteFile(file);
 }
 
 TEST_F(Platform_Memo, OnChangeFollowsProgrammaticTextAndTyping) {

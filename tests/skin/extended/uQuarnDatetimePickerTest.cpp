@@ -289,7 +289,19 @@ TEST_F(uQuarnDatetimePicker, NeighbouringMonthDayPicksAtOnce) {
   const TDayCell* cell = CellOf(f->qrnclndr1, EncodeDate(2027, 1, 2));
   ASSERT_NE(cell, nullptr);
   EXPECT_FALSE(cell->IsValidDayOfMonth);
-  ClickCell(f->qrnclndr1, EncodeDate(2027, 1, 2));
+  // From the edit (where the drop-down holds the pointer, to learn of a
+  // press outside) onto the day, pressed in the same instant as a quick
+  // hand does: the move and the press come in one go.
+  MoveTo(p, 20, 13);
+  AdvanceClock(50);
+  usertest::Pump();
+  ASSERT_EQ(GetCapture(), f->Handle());
+  const TPoint at = f->qrnclndr1->ClientToScreen(
+      TPoint((cell->Rect.Left + cell->Rect.Right) / 2, (cell->Rect.Top + cell->Rect.Bottom) / 2));
+  InputMouseMove(at.X, at.Y);
+  InputMouseDown(VK_LBUTTON);
+  InputMouseUp(VK_LBUTTON);
+  usertest::Pump();
   EXPECT_EQ(picks.Count, 1);
   EXPECT_EQ(p->DateTime(), DT(2027, 1, 2, 10, 20, 30, 1));
   EXPECT_EQ(p->Text(), u"2027-01-02 10:20:30.001");

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/desktop/Desktop.h"
+#include "platform/user/CommonDialogs.h"
 #include "skin/forms/uQuarnForm.h"
 #include "skin/forms/uQuarnNCCtrlBase.h"
 #include "skin/foundation/uQuarnResManager.h"
@@ -277,7 +278,26 @@ TEST_F(uQuarnNCCtrlBase, HoverPressAndReleaseOnTheCloseButton) {
   EXPECT_EQ(close->State(), TNCButtonState::bsHot);
   MoveTo(200, 150);
   EXPECT_EQ(close->State(), TNCButtonState::bsNormal);
+  // Under a modal message box the form is disabled: a click and a double
+  // click on the cross do nothing, then Enter ends the box.
+  SetMessageBoxResponder([&](const TMessageBoxCall&) {
+    const TRect w = WindowRect();
+    EXPECT_EQ(WindowFromPoint(TPoint(w.Left + c.X, w.Top + c.Y)), Wnd());
+    InputMouseMove(w.Left + c.X, w.Top + c.Y);
+    for (int i = 0; i < 3; ++i) {
+      InputMouseDown(VK_LBUTTON);
+      InputMouseUp(VK_LBUTTON);
+    }
+    InputKeyDown(VK_RETURN);
+    InputKeyUp(VK_RETURN);
+    return 0;
+  });
+  EXPECT_EQ(MessageBoxW(Wnd(), u"Busy", u"Modal", MB_OK), IDOK);
+  SetMessageBoxResponder(nullptr);
+  usertest::Pump();
+  EXPECT_TRUE(IsWindowVisible(Wnd()));
   // Pressed and released over it: the form closes.
+  MoveTo(200, 150);
   MoveTo(c.X, c.Y);
   Press();
   Release();
