@@ -182,7 +182,9 @@ TEST_F(Package_PaletteKeys, EveryControlAnswersTheKeyboard) {
       for (size_t i = 0; i < a.size(); ++i)
         if (Within(probe, a[i]) && (i == 0 || !Within(probe, a[i - 1]))) ++runs;
       EXPECT_LE(runs, 1);
-      if (variant == u"folded") EXPECT_EQ(std::count(a.begin(), a.end(), inner->Handle()), 0);
+      if (variant == u"folded") {
+        EXPECT_EQ(std::count(a.begin(), a.end(), inner->Handle()), 0);
+      }
     }
     EXPECT_EQ(oks + cancels, 0);
 
