@@ -115,8 +115,11 @@ void TBaseLazyTree_qn::CMEnabledChanged(TMessage& Message) {
 void TBaseLazyTree_qn::WMContextMenu(TMessage& Message) {
   DoStateChange({}, {tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
   // The node's own menu has just been shown; the control's menu would
-  // follow it otherwise.
-  if (!FStates.Contains(tsPopupMenuShown)) inherited::Dispatch(Message);
+  // follow it otherwise. The menu key opens the node's menu as it goes down
+  // and asks again as it comes up: that one request is the node menu's.
+  const bool shown = FStates.Contains(tsPopupMenuShown);
+  if (Message.LParam == LPARAM(MAKELPARAM(-1, -1))) DoStateChange({}, {tsPopupMenuShown});
+  if (!shown) inherited::Dispatch(Message);
 }
 
 void TBaseLazyTree_qn::CMBiDiModeChanged(TMessage& Message) {

@@ -145,6 +145,7 @@ bool PeekInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, HWND filt
     HWND target = nullptr;
     LRESULT hit = HTCLIENT;
     bool captured = false;
+    bool systemKey = false;
     if (mouse) {
       if (s.Capture && FindLive(s.Capture)) {
         target = s.Capture;
@@ -155,6 +156,13 @@ bool PeekInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, HWND filt
     } else {
       target = s.Focus && FindLive(s.Focus) ? s.Focus : nullptr;
       if (!target && (e.K == Kind::Wheel || e.K == Kind::HWheel)) target = WindowAt(e.Pt, {});
+      // With no focus window (the active form minimised) the keys are the
+      // active window's, as system keys: its window menu and Alt+F4 stay in
+      // reach.
+      if (!target && (e.K == Kind::KeyDown || e.K == Kind::KeyUp)) {
+        target = ActiveLocked();
+        systemKey = target != nullptr;
+      }
     }
     Window* w = target ? FindLive(target) : nullptr;
     if (!w) {
@@ -244,7 +252,8 @@ bool PeekInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, HWND filt
       case Kind::KeyUp: {
         bool down = e.K == Kind::KeyDown;
         bool alt = (ks[VK_MENU] & 0x80) && !(ks[VK_CONTROL] & 0x80);
-        m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt || e.Code == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
+        m.message = down ? (alt || systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                         : (alt || systemKey || e.Code == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
         bool wasDown = s.KeyState[e.Code] & 0x80;
         bool extended = false;
         UINT scan = ScanCodeOf(UINT(e.Code), &extended);

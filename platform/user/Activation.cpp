@@ -199,7 +199,7 @@ bool MouseActivate(HWND target, LRESULT hit, UINT msg) {
 
 void AfterWindowPos(HWND h, UINT flags, bool shown, bool hidden, bool movedOrSized) {
   HWND next = nullptr;
-  bool handOver = false, activate = false;
+  bool handOver = false, activate = false, unfocus = false, refocus = false;
   {
     std::lock_guard<std::mutex> lk(S().Lock);
     Window* w = FindLive(h);
@@ -210,14 +210,28 @@ void AfterWindowPos(HWND h, UINT flags, bool shown, bool hidden, bool movedOrSiz
     if (w->Parent || w->MessageOnly) return;
     bool minimizedAway = w->Minimized && (flags & SWP_STATECHANGED) && (flags & SWP_NOACTIVATE);
     if ((hidden || minimizedAway) && LiveActive() == h) {
-      handOver = true;
       next = Successor(w);
+      // With no other window to take it, a minimised window stays active
+      // without a focus: its keys come to it as system keys, so its window
+      // menu can bring it back.
+      handOver = hidden || next;
+      unfocus = !handOver;
+    } else if (!w->Minimized && (flags & SWP_STATECHANGED) && LiveActive() == h &&
+               !(S().Focus && FindLive(S().Focus))) {
+      // Restored while it kept the activation: the focus it gave up when
+      // minimised comes back as on an activation.
+      refocus = true;
     } else if (!(flags & SWP_NOACTIVATE) && (w->Style & WS_VISIBLE) && CanActivate(w)) {
       activate = true;
     }
   }
   if (handOver) DoActivate(next, false, true);
   else if (activate) DoActivate(h, false, (flags & SWP_NOZORDER) != 0);
+  if (refocus) Send(h, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  if (unfocus) {
+    const HWND focus = GetFocus();
+    if (focus && (focus == h || IsChild(h, focus))) SetFocus(nullptr);
+  }
 }
 
 void BeforeDestroy(HWND h) {

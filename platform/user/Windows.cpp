@@ -1423,6 +1423,14 @@ UINT RegisterWindowMessageW(const char16_t* name) {
 
 LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (LRESULT r = 0; DefInputProc(h, msg, wParam, lParam, r)) return r;
+  // The menu key and Shift+F10 ask for the context menu when they are
+  // released (one menu per press, however long held), with no point: the
+  // window places the menu by itself.
+  if ((msg == WM_KEYUP || msg == WM_SYSKEYUP) &&
+      (wParam == VK_APPS || (wParam == WPARAM(VK_F1 + 9) && GetKeyState(VK_SHIFT) < 0))) {
+    Send(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(-1, -1));
+    return 0;
+  }
   if (IsNonClientDefault(msg)) return DefNonClientProc(h, msg, wParam, lParam);
   switch (msg) {
     case WM_SHOWWINDOW:

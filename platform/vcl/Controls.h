@@ -1208,6 +1208,9 @@ class TWinControl : public TControl {
   // in.
   void ScaleControls(Integer M, Integer D);
   virtual void CreateParams(TCreateParams& Params);
+  // False while the control keeps its children out of sight though they are
+  // visible (folded away): they are then out of the tab order and the focus.
+  virtual bool ShowsChildren() { return true; }
   // Takes the default procedure of a registered class (a native control's)
   // as the one DefaultHandler calls.
   void CreateSubClass(TCreateParams& Params, const Char* ControlClassName);

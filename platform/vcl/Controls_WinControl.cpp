@@ -947,7 +947,7 @@ void TWinControl::SelectFirst() {
 bool TWinControl::CanFocus() {
   TWinControl* root = RootWinControl();
   for (TWinControl* c = this; c && c != root; c = c->FParent)
-    if (!c->FVisible || !c->Enabled()) return false;
+    if (!c->FVisible || !c->Enabled() || (c != this && !c->ShowsChildren())) return false;
   return root == this ? (FVisible && Enabled()) || FParentWindow != nullptr : true;
 }
 

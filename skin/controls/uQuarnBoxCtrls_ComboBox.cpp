@@ -67,11 +67,18 @@ LRESULT PressWatch(int Code, WPARAM WParam, LPARAM LParam) {
 }
 
 LRESULT KeyWatch(int Code, WPARAM WParam, LPARAM LParam) {
-  // A key going down (bit 31 of the key data clear), not its release.
-  if (Code == HC_ACTION && WParam == VK_ESCAPE && (LParam & 0x80000000) == 0 && !tDropped.empty()) {
+  // A key going down (bit 31 of the key data clear), not its release: a
+  // list dropped while another control has the keys closes by Esc and Enter
+  // too, and the key does nothing else.
+  if (Code == HC_ACTION && (WParam == VK_ESCAPE || WParam == VK_RETURN) && (LParam & 0x80000000) == 0 &&
+      !tDropped.empty()) {
     TQuarnCustomComboBox* c = tDropped.back();
     if (c->HandleAllocated() && c->IsPopupVisible() && !c->OwnsWindow(GetFocus())) {
-      PostMessageW(c->Handle(), CM_CANCELMODE, 0, 0);
+      // Enter accepts: the box takes it as its own key, the editor's where
+      // it has one.
+      const HWND keys = c->Edit() && c->Edit()->HandleAllocated() ? c->Edit()->Handle() : c->Handle();
+      if (WParam == VK_ESCAPE) PostMessageW(c->Handle(), CM_CANCELMODE, 0, 0);
+      else PostMessageW(keys, WM_KEYDOWN, VK_RETURN, 0);
       return 1;
     }
   }
@@ -487,6 +494,14 @@ void TQuarnCustomComboBox::EditWindowProc(TMessage& Message) {
       switch (Message.WParam) {
         case VK_UP: EditUp(true); return;
         case VK_DOWN: EditDown(true); return;
+        case VK_RETURN:
+        case VK_ESCAPE:
+          // The key that closes the open list does nothing else.
+          if (FDropDown) {
+            ListKey(Word(Message.WParam), true);
+            return;
+          }
+          break;
         default: ListKey(Word(Message.WParam), true); break;
       }
       break;
@@ -496,6 +511,14 @@ void TQuarnCustomComboBox::EditWindowProc(TMessage& Message) {
       break;
     case WM_IME_COMPOSITION:
       FTyped = FTyped || (Message.LParam & GCS_RESULTSTR);
+      break;
+    case WM_SYSKEYDOWN:
+      // Alt+Down opens the list and Alt+Up closes it, as in the list style.
+      if (Message.WParam == VK_DOWN || Message.WParam == VK_UP) {
+        if (Message.WParam == VK_DOWN && !FDropDown) DropDown();
+        else if (Message.WParam == VK_UP && FDropDown) CloseUp(false);
+        return;
+      }
       break;
     case WM_KEYUP: CompletionStep(Message); return;
     case WM_SYSKEYUP:
@@ -530,8 +553,9 @@ void TQuarnCustomComboBox::EditWindowProc(TMessage& Message) {
       if (FDropDown && !IsOwnPart(MessageControl(Message))) CloseUp(false);
       break;
     case CM_WANTSPECIALKEY:
-      // Esc closes the open list, before the form's Cancel button sees it.
-      if (FDropDown && Message.WParam == VK_ESCAPE) {
+      // Enter and Esc close the open list, before the form's Default or
+      // Cancel button sees them.
+      if (FDropDown && (Message.WParam == VK_ESCAPE || Message.WParam == VK_RETURN)) {
         Message.Result = 1;
         return;
       }
@@ -988,8 +1012,9 @@ void TQuarnCustomComboBox::Dispatch(TMessage& Message) {
         case VK_RIGHT:
         case VK_UP:
         case VK_DOWN: Message.Result = 1; return;
+        case VK_RETURN:
         case VK_ESCAPE:
-          // The open list's, not the form's Cancel button's.
+          // The open list's, not the form's Default or Cancel button's.
           if (FDropDown) {
             Message.Result = 1;
             return;

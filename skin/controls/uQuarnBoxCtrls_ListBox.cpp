@@ -506,6 +506,12 @@ void TQuarnCustomListBox::Dispatch(TMessage& Message) {
       if (ScrollBar) ScrollBar->Invalidate();
       return;
     case CWM_FREERETIREDBAR: FreeRetiredBars(); return;
+    case WM_SETFOCUS:
+      TQuarnBorderPanel::Dispatch(Message);
+      // The frame takes no keys: focus given to it (ActiveControl, SetFocus)
+      // is the inner list's. A drop-down's list leaves it with its box.
+      if (ListBox && !ListBox->PopupListBox() && ListBox->CanFocus()) ListBox->SetFocus();
+      return;
     default: TQuarnBorderPanel::Dispatch(Message);
   }
 }

@@ -156,9 +156,12 @@ void TQuarnCheckBox::WMKeyUp(TMessage& Message) { TQuarnCustomControl::Dispatch(
 
 void TQuarnCheckBox::WMKeyDown(TMessage& Message) {
   TQuarnCustomControl::Dispatch(Message);
-  if (Message.WParam != VK_SPACE) return;
+  // A held key repeats its key-down (bit 30 set): one press, one toggle.
+  if (Message.WParam != VK_SPACE || (Message.LParam & (1 << 30))) return;
   SetChecked(!FChecked);
   Invalidate();
+  // The keyboard's toggle is a click, as the mouse's is.
+  Click();
 }
 
 void TQuarnCheckBox::WMMouseMove(TMessage& Message) { StateBoxMessage(this, Message, FMouseInControl, FPressed); }

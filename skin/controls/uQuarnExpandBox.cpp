@@ -79,14 +79,25 @@ void TQuarnExpandBox::DoExpand() {
     Invalidate();
     return;
   }
-  if (!FExpand && FAllowCollapse && Align() != alClient) {
+  if (!ShowsChildren()) {
     FExpandedHeight = Height();
     SetHeight(FTitleHeight + 1);
+    // The focus leaves what just went out of sight, for the box or the
+    // next control that can take it.
+    const HWND focus = GetFocus();
+    if (HandleAllocated() && focus && focus != Handle() && IsChild(Handle(), focus)) {
+      TWinControl* root = GetParentForm(this);
+      TWinControl* next = CanFocus() && TabStop() ? this : root ? root->FindNextControl(this, true, true, false) : nullptr;
+      if (next) next->SetFocus();
+      else if (root && root->HandleAllocated()) ::vcl::SetFocus(root->Handle());
+    }
   } else {
     SetHeight(FExpandedHeight);
   }
   DoChanged();
 }
+
+bool TQuarnExpandBox::ShowsChildren() { return FExpand || !FAllowCollapse || Align() == alClient || Designing(); }
 
 void TQuarnExpandBox::DoChanged() {
   Invalidate();

@@ -88,6 +88,8 @@ class TQuarnExpandBox : public TQuarnCustomControl {
 
  protected:
   void DrawBody(TBitmap32* Buffer) override;
+  // Folded to its title, the children lie outside the box.
+  bool ShowsChildren() override;
   void DoExpand();
   void DoChanged();
   void WMLButtonDown(TMessage& Message);

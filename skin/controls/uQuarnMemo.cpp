@@ -499,6 +499,13 @@ void TQuarnMemoEx::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   }
 }
 
+void TQuarnMemoEx::Dispatch(TMessage& Message) {
+  TQuarnBorderPanel::Dispatch(Message);
+  // The frame takes no keys: focus given to it (ActiveControl, SetFocus) is
+  // the memo's.
+  if (Message.Msg == WM_SETFOCUS && FMemo && FMemo->CanFocus()) FMemo->SetFocus();
+}
+
 void TQuarnMemoEx::DoPaintBuffer() {
   TQuarnBorderPanel::DoPaintBuffer();
   // A transparent memo shows this panel's picture, which just changed; the

@@ -187,6 +187,7 @@ class TQuarnMemoEx : public TQuarnBorderPanel {
   TQuarnScrollBar* VScrollBar() const { return FVScrollBar; }
   TQuarnScrollBar* HScrollBar() const { return FHScrollBar; }
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void Dispatch(TMessage& Message) override;
 
   QN_PUBLISHED_DECL(TQuarnMemoEx) {
     P.Property(u"Memo", &TQuarnMemoEx::Memo, nullptr);

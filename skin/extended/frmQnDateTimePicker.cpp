@@ -367,6 +367,13 @@ void TQnDateTimePickerForm::Dispatch(TMessage& Message) {
         Message.Result = 1;
         return;
       }
+      // Enter that no focused button took is the OK button's, as in a
+      // dialog; the year or month editor applies what was typed with it.
+      if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_RETURN && !(FEdit && FEdit->Focused())) {
+        btnOKClick(this);
+        Message.Result = 1;
+        return;
+      }
       break;
     default: break;
   }

@@ -492,7 +492,8 @@ void TQuarnDatetimePicker::OpenForm() {
 bool TQuarnDatetimePicker::DroppedDown() const { return FForm && FForm->HandleAllocated() && FForm->Visible(); }
 
 void TQuarnDatetimePicker::Dispatch(TMessage& Message) {
-  if (Message.Msg == CM_WANTSPECIALKEY && Message.WParam == VK_ESCAPE && DroppedDown()) {
+  if (Message.Msg == CM_WANTSPECIALKEY && (Message.WParam == VK_ESCAPE || Message.WParam == VK_RETURN) &&
+      DroppedDown()) {
     Message.Result = 1;
     return;
   }
@@ -503,6 +504,12 @@ void TQuarnDatetimePicker::KeyDown(Word& Key, TShiftState Shift) {
   if (Key == VK_ESCAPE && DroppedDown()) {
     Key = 0;
     FForm->QnLikeMenuDlg1->Stop();
+    return;
+  }
+  // Enter with the drop-down open takes the day it shows, as its OK does.
+  if (Key == VK_RETURN && DroppedDown()) {
+    Key = 0;
+    FForm->btnOKClick(FForm);
     return;
   }
   TQuarnEdit::KeyDown(Key, Shift);

@@ -65,7 +65,12 @@ void TQuarnSwitchButton::DrawBody(TBitmap32* Buffer) {
 void TQuarnSwitchButton::WndProc(TMessage& Message) {
   if (FCanFocused) {
     if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_SPACE) {
-      SetChecked(!FChecked);
+      // A held key repeats its key-down (bit 30 set): one press, one toggle,
+      // reported as a click as the mouse's toggle is.
+      if (!(Message.LParam & (1 << 30))) {
+        SetChecked(!FChecked);
+        Click();
+      }
     } else if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) &&
                !ComponentState().Contains(csDesigning)) {
       if (HandleAllocated() && GetFocus() != Handle()) ::vcl::SetFocus(Handle());

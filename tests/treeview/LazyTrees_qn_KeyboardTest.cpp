@@ -430,7 +430,9 @@ TEST_F(LazyTrees_qn_Keyboard, EscapeAppsHelpAndF2) {
   TPoint centre = T->ClientToScreen(TPoint(text.Left + std::min(text.Width(), 100) / 2, (text.Top + text.Bottom) / 2));
   EXPECT_EQ(menu->PopupPoint().X, centre.X);
   EXPECT_EQ(menu->PopupPoint().Y, centre.Y);
-  EXPECT_TRUE(T->TreeStates().Contains(tsPopupMenuShown));
+  // The key's own request as it came up showed nothing more, and took the
+  // mark the node's menu left.
+  EXPECT_FALSE(T->TreeStates().Contains(tsPopupMenuShown));
   EXPECT_TRUE(T->HasPopupMenu(Node(u"2.1"), 0, TPoint()));
   asked.clear();
   EXPECT_FALSE(T->HasPopupMenu(Node(u"3.1"), 0, TPoint())) << "the handler stopped the walk";

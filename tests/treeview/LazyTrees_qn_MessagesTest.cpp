@@ -219,8 +219,9 @@ TEST_F(LazyTrees_qn_Messages, TheControlsMenuShowsUnlessTheNodeMenuJustDid) {
   for (TLazyTreeState st : {tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending})
     EXPECT_FALSE(T->TreeStates().Contains(st));
 
-  // The Apps key showed the node's menu: a context-menu request from the
-  // keyboard right after shows nothing more.
+  // The Apps key showed the node's menu as it went down: the request the
+  // key makes as it comes up shows nothing more, and takes the mark, so the
+  // next request from the keyboard shows the control's menu again.
   auto* nodeMenu = new TPopupMenu(Form);
   auto* nodeItem = new TMenuItem(nodeMenu);
   nodeItem->SetCaption(u"Node");
@@ -236,10 +237,10 @@ TEST_F(LazyTrees_qn_Messages, TheControlsMenuShowsUnlessTheNodeMenuJustDid) {
   Pump();
   EXPECT_EQ(loops, 3);
   EXPECT_EQ(nodeMenu->PopupComponent(), T);
-  ASSERT_TRUE(T->TreeStates().Contains(tsPopupMenuShown));
+  EXPECT_FALSE(T->TreeStates().Contains(tsPopupMenuShown));
   T->Perform(WM_CONTEXTMENU, WPARAM(T->Handle()), MAKELPARAM(-1, -1));
-  EXPECT_EQ(loops, 3);
-  T->DoStateChange({}, {tsPopupMenuShown});
+  EXPECT_EQ(loops, 4);
+  T->DoStateChange({tsPopupMenuShown});
   T->Perform(WM_CONTEXTMENU, WPARAM(T->Handle()), MAKELPARAM(-1, -1));
   EXPECT_EQ(loops, 4);
 }

@@ -180,6 +180,40 @@ TEST_F(Platform_FormKeys, EnterAndEscapeReachTheDefaultAndCancelButtons) {
   EXPECT_TRUE(clicks.empty());
 }
 
+// Minimised from its window menu, the form has no focus window: the keys go
+// to it as system keys, so Alt+Space opens the window menu again and its
+// Restore brings the form back, and Alt+F4 still closes it.
+TEST_F(Platform_FormKeys, AMinimisedFormAnswersItsWindowMenuKeys) {
+  std::unique_ptr<TForm> f(MakeForm(100, 100, 400, 200));
+  f->SetBorderStyle(bsSizeable);
+  TButton* ok = MakeButton(f.get(), u"OK", 200, 50);
+  f->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(ok->Focused());
+  const auto altSpace = [](int Then) {
+    InputKeyDown(VK_MENU);
+    Press(VK_SPACE);
+    InputKeyUp(VK_MENU);
+    Press(Then);
+    Application->ProcessMessages();
+  };
+  altSpace('N');
+  ASSERT_TRUE(IsIconic(f->Handle()));
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(GetActiveWindow(), f->Handle());
+  altSpace('R');
+  EXPECT_FALSE(IsIconic(f->Handle()));
+  EXPECT_EQ(f->WindowState(), wsNormal);
+  EXPECT_TRUE(ok->Focused());  // back where it was
+  altSpace('N');
+  ASSERT_TRUE(IsIconic(f->Handle()));
+  InputKeyDown(VK_MENU);
+  Press(VK_F1 + 3);
+  InputKeyUp(VK_MENU);
+  Application->ProcessMessages();
+  EXPECT_FALSE(f->Visible());
+}
+
 TEST_F(Platform_FormKeys, AControlThatWantsKeysKeepsThemFromTheForm) {
   std::unique_ptr<TForm> f(MakeForm(100, 100, 400, 200));
   auto* grab = new TKeyGrabber(f.get());

@@ -376,6 +376,22 @@ TEST_F(Platform_PopupMenu, ContextMenuFromMouseAndKeyboardNamesItsControlAndPlac
   Application->ProcessMessages();
   EXPECT_EQ(at.TopLeft(), onLabel);
   EXPECT_EQ(shownFor, (std::vector<TComponent*>{box, label}));
+  // The menu key and Shift+F10, held with repeats, each open the focused
+  // control's menu once, placed by the control.
+  box->SetFocus();
+  InputKeyDown(VK_APPS);
+  InputKeyDown(VK_APPS);
+  InputKeyUp(VK_APPS);
+  InputKeyDown(VK_SHIFT);
+  for (int i = 0; i < 3; ++i) InputKeyDown(VK_F1 + 9);
+  InputKeyUp(VK_F1 + 9);
+  InputKeyUp(VK_SHIFT);
+  InputKeyDown(VK_F1 + 9);  // alone, F10 asks for no menu
+  InputKeyUp(VK_F1 + 9);
+  Application->ProcessMessages();
+  EXPECT_EQ(shownFor, (std::vector<TComponent*>{box, label, box, box}));
+  EXPECT_EQ(at.TopLeft(), centre);
+  shownFor.resize(2);
   // OnContextPopup may take the message over.
   box->SetOnContextPopup([](TObject*, TPoint, bool& handled) { handled = true; });
   SendMessageW(box->Handle(), WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1));

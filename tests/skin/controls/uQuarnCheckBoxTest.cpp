@@ -53,15 +53,19 @@ TEST_F(uQuarnCheckBox, FrameTableToggleAndEvents) {
   MoveTo(FSheet, 390, 290);
   EXPECT_EQ(ShownFrame(c), 2);
   EXPECT_TRUE(c->Focused());
-  InputKeyDown(VK_SPACE);
+  // Space held down repeats its key-down: one press, one toggle, and a
+  // click as the mouse's toggle gives.
+  for (int i = 0; i < 5; ++i) InputKeyDown(VK_SPACE);
+  InputKeyUp(VK_SPACE);
   Pump();
   EXPECT_FALSE(c->Checked());
   EXPECT_EQ(n.Changes, 2);
+  EXPECT_EQ(n.Clicks, 2);
   // Code changes report OnChanged, never OnClick.
   c->SetChecked(true);
   c->SetChecked(true);
   EXPECT_EQ(n.Changes, 3);
-  EXPECT_EQ(n.Clicks, 1);
+  EXPECT_EQ(n.Clicks, 2);
   // BM_SETCHECK answers the state whatever it is asked.
   for (WPARAM w : {WPARAM(0), WPARAM(1), WPARAM(2)}) EXPECT_EQ(c->Perform(BM_SETCHECK, w, 0), 1);
   EXPECT_TRUE(c->Checked());

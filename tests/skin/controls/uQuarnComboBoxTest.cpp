@@ -315,10 +315,10 @@ TEST_F(uQuarnBoxCtrls_ComboBox, APressOnAnotherControlCancels) {
 }
 
 // However a list was dropped (by a click on the arrow, or by code with the
-// keys in the combo, in an edit beside it or in a button) one Esc closes the
-// list and only it: the selection stays, the focus stays where it was, and
-// the form's Cancel button is not pressed.
-TEST_F(uQuarnBoxCtrls_ComboBox, EscClosesTheDroppedListAloneHoweverItWasDropped) {
+// keys in the combo, in an edit beside it or in a button) one Esc or Enter
+// closes the list and only it: the selection stays, the focus stays where it
+// was, and neither the form's Cancel nor its Default button is pressed.
+TEST_F(uQuarnBoxCtrls_ComboBox, EscAndEnterCloseTheDroppedListAloneHoweverItWasDropped) {
   TQuarnComboBox* typed = Combo(6, csDropDown, 20, 20);
   TQuarnComboBox* listed = Combo(6, csDropDownList, 20, 120);
   auto* colours = Make<TQuarnColorComboBox>(20, 220, 160, 26);
@@ -326,23 +326,26 @@ TEST_F(uQuarnBoxCtrls_ComboBox, EscClosesTheDroppedListAloneHoweverItWasDropped)
   auto* edit = Make<TEdit>(300, 20, 120, 24);
   auto* button = Make<TButton>(300, 120, 75, 25);
   auto* cancel = Make<TButton>(300, 220, 75, 25);
+  auto* ok = Make<TButton>(300, 260, 75, 25);
   cancel->SetCancel(true);
-  Integer cancels = 0;
+  ok->SetDefault(true);
+  Integer presses = 0;
   struct TCounter : TObject {
     Integer* N;
     void Hit(TObject*) { ++*N; }
   } counter;
-  counter.N = &cancels;
+  counter.N = &presses;
   cancel->SetOnClick(TNotifyEvent(&counter, &TCounter::Hit));
+  ok->SetOnClick(TNotifyEvent(&counter, &TCounter::Hit));
   typed->SetItemIndex(2);
   listed->SetItemIndex(2);
   colours->SetItemIndex(2);
   usertest::Pump();
   // Through the application, as a program's loop runs it: the keys reach
   // the dialog keys of the form.
-  const auto esc = [] {
-    InputKeyDown(VK_ESCAPE);
-    InputKeyUp(VK_ESCAPE);
+  const auto key = [](Word vk) {
+    InputKeyDown(vk);
+    InputKeyUp(vk);
     Application->ProcessMessages();
   };
   enum TWay { kClick, kCodeInCombo, kCodeInEdit, kCodeInButton, kCodeAsIs };
@@ -351,46 +354,55 @@ TEST_F(uQuarnBoxCtrls_ComboBox, EscClosesTheDroppedListAloneHoweverItWasDropped)
                                                {kCodeInEdit, "by code, the keys in an edit"},
                                                {kCodeInButton, "by code, the keys in a button"},
                                                {kCodeAsIs, "by code, the keys left where they were"}};
-  for (TQuarnCustomComboBox* c : std::vector<TQuarnCustomComboBox*>{typed, listed, colours})
-    for (const auto& [way, name] : ways) {
-      const std::string row = ToUtf8(c->ClassName()) + (c->Edit() ? " with its editor, " : ", ") + name;
-      AdvanceClock(1000);
-      cancels = 0;
-      switch (way) {
-        case kClick: break;
-        case kCodeInCombo: c->SetFocus(); break;
-        case kCodeInEdit: edit->SetFocus(); break;
-        case kCodeInButton: button->SetFocus(); break;
-        case kCodeAsIs: break;
+  for (const Word vk : {Word(VK_ESCAPE), Word(VK_RETURN)})
+    for (TQuarnCustomComboBox* c : std::vector<TQuarnCustomComboBox*>{typed, listed, colours})
+      for (const auto& [way, name] : ways) {
+        const std::string row = std::string(vk == VK_RETURN ? "Enter, " : "Esc, ") + ToUtf8(c->ClassName()) +
+                                (c->Edit() ? " with its editor, " : ", ") + name;
+        AdvanceClock(1000);
+        presses = 0;
+        switch (way) {
+          case kClick: break;
+          case kCodeInCombo: c->SetFocus(); break;
+          case kCodeInEdit: edit->SetFocus(); break;
+          case kCodeInButton: button->SetFocus(); break;
+          case kCodeAsIs: break;
+        }
+        usertest::Pump();
+        if (way == kClick) {
+          PressButton(c);
+          Release();
+        } else {
+          c->DropDown();
+        }
+        usertest::Pump();
+        ASSERT_TRUE(c->IsPopupVisible()) << row;
+        const HWND focus = GetFocus();
+        // The pointer off the list, where a stray press would close it too.
+        MoveTo(FRoot.get(), 460, 10);
+        key(vk);
+        EXPECT_FALSE(c->IsPopupVisible()) << row;
+        EXPECT_FALSE(c->Dropped()) << row;
+        EXPECT_EQ(c->ItemIndex(), 2) << row;
+        EXPECT_EQ(GetFocus(), focus) << row;
+        EXPECT_EQ(presses, 0) << row;
+        EXPECT_TRUE(FRoot->Visible()) << row;
+        // With the list closed the key is the form's again.
+        if (c->IsPopupVisible()) c->CloseUp(false);
+        if (GetFocus() == edit->Handle()) {
+          key(vk);
+          EXPECT_EQ(presses, 1) << row;
+        }
       }
-      usertest::Pump();
-      if (way == kClick) {
-        PressButton(c);
-        Release();
-      } else {
-        c->DropDown();
-      }
-      usertest::Pump();
-      ASSERT_TRUE(c->IsPopupVisible()) << row;
-      const HWND focus = GetFocus();
-      // The pointer off the list, where a stray press would close it too.
-      MoveTo(FRoot.get(), 460, 10);
-      { TControl* fc = FindControl(GetFocus()); fprintf(stderr, "DBG %s focus=%s\n", row.c_str(), fc ? ToUtf8(fc->ClassName()).c_str() : "none"); }
-      esc();
-      fprintf(stderr, "DBG after %d cancels=%d\n", c->IsPopupVisible(), cancels);
-      EXPECT_FALSE(c->IsPopupVisible()) << row;
-      EXPECT_FALSE(c->Dropped()) << row;
-      EXPECT_EQ(c->ItemIndex(), 2) << row;
-      EXPECT_EQ(GetFocus(), focus) << row;
-      EXPECT_EQ(cancels, 0) << row;
-      EXPECT_TRUE(FRoot->Visible()) << row;
-      // With the list closed Esc is the form's again.
-      if (c->IsPopupVisible()) c->CloseUp(false);
-      if (GetFocus() == edit->Handle()) {
-        esc();
-        EXPECT_EQ(cancels, 1) << row;
-      }
-    }
+  // An arrow steps in the open list and Enter takes the item it stepped to.
+  listed->SetFocus();
+  listed->DropDown();
+  usertest::Pump();
+  key(VK_DOWN);
+  key(VK_RETURN);
+  EXPECT_FALSE(listed->IsPopupVisible());
+  EXPECT_EQ(listed->ItemIndex(), 3);
+  EXPECT_EQ(presses, 0);
 }
 
 TEST_F(uQuarnBoxCtrls_ComboBox, DraggingPastTheListAutoScrollsEvery25Ms) {

@@ -2,7 +2,11 @@
 // what alClient and AllowCollapse refuse, clicks on the title through the
 // input queue, the client area below the title, and where the title text
 // and icons land in the picture.
+#include <algorithm>
+#include <vector>
+
 #include "platform/classes/FormText.h"
+#include "platform/vcl/StdCtrls.h"
 #include "skin/controls/uQuarnExpandBox.h"
 #include "tests/skin/controls/SkinControlsTestSupport.h"
 
@@ -76,6 +80,42 @@ TEST_F(uQuarnExpandBox, FoldsToTheTitleAndOpensToTheRememberedHeight) {
   Click(b, 100, 10);
   EXPECT_FALSE(b->Expand());
   EXPECT_EQ(b->Height(), 120);
+}
+
+// Folded, the box's edits lie outside it: Tab and Shift+Tab pass them by,
+// they cannot take the focus, and one that had it gives it up. Open again,
+// they are stops again.
+TEST_F(uQuarnExpandBox, FoldedChildrenAreOutOfTheTabOrderAndTheFocus) {
+  auto* before = Make<TEdit>(300, 20, 100, 24);
+  auto* b = Box(150);
+  auto* inside = new TEdit(FRoot.get());
+  inside->SetParent(b);
+  inside->SetBounds(10, 40, 100, 24);
+  Make<TEdit>(300, 60, 100, 24);  // a stop after the box
+  inside->SetFocus();
+  usertest::Pump();
+  b->SetExpand(false);
+  usertest::Pump();
+  EXPECT_FALSE(inside->Focused());
+  EXPECT_FALSE(inside->CanFocus());
+  EXPECT_THROW(inside->SetFocus(), EInvalidOperation);
+  const auto round = [&](bool Back) {
+    std::vector<TWinControl*> seen;
+    if (Back) InputKeyDown(VK_SHIFT);
+    for (int i = 0; i < 3; ++i) {
+      InputKeyDown(VK_TAB);
+      InputKeyUp(VK_TAB);
+      Application->ProcessMessages();  // the dialog keys are the application's
+      seen.push_back(FRoot->ActiveControl());
+    }
+    if (Back) InputKeyUp(VK_SHIFT);
+    return std::count(seen.begin(), seen.end(), inside);
+  };
+  before->SetFocus();
+  EXPECT_EQ(round(false), 0);
+  EXPECT_EQ(round(true), 0);
+  b->SetExpand(true);
+  EXPECT_EQ(round(false), 1);
 }
 
 TEST_F(uQuarnExpandBox, AlClientRefusesToFoldButAClickStillFlips) {

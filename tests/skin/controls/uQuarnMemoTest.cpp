@@ -13,6 +13,7 @@
 #include "platform/user/Edit.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ControlMessages.h"
+#include "skin/controls/uQuarnBoxCtrls_ListBox.h"
 #include "skin/controls/uQuarnMemo.h"
 #include "skin/foundation/uQuarnIntf.h"
 #include "tests/common/TestSupport.h"
@@ -504,6 +505,32 @@ TEST_F(uQuarnMemo, FrameFollowsFocusAndHover) {
   EXPECT_TRUE(ex->Hot());
   MoveTo(FRoot.get(), 450, 280);
   EXPECT_FALSE(ex->OverControl());
+}
+
+// A frame given the focus, by SetFocus or as the form's ActiveControl,
+// hands it to its memo or list: typed text and arrows land there.
+TEST_F(uQuarnMemo, AFrameGivenTheFocusHandsItToItsMemoOrList) {
+  auto* ex = MemoEx(20, 20, 200, 90);
+  auto* list = Make<TQuarnListBox>(250, 20, 200, 120);
+  for (const char16_t* s : {u"One", u"Two", u"Three"}) list->Items()->Add(s);
+  list->SetItemIndex(0);
+  for (const bool active : {false, true}) {
+    const auto give = [&](TWinControl* Frame) {
+      FRoot->SetFocus();
+      Run();
+      if (active) FRoot->SetActiveControl(Frame);
+      else Frame->SetFocus();
+      Run();
+    };
+    give(ex);
+    EXPECT_TRUE(ex->Memo()->Focused()) << active;
+    Type(u"x");
+    EXPECT_EQ(ex->Memo()->Text(), active ? u"xx" : u"x");
+    give(list);
+    EXPECT_TRUE(list->ListBox->Focused()) << active;
+    Hit(VK_DOWN);
+    EXPECT_EQ(list->ItemIndex(), active ? 2 : 1);
+  }
 }
 
 TEST_F(uQuarnMemo, FormFileKeepsTheMemoAsASubObject) {

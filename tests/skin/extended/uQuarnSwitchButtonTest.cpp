@@ -103,9 +103,14 @@ TEST_F(uQuarnSwitchButton, FocusAndSpaceOnlyWhileCanFocused) {
   Press();
   Release();
   ASSERT_EQ(GetFocus(), S->Handle());
+  Integer clicks = 0;
+  S->SetOnClick([&clicks](TObject*) { ++clicks; });
+  // Held down, Space repeats its key-down: one press, one toggle, one click.
+  for (int i = 0; i < 5; ++i) InputKeyDown(VK_SPACE);
   Key(VK_SPACE);
   EXPECT_FALSE(S->Checked());
   EXPECT_EQ(Changes, 2);
+  EXPECT_EQ(clicks, 1);
 
   auto* T = Make<TQuarnSwitchButton>(100, 20, 34, 18);
   T->SetCanFocused(false);
