@@ -187,6 +187,10 @@ class Person {
     Flush();
     return w;
   }
+  void Close(xcb_window_t w) {
+    xcb_destroy_window(c_, w);
+    Flush();
+  }
 
   // The key code that types Keysym on the layout of the moment; 0 if none.
   uint8_t KeycodeOf(uint32_t keysym) {

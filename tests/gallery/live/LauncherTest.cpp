@@ -1868,7 +1868,9 @@ TEST_F(Gallery_LivePages4, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScre
 
 // A page ends whole when its main form closes by its close button, whatever
 // it docked at the screen's edge: the dropfiles page's "Notes" strip and its
-// label go with it, and the launcher's next card opens.
+// label go with it, and the launcher's next card opens. On the way, the
+// close button the pointer lit goes dark when the pointer leaves the display
+// for another program's window.
 TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCardOpens) {
   ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   std::vector<PageRun> runs;
@@ -1889,6 +1891,9 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
     return v;
   };
   std::set<HWND> before;
+  qn::TQuarnSystemButton* closeButton = nullptr;
+  TPoint closeAt;
+  xcb_window_t other = 0;
   std::string caption;
   const std::vector<TStep> steps = {
       {"the launcher on the screen", [&] { return IsWindowVisible(home); },
@@ -1911,11 +1916,26 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
              if (auto* b = dynamic_cast<qn::TQuarnSystemButton*>(form->Components(i));
                  b && b->Kind() == qn::TQnSystemButtonKind::sbkClose) {
                const TRect r = b->GetRect(), frame = FrameOf(w.Shown);
-               PersonP->MoveTo(frame.Left + (r.Left + r.Right) / 2, frame.Top + (r.Top + r.Bottom) / 2);
+               closeAt = TPoint(frame.Left + (r.Left + r.Right) / 2, frame.Top + (r.Top + r.Bottom) / 2);
+               closeButton = b;
+               PersonP->MoveTo(closeAt.X, closeAt.Y);
              }
          }
        }},
-      {"the pointer over the close button", [] { return true; },
+      // Lit, the button goes dark when the pointer leaves straight for
+      // another program's window, and lights again when it comes back.
+      {"the close button lit", [&] { return closeButton && closeButton->State() == qn::TNCButtonState::bsHot; },
+       [&] {
+         other = PersonP->Show(0, 700, 200, 60);
+         PersonP->MoveTo(100, 730);
+       }},
+      {"the close button dark once the pointer left the display",
+       [&] { return closeButton->State() == qn::TNCButtonState::bsNormal; },
+       [&] {
+         PersonP->Close(other);
+         PersonP->MoveTo(closeAt.X, closeAt.Y);
+       }},
+      {"the pointer over the close button", [&] { return closeButton->State() == qn::TNCButtonState::bsHot; },
        [&] {
          PersonP->Button(1, true);
          PersonP->Button(1, false);
