@@ -829,11 +829,12 @@ void SetFormBounds(TCustomForm* form, const TRect& r) {
     box->SetAlign(alClient);
     // In the page's tab order, so that Tab goes on as it did.
     std::vector<TControl*> ordered = controls;
-    std::stable_sort(ordered.begin(), ordered.end(), [](TControl* a, TControl* b) {
-      auto* x = dynamic_cast<TWinControl*>(a);
-      auto* y = dynamic_cast<TWinControl*>(b);
-      return x && y && x->TabOrder() < y->TabOrder();
-    });
+    const auto tabOrder = [](TControl* c) {
+      auto* w = dynamic_cast<TWinControl*>(c);
+      return w ? Integer(w->TabOrder()) : -1;  // drawn controls first, as they were
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](TControl* a, TControl* b) { return tabOrder(a) < tabOrder(b); });
     // Moved, a control loses the keys: the one that had them has them back.
     TWinControl* active = form->ActiveControl();
     for (TControl* c : ordered) c->SetParent(box);
