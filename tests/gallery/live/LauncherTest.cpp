@@ -444,8 +444,12 @@ class Gallery_Live : public ::testing::Test {
       // A control that fills the window holds the content in its turn.
       if (k && r.Width() >= c.Right && r.Height() >= c.Bottom) ExpectReaches(k, what);
     }
-    if (wide) EXPECT_GE(frame.Bottom - inner.Bottom, GetSystemMetrics(SM_CYHSCROLL)) << what << " scrolls without a bar";
-    if (tall) EXPECT_GE(frame.Right - inner.Right, GetSystemMetrics(SM_CXVSCROLL)) << what << " scrolls without a bar";
+    if (wide) {
+      EXPECT_GE(frame.Bottom - inner.Bottom, GetSystemMetrics(SM_CYHSCROLL)) << what << " scrolls without a bar";
+    }
+    if (tall) {
+      EXPECT_GE(frame.Right - inner.Right, GetSystemMetrics(SM_CXVSCROLL)) << what << " scrolls without a bar";
+    }
   }
   // A box or dialog on the page's way lies on none of the page's windows but
   // the one it belongs to.
