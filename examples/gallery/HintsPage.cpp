@@ -53,11 +53,12 @@ struct TThemeSheet {
     return TPoint(w + 14, h);
   }
 
-  void Paint(TObject*) {
-    TCanvas* c = Form->Canvas();
+  void Paint(TObject*) { PaintOn(Form->Canvas(), Form->ClientRect()); }
+
+  void PaintOn(TCanvas* c, const TRect& Area) {
     // A face colour behind, so elements drawn in white still show.
     c->Brush()->SetColor(clBtnFace);
-    c->FillRect(Form->ClientRect());
+    c->FillRect(Area);
     c->Font()->SetColor(clWindowText);
     c->Brush()->SetStyle(TBrushStyle::bsClear);
     HDC dc = c->Handle();
@@ -86,6 +87,19 @@ struct TThemeSheet {
     }
     c->Brush()->SetStyle(TBrushStyle::bsSolid);
   }
+};
+
+// The sheet as a control of the rows' size: a form smaller than the rows
+// scrolls it.
+class TThemeView : public TGraphicControl {
+ public:
+  TThemeView(TComponent* AOwner, TThemeSheet* Sheet) : TGraphicControl(AOwner), FSheet(Sheet) {}
+
+ protected:
+  void Paint() override { FSheet->PaintOn(Canvas(), ClientRect()); }
+
+ private:
+  TThemeSheet* FSheet;
 };
 
 template <class E>
@@ -180,6 +194,10 @@ std::vector<std::string> HintsPage(const std::string& outDir) {
     form->SetHeight(std::min<Integer>(form->Height(), work.Height() - 60 - extent.Y - 40));
     themes->SetClientWidth(std::min<Integer>(extent.X, work.Width() - 60));
     themes->SetClientHeight(extent.Y);
+    themes->SetOnPaint(nullptr);
+    auto* view = new TThemeView(themes.get(), &sheet);
+    view->SetParent(themes.get());
+    view->SetBounds(0, 0, extent.X, extent.Y);
     themes->SetTop(form->Top() + form->Height() + 10);
   }
   form->Show();
@@ -214,8 +232,22 @@ std::vector<std::string> HintsPage(const std::string& outDir) {
     RECT box;
     GetWindowRect(d, &box);
     const TRect work = Screen->WorkAreaRect();
-    const Integer x = std::max(work.Left, std::min<Integer>(600 + moved.X, work.Right - (box.Right - box.Left)));
-    const Integer y = std::max(work.Top, std::min<Integer>(20 + moved.Y, work.Bottom - (box.Bottom - box.Top)));
+    const Integer w = box.Right - box.Left, h = box.Bottom - box.Top;
+    Integer x = std::max(work.Left, std::min<Integer>(600 + moved.X, work.Right - w));
+    Integer y = std::max(work.Top, std::min<Integer>(20 + moved.Y, work.Bottom - h));
+    if (Live() && x < form->Left() + form->Width() + 10) {
+      // Live on a small screen the dialog keeps beside the order all the
+      // same: the order narrows for it (its buttons still show), and the
+      // sheet goes below the dialog, as tall as the room left (it scrolls).
+      form->SetWidth(std::max<Integer>(400, work.Right - w - 10 - form->Left()));
+      x = std::min<Integer>(form->Left() + form->Width() + 10, work.Right - w);
+      y = form->Top();
+      if (y + h + 10 > themes->Top()) {
+        themes->SetAutoScroll(true);
+        themes->SetBounds(themes->Left(), y + h + 10, themes->Width(),
+                          std::min<Integer>(themes->Height(), work.Bottom - (y + h + 10)));
+      }
+    }
     SetWindowPos(d, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateWindow(d);
     SaveScreenSnapshot(path);

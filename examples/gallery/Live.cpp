@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "examples/gallery/Gallery.h"
 #include "examples/gallery/Launcher.h"
@@ -504,14 +505,24 @@ std::unique_ptr<TDressed> Dress(HWND h) {
   GetClientRect(h, &client);
   char16_t caption[256] = {};
   GetWindowTextW(h, caption, 256);
-  const Integer cw = client.Right - client.Left, ch = client.Bottom - client.Top;
+  // Its content: the client, or its child windows where they reach further
+  // (the window server holds a window to the screen's height).
+  Integer cw = client.Right - client.Left, ch = client.Bottom - client.Top;
+  for (HWND k = GetWindow(h, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+    RECT r;
+    if (!IsWindowVisible(k) || !GetWindowRect(k, &r)) continue;
+    MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
+    cw = std::max<Integer>(cw, r.Right);
+    ch = std::max<Integer>(ch, r.Bottom);
+  }
   const TRect bounds(d->Bounds.Left, d->Bounds.Top, d->Bounds.Right, d->Bounds.Bottom);
   // A window larger than the work area keeps its size inside a frame that
   // scrolls it (the host's frame: the skin's has no scroll bars), by its
   // bars and by the wheel.
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const bool fits = bounds.Width() <= work.Right - work.Left && bounds.Height() <= work.Bottom - work.Top;
+  const bool fits = bounds.Width() + cw - (client.Right - client.Left) <= work.Right - work.Left &&
+                    bounds.Height() + ch - (client.Bottom - client.Top) <= work.Bottom - work.Top;
   if (fits) {
     d->Frame = NewSkinnedForm(bounds, String(caption));
   } else {
@@ -680,6 +691,176 @@ void CentreOverLauncher(const std::vector<HWND>& windows) {
   for (qn::TQuarnTipsWindow* tip : followers) tip->DoOnTimer(nullptr);
 }
 
+bool HasSkin(TComponent* form) {
+  for (Integer i = 0; i < form->ComponentCount(); ++i)
+    if (dynamic_cast<qn::TQuarnForm*>(form->Components(i))) return true;
+  return false;
+}
+
+// The controls of a form that lie in its client (a pop-up list it holds is
+// a window of its own).
+std::vector<TControl*> ClientControls(TWinControl* parent) {
+  std::vector<TControl*> v;
+  for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    TControl* c = parent->Controls(i);
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!w || !w->HandleAllocated() || (GetWindowLongW(w->Handle(), GWL_STYLE) & WS_CHILD)) v.push_back(c);
+  }
+  return v;
+}
+
+// What a skinned form shows when it is made smaller than its controls: the
+// skin's frame has no scroll bars, so the controls move into this box, which
+// fills the client and scrolls them by bars of its own.
+class TScrollHolder : public TCustomControl {
+ public:
+  explicit TScrollHolder(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
+  }
+  void UpdateBars() {
+    if (!HandleAllocated() || FUpdating) return;
+    FUpdating = true;
+    const HWND h = Handle();
+    Integer right = 0, bottom = 0;
+    for (TControl* c : ClientControls(this)) {
+      right = std::max(right, c->Left() + c->Width() + FOffset.X);
+      bottom = std::max(bottom, c->Top() + c->Height() + FOffset.Y);
+    }
+    RECT cr;
+    ::vcl::GetClientRect(h, &cr);
+    const DWORD style = DWORD(GetWindowLongW(h, GWL_STYLE));
+    const Integer cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+    const Integer fullW = cr.Right + ((style & WS_VSCROLL) ? cx : 0), fullH = cr.Bottom + ((style & WS_HSCROLL) ? cy : 0);
+    bool needV = bottom > fullH;
+    const bool needH = right > fullW - (needV ? cx : 0);
+    needV = needV || (needH && bottom > fullH - cy);
+    const Integer pageW = fullW - (needV ? cx : 0), pageH = fullH - (needH ? cy : 0);
+    const TPoint to(needH ? std::clamp<Integer>(FOffset.X, 0, std::max<Integer>(0, right - pageW)) : 0,
+                    needV ? std::clamp<Integer>(FOffset.Y, 0, std::max<Integer>(0, bottom - pageH)) : 0);
+    ScrollBy(FOffset.X - to.X, FOffset.Y - to.Y);
+    FOffset = to;
+    for (const auto& [bar, need, end, page, pos] :
+         {std::tuple{SB_HORZ, needH, right, pageW, to.X}, std::tuple{SB_VERT, needV, bottom, pageH, to.Y}}) {
+      if (need) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        si.nMax = end - 1;
+        si.nPage = UINT(std::max<Integer>(0, page));
+        si.nPos = pos;
+        SetScrollInfo(h, bar, &si, true);
+      }
+      ShowScrollBar(h, bar, need);
+    }
+    FUpdating = false;
+  }
+  // Scrolled back to the start: the controls where the page put them.
+  void Home() {
+    ScrollBy(FOffset.X, FOffset.Y);
+    FOffset = TPoint();
+  }
+
+ protected:
+  void WndProc(TMessage& Message) override {
+    if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && Message.LParam == 0) {
+      Scroll(Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(Message.WParam));
+      return;
+    }
+    TCustomControl::WndProc(Message);
+    if (Message.Msg == WM_SIZE) UpdateBars();
+  }
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(ClientRect());
+  }
+
+ private:
+  void Scroll(int bar, int code) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    if (!GetScrollInfo(Handle(), bar, &si)) return;
+    Integer pos = si.nPos;
+    switch (code) {
+      case SB_LINEUP: pos -= 8; break;
+      case SB_LINEDOWN: pos += 8; break;
+      case SB_PAGEUP: pos -= Integer(si.nPage); break;
+      case SB_PAGEDOWN: pos += Integer(si.nPage); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+      case SB_TOP: pos = si.nMin; break;
+      case SB_BOTTOM: pos = si.nMax; break;
+      default: return;
+    }
+    pos = std::clamp<Integer>(pos, si.nMin, std::max<Integer>(si.nMin, si.nMax - Integer(si.nPage) + 1));
+    Integer& offset = bar == SB_HORZ ? FOffset.X : FOffset.Y;
+    if (pos == offset) return;
+    const Integer delta = offset - pos;
+    offset = pos;
+    ScrollBy(bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0);
+    si.fMask = SIF_POS;
+    si.nPos = pos;
+    SetScrollInfo(Handle(), bar, &si, true);
+  }
+  TPoint FOffset;
+  bool FUpdating = false;
+};
+
+// The skinned forms whose controls scroll in a box while the page is held.
+std::vector<std::pair<TCustomForm*, TScrollHolder*>> gBoxed;
+
+// Moves and sizes a form of the page; one that no longer shows all of its
+// client scrolls. The skin's frame has no scroll bars: a skinned form made
+// smaller than its controls' extent gets a borderless scrolling form filling
+// its client, which holds them until the page ends (Unbox).
+void SetFormBounds(TCustomForm* form, const TRect& r) {
+  const Integer roomW = r.Width() - (form->Width() - form->ClientWidth());
+  const Integer roomH = r.Height() - (form->Height() - form->ClientHeight());
+  TRect extent;
+  for (TControl* c : ClientControls(form)) {
+    const TRect b = c->BoundsRect();
+    extent = TRect(0, 0, std::max(extent.Right, b.Right), std::max(extent.Bottom, b.Bottom));
+  }
+  const bool boxed = std::any_of(gBoxed.begin(), gBoxed.end(), [&](const auto& b) { return b.first == form; });
+  if (HasSkin(form) && !boxed && (extent.Right > roomW || extent.Bottom > roomH)) {
+    const std::vector<TControl*> controls = ClientControls(form);
+    auto* box = new TScrollHolder(form);
+    box->SetParent(form);
+    box->SetAlign(alClient);
+    // In the page's tab order, so that Tab goes on as it did.
+    std::vector<TControl*> ordered = controls;
+    const auto tabOrder = [](TControl* c) {
+      auto* w = dynamic_cast<TWinControl*>(c);
+      return w ? Integer(w->TabOrder()) : -1;  // drawn controls first, as they were
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](TControl* a, TControl* b) { return tabOrder(a) < tabOrder(b); });
+    // Moved, a control loses the keys: the one that had them has them back.
+    TWinControl* active = form->ActiveControl();
+    for (TControl* c : ordered) c->SetParent(box);
+    if (active && active->CanFocus()) form->SetActiveControl(active);
+    gBoxed.push_back({form, box});
+  } else if (!HasSkin(form)) {
+    form->SetAutoScroll(true);
+  }
+  form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  for (auto& [boxed, box] : gBoxed)
+    if (boxed == form) box->UpdateBars();
+}
+
+// The boxed forms' controls back where the page put them.
+void Unbox() {
+  for (auto& [form, box] : gBoxed) {
+    bool alive = false;
+    for (Integer i = 0; i < Screen->FormCount() && !alive; ++i) alive = Screen->Forms(i) == form;
+    if (!alive) continue;
+    box->Home();
+    for (TControl* c : ClientControls(box)) c->SetParent(form);
+    delete box;
+  }
+  gBoxed.clear();
+}
+
 // A page laid out for a larger screen than the one it opens on comes up
 // inside the work area all the same: a window larger than the work area is
 // made as large as it (a form scrolls what no longer shows), and a window
@@ -700,8 +881,7 @@ void FitInWorkArea(const std::vector<HWND>& windows) {
     const Integer y = std::clamp<Integer>(r.Top, work.Top, work.Bottom - ht);
     if (x == r.Left && y == r.Top && w == r.Right - r.Left && ht == r.Bottom - r.Top) continue;
     if (auto* form = dynamic_cast<TCustomForm*>(FindControl(h))) {
-      form->SetAutoScroll(true);
-      form->SetBounds(x, y, w, ht);
+      SetFormBounds(form, TRect(x, y, x + w, y + ht));
     } else {
       SetWindowPos(h, nullptr, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -753,8 +933,8 @@ void PlaceWindow(HWND h, const TRect& r) {
   GetWindowRect(h, &now);
   if (now.Left == r.Left && now.Top == r.Top && now.Right == r.Right && now.Bottom == r.Bottom) return;
   if (auto* form = dynamic_cast<TCustomForm*>(FindControl(h))) {
-    if (r.Width() < now.Right - now.Left || r.Height() < now.Bottom - now.Top) form->SetAutoScroll(true);
-    form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    if (r.Width() < now.Right - now.Left || r.Height() < now.Bottom - now.Top) SetFormBounds(form, r);
+    else form->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   } else {
     SetWindowPos(h, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -911,12 +1091,6 @@ void ArrangeInWorkArea(const std::vector<HWND>& windows, HWND backdrop) {
   }
 }
 
-bool HasSkin(TForm* form) {
-  for (Integer i = 0; i < form->ComponentCount(); ++i)
-    if (dynamic_cast<qn::TQuarnForm*>(form->Components(i))) return true;
-  return false;
-}
-
 bool HoldsLibraryControls(TWinControl* parent) {
   for (Integer i = 0; i < parent->ControlCount(); ++i) {
     TControl* c = parent->Controls(i);
@@ -932,6 +1106,61 @@ std::vector<THeldWindow> gHeldWindows;
 // A sheet larger than the room it is held in (HoldSheet): it keeps the
 // host's frame, whose scroll bars scroll it.
 TForm* gScrolledSheet = nullptr;
+
+namespace {
+
+// A window of the page standing on its backdrop, held in the backdrop.
+struct TEmbedded {
+  TCustomForm* Form = nullptr;
+  TRect At;  // where it stood on the screen
+};
+
+// A page whose backdrop does not fit the work area keeps its windows where
+// they stand on the backdrop (its notes point at them): the forms lying
+// wholly on it become its children, so that the backdrop, made as large as
+// the work area, scrolls them with the rest of it. Their windows are made
+// anew: the lists that name them are brought up to date.
+std::vector<TEmbedded> Embed(HWND backdrop, std::vector<HWND>& page, std::vector<HWND>& closing) {
+  auto* sheet = dynamic_cast<TCustomForm*>(FindControl(backdrop));
+  RECT work{}, b{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(backdrop, &b);
+  if (!sheet || (b.Right - b.Left <= work.Right - work.Left && b.Bottom - b.Top <= work.Bottom - work.Top)) return {};
+  const TPoint origin = sheet->ClientOrigin();
+  std::vector<TEmbedded> v;
+  // Back to front, so that the front one ends on top.
+  for (auto it = page.rbegin(); it != page.rend(); ++it) {
+    auto* form = dynamic_cast<TCustomForm*>(FindControl(*it));
+    RECT r;
+    if (*it == backdrop || !form || !GetWindowRect(*it, &r) || r.Left < b.Left || r.Top < b.Top || r.Right > b.Right ||
+        r.Bottom > b.Bottom)
+      continue;
+    const HWND was = *it;
+    form->SetParent(sheet);
+    form->RecreateWnd();  // a child window now
+    form->SetBounds(r.Left - origin.X, r.Top - origin.Y, r.Right - r.Left, r.Bottom - r.Top);
+    form->BringToFront();
+    const HWND now = form->Handle();
+    std::replace(page.begin(), page.end(), was, now);
+    std::replace(closing.begin(), closing.end(), was, now);
+    for (THeldWindow& held : gHeldWindows)
+      if (held.Shown == was) held.Shown = now;
+    v.push_back({form, TRect(r.Left, r.Top, r.Right, r.Bottom)});
+  }
+  return v;
+}
+
+void Unembed(const std::vector<TEmbedded>& embedded) {
+  for (const TEmbedded& e : embedded) {
+    bool alive = false;
+    for (Integer i = 0; i < Screen->FormCount() && !alive; ++i) alive = Screen->Forms(i) == e.Form;
+    if (!alive) continue;
+    e.Form->SetParent(nullptr);
+    e.Form->SetBounds(e.At.Left, e.At.Top, e.At.Width(), e.At.Height());
+  }
+}
+
+}  // namespace
 
 void PlaceLive() {
   if (gLive) CentreOverLauncher(PageTopLevels());
@@ -1004,14 +1233,26 @@ void Hold() {
   }
   if (closing.empty()) closing = page;
   const HWND backdrop = Backdrop(page);
+  const std::vector<TEmbedded> embedded = backdrop ? Embed(backdrop, page, closing) : std::vector<TEmbedded>{};
+  std::vector<HWND> loose = page;
+  for (const TEmbedded& e : embedded) std::erase(loose, e.Form->Handle());
   if (backdrop) {
     gFronts = page;
     std::erase(gFronts, backdrop);
     SetWindowSubclass(backdrop, &KeepBehind, 1, 0);
   }
-  CentreOverLauncher(page);
-  ArrangeInWorkArea(page, backdrop);
-  FitInWorkArea(page);
+  // A skinned form cut short of its controls (the skin's frame takes more
+  // than the frame it was laid out in) grows to show them: it has no bars.
+  for (HWND h : loose)
+    if (auto* form = dynamic_cast<TCustomForm*>(FindControl(h)); form && HasSkin(form))
+      for (TControl* c : ClientControls(form)) {
+        if (c->Align() != alNone) continue;
+        form->SetClientWidth(std::max(form->ClientWidth(), c->Left() + c->Width()));
+        form->SetClientHeight(std::max(form->ClientHeight(), c->Top() + c->Height()));
+      }
+  CentreOverLauncher(loose);
+  ArrangeInWorkArea(loose, backdrop);
+  FitInWorkArea(loose);
   // The page's front window has the keys, not the launcher it was opened
   // from nor a pop-up the page made last; the frames shown on the way and
   // the activation leave the stack as the page made it.
@@ -1023,6 +1264,8 @@ void Hold() {
   if (backdrop && IsWindow(backdrop)) RemoveWindowSubclass(backdrop, &KeepBehind, 1);
   gFronts.clear();
   gHeldWindows.clear();
+  Unembed(embedded);
+  Unbox();
   for (auto& d : dressed) Undress(*d);
   for (auto& [form, made] : skins) {
     bool alive = false;

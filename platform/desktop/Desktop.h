@@ -77,6 +77,11 @@ void SetLocaleInfo(LCTYPE type, const String& value);
 // window under the point, asked with WM_NCHITTEST; keys go to the focus
 // window. Buttons are VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
 void InputMouseMove(Integer x, Integer y);
+// The pointer went somewhere the screen does not reach (another window of
+// the display's host): it lies on no window until the next move brings it
+// back. Whatever tracks the pointer's leaving hears of it, and
+// GetCursorPos answers a point far off the screen meanwhile.
+void InputMouseAway();
 void InputMouseDown(int button);
 void InputMouseUp(int button);
 // A wheel turn in multiples of WHEEL_DELTA, to the focus window.

@@ -121,6 +121,7 @@ struct X11 {
   xcb_cursor_t Blank = 0;
   HCURSOR ShownCursor = reinterpret_cast<HCURSOR>(intptr_t(-1));
   bool CursorHidden = false;
+  bool PointerAway = false;  // left the window (InputMouseAway), not back yet
   std::vector<std::pair<HCURSOR, uint16_t>> CursorGlyphs;
 };
 
@@ -563,7 +564,36 @@ bool ReadEvents() {
         auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(ev);
         TPoint p(e->event_x + x.Origin.X, e->event_y + x.Origin.Y);
         if (p.X != last.X || p.Y != last.Y) InputMouseMove(p.X, p.Y);
+        x.PointerAway = false;
         last = p;
+        any = true;
+        break;
+      }
+      case XCB_ENTER_NOTIFY: {
+        // Back on the screen from away, maybe without a motion to say where.
+        if (!x.PointerAway) break;
+        auto* e = reinterpret_cast<xcb_enter_notify_event_t*>(ev);
+        TPoint p(e->event_x + x.Origin.X, e->event_y + x.Origin.Y);
+        InputMouseMove(p.X, p.Y);
+        x.PointerAway = false;
+        last = p;
+        any = true;
+        break;
+      }
+      case XCB_LEAVE_NOTIFY: {
+        // The pointer went onto the root window, another client or another
+        // client's grab: no motion follows, so what it left has to hear it
+        // now. While a button is held the server goes on reporting the
+        // pointer to us wherever it is (the press grabbed it).
+        auto* e = reinterpret_cast<xcb_leave_notify_event_t*>(ev);
+        const uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 |
+                                 XCB_BUTTON_MASK_5;
+        if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+            (e->mode == XCB_NOTIFY_MODE_NORMAL && (e->state & buttons) != 0))
+          break;
+        InputMouseAway();
+        x.PointerAway = true;
+        last = TPoint(INT32_MIN, INT32_MIN);
         any = true;
         break;
       }
@@ -573,6 +603,7 @@ bool ReadEvents() {
         bool down = type == XCB_BUTTON_PRESS;
         TPoint p(e->event_x + x.Origin.X, e->event_y + x.Origin.Y);
         if (p.X != last.X || p.Y != last.Y) InputMouseMove(p.X, p.Y);
+        x.PointerAway = false;
         last = p;
         switch (e->detail) {
           case 1: down ? InputMouseDown(VK_LBUTTON) : InputMouseUp(VK_LBUTTON); break;
@@ -863,7 +894,8 @@ void StartX11Display(const std::string& name) {
   uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK;
   uint32_t values[2] = {x->Screen->black_pixel,
                         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS |
-                            XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                            XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                            XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                             XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
   xcb_create_window(x->Conn, x->Screen->root_depth, x->Window, x->Screen->root, 0, 0, uint16_t(x->Width),
                     uint16_t(x->Height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, x->Screen->root_visual, mask, values);

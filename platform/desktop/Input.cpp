@@ -15,6 +15,7 @@ enum class Kind { Move, Down, Up, Wheel, HWheel, KeyDown, KeyUp, Ime, Pause };
 
 struct Event {
   Kind K = Kind::Move;
+  bool Away = false;  // a move off the screen (InputMouseAway)
   TPoint Pt;
   int Code = 0;  // button or virtual key; wheel delta
   DWORD Time = 0;
@@ -81,7 +82,7 @@ void Admit(Event e) {
   Server& s = S();
   e.Time = DWORD(ClockMs());
   e.Seq = In().NextSeq++;
-  if (e.K == Kind::Move) s.CursorPos = ClampToClip(e.Pt);
+  if (e.K == Kind::Move) s.CursorPos = e.Away ? e.Pt : ClampToClip(e.Pt);
   e.Pt = s.CursorPos;
   if (e.K == Kind::Down || e.K == Kind::KeyDown) SetKey(s.AsyncKeyState, e.Code, true);
   if (e.K == Kind::Up || e.K == Kind::KeyUp) SetKey(s.AsyncKeyState, e.Code, false);
@@ -142,6 +143,14 @@ bool PeekInputLocked(std::unique_lock<std::mutex>& lk, ThreadQueue& q, HWND filt
   for (int guard = 0; guard < 1000 && !st.Events.empty(); ++guard) {
     Event e = st.Events.front();
     bool mouse = e.K == Kind::Move || e.K == Kind::Down || e.K == Kind::Up;
+    if (e.Away) {
+      // Off the screen the pointer is over no window, the capture's
+      // neither: a point that far would not fit a mouse message.
+      st.Events.pop_front();
+      LeaveCheck(nullptr, false);
+      HoverCheck(nullptr, false, e.Pt, e.Time);
+      continue;
+    }
     HWND target = nullptr;
     LRESULT hit = HTCLIENT;
     bool captured = false;
@@ -369,6 +378,14 @@ void RemoveInput() {
 void InputMouseMove(Integer x, Integer y) {
   Event e = MouseEvent(Kind::Move, 0);
   e.Pt = TPoint(x, y);
+  Queue(e);
+}
+void InputMouseAway() {
+  Event e = MouseEvent(Kind::Move, 0);
+  e.Away = true;
+  // Beyond every window, minimised ones included, and still a 16-bit
+  // coordinate for whoever reads it.
+  e.Pt = TPoint(INT16_MIN, INT16_MIN);
   Queue(e);
 }
 void InputMouseDown(int button) { Queue(MouseEvent(Kind::Down, button)); }

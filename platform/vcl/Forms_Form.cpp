@@ -232,7 +232,8 @@ void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
   inherited::CreateParams(Params);
-  Params.Style &= ~(WS_CHILD | WS_GROUP | WS_TABSTOP | WS_CLIPSIBLINGS);
+  // A form given a parent is a child window inside it, as any control.
+  Params.Style &= ~(WS_GROUP | WS_TABSTOP | WS_CLIPSIBLINGS | (Parent() || ParentWindow() ? 0 : WS_CHILD));
   Params.Style |= WS_CLIPCHILDREN;
   if (!Parent() && !ParentWindow()) {
     Params.WndParent = nullptr;

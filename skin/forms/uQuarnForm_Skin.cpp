@@ -597,6 +597,14 @@ bool TQuarnForm::NCCtrlMessage(TMessage& Message) {
       for (TQuarnNCCtrlBase* c : std::vector<TQuarnNCCtrlBase*>(FNCCtrls))
         if (TQuarnNCCtrlBase::IsLive(c)) c->NCMouseMove(TPoint());
       return false;
+    case WM_MOUSELEAVE:
+      // The client's tracking may have taken over from the frame's (one
+      // window is tracked at a time): a lit control asks where the pointer
+      // is now.
+      if (!FPressed)
+        for (TQuarnNCCtrlBase* c : std::vector<TQuarnNCCtrlBase*>(FNCCtrls))
+          if (TQuarnNCCtrlBase::IsLive(c) && c->FMouseEnter) c->NCMouseMove(TPoint());
+      return false;
     case WM_NCMOUSELEAVE:
       FNCTracking = false;
       if (FPressed) return false;

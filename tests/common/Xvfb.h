@@ -175,6 +175,22 @@ class Person {
     Flush();
   }
   void Flush() { free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  // A window of this client's own, shown on top of the others: another
+  // program's window on the same display.
+  xcb_window_t Show(int x, int y, int width, int height) {
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const xcb_window_t w = xcb_generate_id(c_);
+    const uint32_t white = s->white_pixel;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, s->root, int16_t(x), int16_t(y), uint16_t(width),
+                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, XCB_CW_BACK_PIXEL, &white);
+    xcb_map_window(c_, w);
+    Flush();
+    return w;
+  }
+  void Close(xcb_window_t w) {
+    xcb_destroy_window(c_, w);
+    Flush();
+  }
 
   // The key code that types Keysym on the layout of the moment; 0 if none.
   uint8_t KeycodeOf(uint32_t keysym) {

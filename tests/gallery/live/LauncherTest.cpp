@@ -341,7 +341,8 @@ class Gallery_Live : public ::testing::Test {
       }
       const bool framed = (GetWindowLongW(w.Shown, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
       EXPECT_TRUE(framed == w.Captioned || (framed && !anyCaption)) << name << ": window " << i << " framed: " << framed;
-      if (IsWindowVisible(w.Shown)) order.push_back(w.Shown);
+      // A window held on the page's backdrop moves with it: no longer in the stack.
+      if (IsWindowVisible(w.Shown) && !(GetWindowLongW(w.Shown, GWL_STYLE) & WS_CHILD)) order.push_back(w.Shown);
     }
     std::pair<const std::vector<HWND>*, std::vector<HWND>> stack{&order, {}};
     EnumWindows(
@@ -380,6 +381,91 @@ class Gallery_Live : public ::testing::Test {
             << name << ": \"" << ToUtf8(TextOf(held[i].Shown)) << "\" lies on \"" << ToUtf8(TextOf(held[j].Shown))
             << "\" at (" << both.Left << ", " << both.Top << ")-(" << both.Right << ", " << both.Bottom << ")";
       }
+  }
+  // Every window of the page shows its whole content or scrolls to it: each
+  // control of it (of a control that fills it, too) lies within the client
+  // area grown by the scroll range, and what scrolls shows its bars. And the
+  // windows that stood on the page's backdrop stand where they stood on it:
+  // its notes point at them.
+  static void ExpectWhole(const std::string& name) {
+    const std::vector<THeldWindow> held = HeldWindows();
+    for (const THeldWindow& w : held)
+      if (IsWindowVisible(w.Shown)) ExpectReaches(w.Shown, name + ": \"" + ToUtf8(TextOf(w.Shown)) + "\"");
+    const THeldWindow* back = held.empty() || held.back().Captioned ? nullptr : &held.back();
+    for (const THeldWindow& w : held) {
+      TRect both;
+      if (!back || &w == back || !IntersectRect(both, w.At, back->At) || both != w.At) continue;
+      const TRect now = FrameOf(w.Shown), sheet = FrameOf(back->Shown);
+      EXPECT_EQ(std::make_pair(now.Left - sheet.Left, now.Top - sheet.Top),
+                std::make_pair(w.At.Left - back->At.Left, w.At.Top - back->At.Top))
+          << name << ": \"" << ToUtf8(TextOf(w.Shown)) << "\" left its place on the backdrop";
+    }
+  }
+  static void ExpectReaches(HWND h, const std::string& what) {
+    RECT c;
+    GetClientRect(h, &c);
+    const LONG style = GetWindowLongW(h, GWL_STYLE);
+    TPoint origin, reach(c.Right, c.Bottom);
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      if (!(style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) || !GetScrollInfo(h, bar, &si)) continue;
+      (bar == SB_HORZ ? origin.X : origin.Y) = si.nPos - si.nMin;
+      (bar == SB_HORZ ? reach.X : reach.Y) = std::max<Integer>(si.nMax - si.nMin + 1, bar == SB_HORZ ? c.Right : c.Bottom);
+    }
+    std::vector<std::pair<TRect, HWND>> parts;
+    auto* form = dynamic_cast<TWinControl*>(FindControl(h));
+    for (Integer i = 0; form && i < form->ControlCount(); ++i) {
+      TControl* k = form->Controls(i);
+      auto* w = dynamic_cast<TWinControl*>(k);
+      if (k->Visible() && !(w && w->HandleAllocated() && !(GetWindowLongW(w->Handle(), GWL_STYLE) & WS_CHILD)))
+        parts.push_back({k->BoundsRect(), w ? w->Handle() : nullptr});
+    }
+    for (HWND k = GetWindow(h, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) {
+      RECT r;
+      TWinControl* kc = FindControl(k);
+      if (!IsWindowVisible(k) || (form && kc && kc->Parent() == form) || !GetWindowRect(k, &r)) continue;
+      MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&r), 2);
+      parts.push_back({TRect(r.Left, r.Top, r.Right, r.Bottom), k});
+    }
+    // Content beyond the client needs a bar shown: room for it between the
+    // client and the frame.
+    RECT frame, inner{0, 0, c.Right, c.Bottom};
+    GetWindowRect(h, &frame);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    bool wide = false, tall = false;
+    for (const auto& [r, k] : parts) {
+      EXPECT_TRUE(r.Right + origin.X <= reach.X && r.Bottom + origin.Y <= reach.Y)
+          << what << " reaches (" << reach.X << ", " << reach.Y << "), its " << (k ? ToUtf8(ClassOf(k)) : "control")
+          << " ends at (" << r.Right + origin.X << ", " << r.Bottom + origin.Y << ")";
+      wide = wide || r.Right + origin.X > c.Right;
+      tall = tall || r.Bottom + origin.Y > c.Bottom;
+      // A control that fills the window holds the content in its turn.
+      if (k && r.Width() >= c.Right && r.Height() >= c.Bottom) ExpectReaches(k, what);
+    }
+    if (wide) {
+      EXPECT_GE(frame.Bottom - inner.Bottom, GetSystemMetrics(SM_CYHSCROLL)) << what << " scrolls without a bar";
+    }
+    if (tall) {
+      EXPECT_GE(frame.Right - inner.Right, GetSystemMetrics(SM_CXVSCROLL)) << what << " scrolls without a bar";
+    }
+  }
+  // A box or dialog on the page's way lies on none of the page's windows but
+  // the one it belongs to.
+  // One with no owner among them lies on one at most, the one it asks about.
+  static void ExpectBoxApart(const std::string& name, HWND box, HWND launcher) {
+    const std::vector<HWND> page = ShownPageWindows(launcher);
+    const HWND owner = GetWindow(box, GW_OWNER);
+    std::vector<std::string> under;
+    for (HWND h : page) {
+      TRect both;
+      if (h != box && h != owner && IntersectRect(both, FrameOf(box), FrameOf(h)))
+        under.push_back("\"" + ToUtf8(TextOf(h)) + "\"");
+    }
+    const bool owned = std::find(page.begin(), page.end(), owner) != page.end();
+    EXPECT_LE(under.size(), owned ? 0u : 1u) << name << ": \"" << ToUtf8(TextOf(box)) << "\" lies on "
+                                             << ::testing::PrintToString(under);
   }
   // The person's script: a step is taken once what it waits for is there,
   // one a tick, in the launcher's loop. Out of time with a page still open,
@@ -1434,8 +1520,9 @@ void Gallery_LivePages::WalkPages(size_t Share) {
          since = ticks;
          backdrop = nullptr;
          std::vector<HWND> shown;
+         // (Those held in the backdrop lie in it.)
          for (const THeldWindow& w : HeldWindows())
-           if (IsWindowVisible(w.Shown)) shown.push_back(w.Shown);
+           if (IsWindowVisible(w.Shown) && !(GetWindowLongW(w.Shown, GWL_STYLE) & WS_CHILD)) shown.push_back(w.Shown);
          for (HWND h = GetWindow(shown.front(), GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT))
            if (std::find(shown.begin(), shown.end(), h) != shown.end()) backdrop = h;
          EXPECT_NE(GetWindowLongW(backdrop, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << "the page's back window has a caption";
@@ -1452,7 +1539,7 @@ void Gallery_LivePages::WalkPages(size_t Share) {
        [&] {
          if (!backdrop || ticks - since < 8) return false;
          for (const THeldWindow& w : HeldWindows()) {
-           if (w.Shown == backdrop || !IsWindowVisible(w.Shown)) continue;
+           if (w.Shown == backdrop || !IsWindowVisible(w.Shown) || GetParent(w.Shown) == backdrop) continue;
            bool above = false;
            for (HWND h = GetWindow(backdrop, GW_HWNDPREV); h && !above; h = GetWindow(h, GW_HWNDPREV)) above = h == w.Shown;
            if (!above) return false;
@@ -1601,6 +1688,8 @@ void Gallery_LivePages::WalkPages(size_t Share) {
                         box.Bottom <= work.Bottom)
                 << page().Name << ": " << ToUtf8(TextOf(GetForegroundWindow())) << " off the work area";
           }
+          if ((String(kind) == u"#32770" || String(kind) == u"TQuarnMessageForm") && ticks % 20 == 18)
+            ExpectBoxApart(page().Name, GetForegroundWindow(), home);
           if (ticks % 20 == 19 && (String(kind) == u"TQuarnMessageForm" || String(kind) == u"#32770")) {
             PersonP->Focus(Info.Window);
             PersonP->Key(0xff0d, true);
@@ -1633,6 +1722,7 @@ void Gallery_LivePages::WalkPages(size_t Share) {
           for (const THeldWindow& w : HeldWindows()) all.push_back(w.Shown);
           ExpectLayoutKept(name);
           ExpectNoneOnAnother(name);
+          ExpectWhole(name);
         }
         EXPECT_FALSE(all.empty()) << name;
         if (!all.empty()) {
@@ -1642,7 +1732,7 @@ void Gallery_LivePages::WalkPages(size_t Share) {
           // its strip there).
           for (HWND h : all) {
             const TRect f = FrameOf(h);
-            if (!IsWindowVisible(h) || f.Bottom <= work.Top + 2) continue;
+            if (!IsWindowVisible(h) || f.Bottom <= work.Top + 2 || (GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) continue;
             EXPECT_TRUE(f.Left >= work.Left && f.Top >= work.Top && f.Right <= work.Right && f.Bottom <= work.Bottom)
                 << name << ": \"" << ToUtf8(TextOf(h)) << "\" at (" << f.Left << ", " << f.Top << ")-(" << f.Right
                 << ", " << f.Bottom << ")";
@@ -1782,7 +1872,9 @@ TEST_F(Gallery_LivePages4, EveryPageOpensLiveOrAsAPictureCentredAndLeavesTheScre
 
 // A page ends whole when its main form closes by its close button, whatever
 // it docked at the screen's edge: the dropfiles page's "Notes" strip and its
-// label go with it, and the launcher's next card opens.
+// label go with it, and the launcher's next card opens. On the way, the
+// close button the pointer lit goes dark when the pointer leaves the display
+// for another program's window.
 TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCardOpens) {
   ASSERT_NO_FATAL_FAILURE(OpenDisplay());
   std::vector<PageRun> runs;
@@ -1803,6 +1895,9 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
     return v;
   };
   std::set<HWND> before;
+  qn::TQuarnSystemButton* closeButton = nullptr;
+  TPoint closeAt;
+  xcb_window_t other = 0;
   std::string caption;
   const std::vector<TStep> steps = {
       {"the launcher on the screen", [&] { return IsWindowVisible(home); },
@@ -1825,11 +1920,26 @@ TEST_F(Gallery_Live, APageClosedByItsCloseButtonEndsWithWhatItDockedAndTheNextCa
              if (auto* b = dynamic_cast<qn::TQuarnSystemButton*>(form->Components(i));
                  b && b->Kind() == qn::TQnSystemButtonKind::sbkClose) {
                const TRect r = b->GetRect(), frame = FrameOf(w.Shown);
-               PersonP->MoveTo(frame.Left + (r.Left + r.Right) / 2, frame.Top + (r.Top + r.Bottom) / 2);
+               closeAt = TPoint(frame.Left + (r.Left + r.Right) / 2, frame.Top + (r.Top + r.Bottom) / 2);
+               closeButton = b;
+               PersonP->MoveTo(closeAt.X, closeAt.Y);
              }
          }
        }},
-      {"the pointer over the close button", [] { return true; },
+      // Lit, the button goes dark when the pointer leaves straight for
+      // another program's window, and lights again when it comes back.
+      {"the close button lit", [&] { return closeButton && closeButton->State() == qn::TNCButtonState::bsHot; },
+       [&] {
+         other = PersonP->Show(0, 700, 200, 60);
+         PersonP->MoveTo(100, 730);
+       }},
+      {"the close button dark once the pointer left the display",
+       [&] { return closeButton->State() == qn::TNCButtonState::bsNormal; },
+       [&] {
+         PersonP->Close(other);
+         PersonP->MoveTo(closeAt.X, closeAt.Y);
+       }},
+      {"the pointer over the close button", [&] { return closeButton->State() == qn::TNCButtonState::bsHot; },
        [&] {
          PersonP->Button(1, true);
          PersonP->Button(1, false);

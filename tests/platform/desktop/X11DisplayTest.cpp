@@ -319,6 +319,65 @@ TEST_F(Platform_X11Display, PointerAndKeysArriveAsTheMessagesOfTheWindowsUnderTh
   delete form;
 }
 
+// A title-bar button lit while the pointer is on it goes dark when the
+// pointer leaves the display's window straight from it, onto the root window
+// or onto another program's window: no motion follows such a leave, and the
+// pointer then lies on no window of ours until it comes back.
+TEST_F(Platform_X11Display, ATitleButtonLitByThePointerGoesDarkWhenThePointerLeavesTheDisplay) {
+  HWND top = MakeTop(440, 60, 200, 120);  // its close button at the window's right edge
+  bool hot = false;
+  SetHandler(top, [&](HWND h, UINT msg, WPARAM wp, LPARAM lp, bool& handled) -> LRESULT {
+    handled = true;
+    if (msg == WM_NCHITTEST) {
+      POINT p(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      ScreenToClient(h, &p);
+      return p.Y >= 24 ? HTCLIENT : p.X >= 170 ? HTCLOSE : HTCAPTION;
+    }
+    if (msg == WM_NCMOUSEMOVE || msg == WM_NCMOUSELEAVE) {
+      TRACKMOUSEEVENT t{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_NONCLIENT, h, 0};
+      if (msg == WM_NCMOUSEMOVE) TrackMouseEvent(&t);
+      if (hot != (msg == WM_NCMOUSEMOVE && wp == HTCLOSE)) InvalidateRect(h, nullptr, false);
+      hot = msg == WM_NCMOUSEMOVE && wp == HTCLOSE;
+      return 0;
+    }
+    if (msg != WM_PAINT) {
+      handled = false;
+      return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(hot ? RGB(220, 40, 40) : RGB(90, 100, 120));
+    RECT r{170, 0, 200, 24};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  });
+  Pump();
+  const auto shown = [&] {
+    PresentDisplay();
+    return person_->Read(info_.Window, info_.Width, info_.Height).Pixel(625, 72);
+  };
+  const std::pair<const char*, std::function<void()>> exits[] = {
+      {"onto the root window", [&] { person_->MoveTo(800, 72); }},
+      {"onto another program's window", [&] {
+         person_->Show(100, 300, 300, 150);
+         person_->MoveTo(200, 350);
+       }},
+  };
+  for (const auto& [where, leave] : exits) {
+    person_->MoveTo(625, 72);
+    EXPECT_TRUE(RunUntil([&] { return hot; })) << where;
+    EXPECT_EQ(shown(), 0xDC2828u) << where;
+    leave();
+    EXPECT_TRUE(RunUntil([&] { return !hot; })) << "left " << where;
+    EXPECT_EQ(shown(), 0x5A6478u) << "left " << where;
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(WindowFromPoint(p), nullptr) << "left " << where;
+  }
+}
+
 // The same keys, by where they sit, type what the layout of the moment
 // says: a layout set while the program runs (setxkbmap) and a switch
 // between the layouts of one keyboard (as a desktop's layout indicator
