@@ -2,12 +2,19 @@
 // resized, with 100 of them anchored to its right and bottom edges (the
 // others stay where they are), and with all of them anchored. A resize
 // costs what it moves: the first row grows little from N to 10 N, the
-// second about ten times.
+// second about ten times. A form of many kinds of controls in rows, all
+// anchored alike or each by its place (those moved then overlapping those
+// that stay), shows about the same 540 at every size: its resize moves
+// every control, and its repaint costs what shows.
 #include <memory>
 
 #include "bench/Scaling.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "skin/controls/uQuarnButton.h"
+#include "skin/controls/uQuarnEdit.h"
+#include "skin/controls/uQuarnLabel.h"
 
 using namespace vcl;
 
@@ -37,9 +44,51 @@ double Resize(int N, int Moving) {
   });
 }
 
+// One control of the I-th of eight kinds: the host's windowless label,
+// edit, list box, panel and check box, and skinned labels, buttons and
+// edits.
+TControl* Mixed(int I, TComponent* Owner) {
+  switch (I % 8) {
+    case 0: return new TLabel(Owner);
+    case 1: return new TEdit(Owner);
+    case 2: return new TListBox(Owner);
+    case 3: return new TPanel(Owner);
+    case 4: return new TCheckBox(Owner);
+    case 5: return new qn::TQuarnLabel(Owner);
+    case 6: return new qn::TQuarnButton(Owner);
+    default: return new qn::TQuarnEdit(Owner);
+  }
+}
+
+// N controls of the eight kinds in rows of 18, 540 of them on the form's
+// 800 x 600, each anchored to the right and bottom or, with Anchors, to a
+// side or two picked by its place; the form is grown once, timed.
+double ResizeMixed(int N, bool Anchors) {
+  auto f = std::make_unique<TForm>(nullptr);
+  f->SetPosition(poDesigned);
+  f->SetBounds(20, 20, 800, 600);
+  f->DisableAlign();
+  const TAnchors kinds[] = {{akRight, akBottom}, {akLeft, akTop}, {akTop, akRight}, {akLeft, akBottom}};
+  for (int i = 0; i < N; ++i) {
+    TControl* c = Mixed(i, f.get());
+    c->SetBounds(i % 18 * 44, i / 18 * 20, 40, 18);
+    c->SetParent(f.get());
+    c->SetAnchors(Anchors ? kinds[i * 7 % 4] : TAnchors{akRight, akBottom});
+  }
+  f->EnableAlign();
+  f->Show();
+  Pump();
+  return Seconds([&] {
+    f->SetBounds(20, 20, 840, 630);
+    Pump();
+  });
+}
+
 }  // namespace
 
 void AddLayoutRows(std::vector<ScalingRow>& Rows) {
   Rows.push_back({"form-resize-100-anchored", 1000, [](int N) { return Resize(N, 100); }});
   Rows.push_back({"form-resize-all-anchored", 1000, [](int N) { return Resize(N, N); }});
+  Rows.push_back({"form-resize-mixed-classes", 1000, [](int N) { return ResizeMixed(N, false); }});
+  Rows.push_back({"form-resize-mixed-anchors", 1000, [](int N) { return ResizeMixed(N, true); }});
 }

@@ -199,6 +199,17 @@ bool PlainVisibleRect(const Window* w, DWORD flags, const TRect& Area, TRect& Ou
   return true;
 }
 
+// R (surface coordinates) cut to the client area and rectangle of each of
+// w's ancestors.
+TRect InsideAncestors(const Window* w, TRect R) {
+  for (const Window* p = w->Parent; p && !R.IsEmpty(); p = p->Parent) {
+    const TPoint po = OffsetInTop(p);
+    IntersectRect(R, R, Bounds(po.X + p->Client.Left, po.Y + p->Client.Top, p->Client.Width(), p->Client.Height()));
+    IntersectRect(R, R, Bounds(po.X, po.Y, p->Rect.Width(), p->Rect.Height()));
+  }
+  return R;
+}
+
 // The rectangle of w's surface a DC of these flags draws in, before clipping.
 TRect DCArea(const Window* w, DWORD flags) {
   const TPoint o = OffsetInTop(w);
@@ -396,11 +407,25 @@ void RedrawLocked(Window* w, HRGN area, UINT flags) {
   HRGN a = area ? CopyRgn(area) : RectRgn(LocalClient(w));
   AndRect(a, LocalClient(w));
   if (flags & RDW_INVALIDATE) {
+    // Only what lies inside the ancestors has pixels to draw: a control
+    // moved or invalidated where they clip it whole (a form of thousands,
+    // most of them beyond its edges) waits for no paint, and whatever
+    // shows it later (its parent grown, itself moved) invalidates it then.
+    bool frame = true;
+    if (w->Parent) {
+      const TPoint o = OffsetInTop(w);
+      const TRect shown = InsideAncestors(w, Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()));
+      frame = !shown.IsEmpty();
+      TRect client;
+      IntersectRect(client, shown, DCArea(w, 0));
+      OffsetRect(client, -(o.X + w->Client.Left), -(o.Y + w->Client.Top));
+      AndRect(a, client);
+    }
     if (!RgnEmpty(a)) {
       AddUpdate(w, a);
       if (flags & RDW_ERASE) w->EraseNeeded = true;
     }
-    if ((flags & RDW_FRAME) && NcArea(w)) w->NcPaintNeeded = true;
+    if ((flags & RDW_FRAME) && frame && NcArea(w)) w->NcPaintNeeded = true;
     if (w->Queue) Wake(*w->Queue, QS_PAINT);
   } else if (flags & RDW_VALIDATE) {
     if (w->Update) {
@@ -859,6 +884,7 @@ bool UpdateWindow(HWND h) {
 
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
   if (!ps) return nullptr;
+  ++WindowWork().Paints;
   bool nc;
   {
     std::lock_guard<std::mutex> lk(S().Lock);

@@ -363,6 +363,7 @@ bool ChildrenNear(const Window* p, const TRect& box, std::vector<Window*>& out);
 // test counts to see that a move costs what it touches.
 struct TWindowWork {
   Int64 Visits = 0;
+  Int64 Paints = 0;  // BeginPaint calls
 };
 TWindowWork& WindowWork();
 // Calls f for each child of p that may share a pixel with box (those

@@ -738,6 +738,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FTop = ATop;
   FWidth = AWidth;
   FHeight = AHeight;
+  if (FParent) FParent->ChildMoved(this);
   UpdateAnchorRules(oldPos, oldSize);
   Invalidate();
   RequestAlign();
@@ -1200,6 +1201,7 @@ void TControl::SetZOrder(bool TopMost) {
   v.erase(it);
   if (TopMost) v.push_back(this);
   else v.insert(v.begin(), this);
+  FParent->ChildJoined(this, TopMost);
   Invalidate();
 }
 

@@ -811,6 +811,12 @@ class TControl : public TComponent {
   String FHelpKeyword;
   THelpType FHelpType = htContext;
   TFreeWatch* FFreeWatches = nullptr;
+  // Where the parent's grid of children has this control filed, and its
+  // place among the windowless children in paint order (Controls_Index.cpp).
+  TRect FGridRect;
+  size_t FGridSlot = SIZE_MAX;
+  UInt64 FGridMark = 0;
+  Int64 FPaintOrder = 0;
 };
 
 using TControlClass = TClass;
@@ -1334,6 +1340,26 @@ class TWinControl : public TControl {
   TDockOverEvent FOnDockOver;
   TUnDockEvent FOnUnDock;
   TGetSiteInfoEvent FOnGetSiteInfo;
+  // The children filed by where they lie, once a paint looks for those over
+  // an area among many (Controls_Index.cpp).
+  struct TChildGrid;
+  struct TChildGridDeleter {
+    void operator()(TChildGrid* G) const;
+  };
+  std::unique_ptr<TChildGrid, TChildGridDeleter> FChildGrid;
+  void FileChild(TControl* C);
+  void UnfileChild(TControl* C);
+  // C joined the children (in front of the others, or behind them), left
+  // them, or moved.
+  void ChildJoined(TControl* C, bool Front);
+  void ChildLeft(TControl* C);
+  void ChildMoved(TControl* C);
+  // The children that may share a pixel with Box (client coordinates), in
+  // no order, into Out; false where every child is to be looked at.
+  bool ChildrenNear(const TRect& Box, std::vector<TControl*>& Out);
+  // The windowless children that may show in the DC's clip box, from First
+  // on, in paint order.
+  void ControlsOver(HDC DC, TControl* First, std::vector<TControl*>& Out);
 };
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,13 @@ inline Integer LayoutCoord(Int64 V) {
   return Integer(std::clamp<Int64>(V, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
 }
 
+// The children paints looked at, walked or picked by where they lie: a test
+// counts them to see that a repaint costs what it shows.
+struct TControlWork {
+  Int64 Looks = 0;
+};
+TControlWork& ControlWork();
+
 struct TState {
   std::mutex Lock;  // guards Windows
   std::unordered_map<HWND, TWinControl*> Windows;

@@ -323,6 +323,7 @@ void TWinControl::UpdateBounds() {
   FTop = r.Top;
   FWidth = r.Width();
   FHeight = r.Height();
+  if (FParent) FParent->ChildMoved(this);
   UpdateAnchorRules(oldPos, oldSize);
 }
 
@@ -389,6 +390,7 @@ void TWinControl::Insert(TControl* AControl) {
     FControls.push_back(AControl);
   }
   AControl->FParent = this;
+  ChildJoined(AControl, true);
 }
 
 namespace {
@@ -402,6 +404,7 @@ void EraseFromEnd(std::vector<T*>& List, const TControl* Item) {
 }  // namespace
 
 void TWinControl::Remove(TControl* AControl) {
+  ChildLeft(AControl);
   if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
     EraseFromEnd(FWinControls, w);
     EraseFromEnd(FTabList, w);
@@ -574,6 +577,7 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    if (FParent) FParent->ChildMoved(this);
     if (FHandle) SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     // Without a window nothing reports the new size: lay the children out now.
     else if (sized) Realign();
@@ -589,6 +593,7 @@ void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
   for (TControl* c : FControls) {
     c->FLeft += DeltaX;
     c->FTop += DeltaY;
+    ChildMoved(c);
     c->UpdateAnchorRules();
   }
   auto kids = FWinControls;
@@ -599,6 +604,7 @@ void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
     else {
       w->FLeft += DeltaX;
       w->FTop += DeltaY;
+      ChildMoved(w);
       w->UpdateAnchorRules();
     }
   }
@@ -1176,14 +1182,11 @@ void TWinControl::PaintWindow(HDC DC) {
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
-  size_t start = 0;
-  if (First) {
-    auto it = std::find(FControls.begin(), FControls.end(), First);
-    if (it != FControls.end()) start = size_t(it - FControls.begin());
-  }
-  auto kids = FControls;
-  for (size_t i = start; i < kids.size(); ++i) {
-    TControl* c = kids[i];
+  // Only the children over the area painted: a skinned child asks for the
+  // picture under it at each of its paints, among thousands of siblings.
+  std::vector<TControl*> kids;
+  ControlsOver(DC, First, kids);
+  for (TControl* c : kids) {
     bool visible = c->Visible() ||
                    (c->ComponentState().Contains(csDesigning) && !c->ControlStyle().Contains(csNoDesignVisible));
     if (!visible) continue;
@@ -1196,8 +1199,17 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     RestoreDC(DC, saved);
   }
   // A framed windowed child gets a sunken line around it, drawn by us.
-  for (TWinControl* w : FWinControls) {
-    if (!w->Visible() || !w->ControlStyle().Contains(csFramed)) continue;
+  RECT clip{};
+  if (GetClipBox(DC, &clip) <= NULLREGION) return;
+  InflateRect(clip, 1, 1);
+  std::vector<TControl*> near;
+  if (!ChildrenNear(clip, near)) {
+    near.assign(FWinControls.begin(), FWinControls.end());
+    controls_detail::ControlWork().Looks += Int64(near.size());
+  }
+  for (TControl* c : near) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (!w || w->FParent != this || !w->Visible() || !w->ControlStyle().Contains(csFramed)) continue;
     TRect r = w->BoundsRect();
     InflateRect(r, 1, 1);
     DrawEdge(DC, &r, BDR_SUNKENOUTER, BF_RECT);
@@ -1219,7 +1231,9 @@ void TWinControl::PaintHandler(TMessage& Message) {
       int saved = SaveDC(dc);
       // Opaque windowless children cover their area completely; the window
       // need not paint under them.
-      for (TControl* c : FControls)
+      std::vector<TControl*> over;
+      ControlsOver(dc, nullptr, over);
+      for (TControl* c : over)
         if (c->Visible() && c->ControlStyle().Contains(csOpaque))
           ExcludeClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
       PaintWindow(dc);

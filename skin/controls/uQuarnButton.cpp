@@ -252,6 +252,13 @@ void TQnURLButton::Dispatch(TMessage& Message) {
       FMouseIn = Message.Msg == CM_MOUSEENTER;
       Invalidate();
       return;
+    case CM_SHOWINGCHANGED:
+      // Shown, it fits its text at once: lying where its parents clip it
+      // whole, it gets no paint to fit at until it comes into view.
+      TQuarnLabel::Dispatch(Message);
+      if (HandleAllocated() && (GetWindowLongW(Handle(), GWL_STYLE) & WS_VISIBLE) && FAutoSize && Align() == alNone)
+        AdjustBounds();
+      return;
     default: TQuarnLabel::Dispatch(Message);
   }
 }

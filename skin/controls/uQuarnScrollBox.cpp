@@ -100,14 +100,15 @@ void TQuarnScrollBox::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Int
 void TQuarnScrollBox::AdjustClientRect(TRect& Rect) {
   // Aligned children are laid out in an area as large as the scroll range,
   // shifted by the positions.
+  // A bar's Max is its last position, one less than the content it spans.
   Integer top = 0, height = ClientHeight(), left = 0, width = ClientWidth();
   if (FVScrollBar && FVScrollBar->Visible()) {
     top = -FVScrollBar->Position();
-    height = std::max(FVScrollBar->Max(), ClientHeight());
+    height = std::max(FVScrollBar->Max() + 1, ClientHeight());
   }
   if (FHScrollBar && FHScrollBar->Visible()) {
     left = -FHScrollBar->Position();
-    width = std::max(FHScrollBar->Max(), ClientWidth());
+    width = std::max(FHScrollBar->Max() + 1, ClientWidth());
   }
   Rect = TRect(left, top, left + width, top + height);
   TQuarnPanel::AdjustClientRect(Rect);
@@ -121,6 +122,42 @@ void TQuarnScrollBox::AlignControls(TControl* AControl, TRect& Rect) {
 void TQuarnScrollBox::UpDateScrollRange() {
   GetHRange();
   GetVRange();
+}
+
+Int64 TQuarnScrollBox::AlignedNeed(bool Horizontal) {
+  // Along the axis some aligned children lie one after another at their own
+  // sizes and others stretch over the room left, needing only their
+  // smallest size: top and bottom ones first over the whole width, then left
+  // and right ones, then client ones in what remains. Their sizes now are
+  // what the last layout gave them, not what they need.
+  bool any = false;
+  Int64 stackedOuter = 0, stretchedOuter = 0, stackedInner = 0, stretchedInner = 0, client = 0;
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    const TAlign a = c->Align();
+    if (!c->Visible() || a == alNone || a == alCustom) continue;
+    any = true;
+    TMargins* m = c->Margins();
+    const bool margins = c->AlignWithMargins();
+    const Int64 around = !margins ? 0 : Horizontal ? Int64(m->Left()) + m->Right() : Int64(m->Top()) + m->Bottom();
+    const Int64 own = (Horizontal ? c->Width() : c->Height()) + around;
+    const Int64 least = Int64(std::max<Integer>(0, Horizontal ? c->Constraints()->MinWidth()
+                                                               : c->Constraints()->MinHeight())) + around;
+    const bool topOrBottom = a == alTop || a == alBottom;
+    if (a == alClient) client = std::max(client, least);
+    // Top and bottom ones lie one after another vertically and stretch
+    // horizontally; left and right ones the other way round.
+    else if (topOrBottom != Horizontal) (topOrBottom ? stackedOuter : stackedInner) += own;
+    else if (topOrBottom) stretchedOuter = std::max(stretchedOuter, least);
+    else stretchedInner = std::max(stretchedInner, least);
+  }
+  if (!any) return -1;
+  TRect r(0, 0, ClientWidth(), ClientHeight());
+  TQuarnPanel::AdjustClientRect(r);
+  const Int64 inset = Horizontal ? Int64(ClientWidth()) - r.Width() : Int64(ClientHeight()) - r.Height();
+  const Int64 need = Horizontal ? std::max(stretchedOuter, stackedInner + client)
+                                : stackedOuter + std::max(stretchedInner, client);
+  return need + inset;
 }
 
 void TQuarnScrollBox::GetHRange() { GetRange(true); }
@@ -141,21 +178,20 @@ void TQuarnScrollBox::GetRange(bool Horizontal) {
   };
 
   const Integer client = Horizontal ? ClientWidth() : ClientHeight();
-  // Children scrolled out to the left or top end at negative coordinates;
-  // 0 stands only for having none.
-  bool any = false;
-  Integer extent = 0;
+  const Integer p = bar->Position();
+  // Free children need their far edge, measured from the unscrolled origin
+  // (scrolled out to the left or top they end at negative coordinates);
+  // aligned ones the room their alignment needs. With no child there is
+  // nothing to scroll, wherever the bar stood.
+  Int64 need = AlignedNeed(Horizontal);
   for (Integer i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
-    if (!c->Visible()) continue;
-    const Integer end = Horizontal ? c->Left() + c->Width() : c->Top() + c->Height();
-    extent = any ? std::max(extent, end) : end;
-    any = true;
+    if (!c->Visible() || (c->Align() != alNone && c->Align() != alCustom)) continue;
+    need = std::max(need, Int64(p) + (Horizontal ? Int64(c->Left()) + c->Width() : Int64(c->Top()) + c->Height()));
   }
-  const Integer p = bar->Position();
-  // The children's extent measured from the unscrolled origin; with none
-  // left there is nothing to scroll, wherever the bar stood.
-  const Integer content = any ? p + extent : 0;
+  const Integer content = static_cast<Integer>(std::clamp<Int64>(need, 0, MaxInt));
+  // Where the content ends on screen.
+  const Integer extent = content - p;
 
   bool show = false, hide = false;
   if (content <= client) {

@@ -115,6 +115,9 @@ class TQuarnScrollBox : public TQuarnPanel {
   // One axis of the range computation; Horizontal picks the bar, the sizes
   // and the recorded position and offset.
   void GetRange(bool Horizontal);
+  // The room the aligned children need along one axis, the box's own inset
+  // included; -1 without any.
+  Int64 AlignedNeed(bool Horizontal);
   void ReleaseBar(TQuarnScrollBar* Bar);
   void TakeBar(TQuarnScrollBar* Bar, bool Horizontal);
   bool Designing() const { return ComponentState().Contains(csDesigning); }

@@ -16,6 +16,8 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "skin/controls/uQuarnScrollBox.h"
 #include "skin/controls/uQuarnTabs.h"
 #include "xml/uQuarnRes.h"
 
@@ -547,11 +549,12 @@ TEST(Package_Palette, SizesAtTheIntegerMaximumReadBack) {
   });
 }
 
-// Every control of a form, its parts too, by its place in the tree.
+// Every control of a form, its parts too, by its place in the tree; a
+// hidden one lies nowhere.
 void AllBounds(TWinControl* Parent, std::vector<std::pair<TControl*, TRect>>& Out) {
   for (Integer i = 0; i < Parent->ControlCount(); ++i) {
     TControl* c = Parent->Controls(i);
-    Out.emplace_back(c, c->BoundsRect());
+    Out.emplace_back(c, c->Visible() ? c->BoundsRect() : TRect(-1, -1, -1, -1));
     if (auto* w = dynamic_cast<TWinControl*>(c)) AllBounds(w, Out);
   }
 }
@@ -602,7 +605,8 @@ const TResizeProbe kResizeProbes[] = {
 // unaligned with a set of anchors, on a shown form with AutoScroll on and
 // off, squeezed to nothing, minimised, maximised and walked through seeded
 // random sizes, each time brought back to its first size: every control of
-// the form, the probes' parts too, is where it was. Then, scrolled as far as
+// the form, the probes' parts too, is where it was, and a scrolling page
+// beside them shows no bar it did not. Then, scrolled as far as
 // it goes and written, the form reads back with its controls in reach:
 // scrolled home, none lies before the client area, and each that came back
 // its size is where it was with the first form home.
@@ -631,6 +635,32 @@ TEST(Package_PaletteResize, FormsBackAtTheirSizeShowEveryControlWhereItWas) {
           probe->SetAlign(r.Align);
           probe->SetBounds(r.Left, r.Top, 120, 60);
           if (r.Align == alNone) probe->SetAnchors(r.Anchors);
+        }
+        // A scrolling page as one is made: a scroll box between its two
+        // bars, a page filling it and a button at the page's corner, all
+        // growing with the form.
+        auto* holder = new TPanel(form);
+        holder->SetName(u"Scroller");
+        holder->SetBounds(140, 250, 240, 110);
+        holder->SetParent(form);
+        holder->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+        auto* box = new qn::TQuarnScrollBox(form);
+        box->SetParent(holder);
+        box->SetAlign(alClient);
+        auto* page = new TPanel(form);
+        page->SetParent(box);
+        page->SetAlign(alClient);
+        auto* button = new TButton(form);
+        button->SetParent(page);
+        button->SetBounds(150, 60, 60, 24);
+        button->SetAnchors(TAnchors{akRight, akBottom});
+        for (TScrollBarKind kind : {sbHorizontal, sbVertical}) {
+          auto* bar = new qn::TQuarnScrollBar(form);
+          bar->SetKind(kind);
+          bar->SetParent(holder);
+          bar->SetAlign(kind == sbHorizontal ? alBottom : alRight);
+          if (kind == sbHorizontal) box->SetHScrollBar(bar);
+          else box->SetVScrollBar(bar);
         }
         try {
           form->Show();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/user/Server.h"
+#include "platform/vcl/ControlsInternal.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/ControlsTestSupport.h"
@@ -308,6 +310,73 @@ TEST_F(Platform_Controls_Anchors, AResizeCostsWhatItMovesNotWhatItHolds) {
   EXPECT_GT(few.Allocations, 100);
   EXPECT_LT(many.Allocations, few.Allocations + few.Allocations / 4)
       << few.Allocations << " allocations among 300, " << many.Allocations << " among 3000";
+}
+
+// A windowed control that shows its parent through itself, as a skinned
+// one does: each of its paints has the parent paint the picture under it.
+class TSeeThrough : public TCustomControl {
+  QN_CLASS(TSeeThrough, TCustomControl)
+ public:
+  explicit TSeeThrough(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+ protected:
+  void Paint() override {
+    HDC dc = Canvas()->Handle();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, -Left(), -Top(), nullptr);
+    Parent()->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+  }
+};
+
+// What the repaint of a resize costs on a shown form of N controls of six
+// kinds in rows (windowless labels, edits, list boxes, panels, check boxes
+// and see-through controls), all anchored to its right and bottom, about
+// 150 of them showing: the paints the window server hands out, and the
+// children those paints looked at.
+std::pair<Int64, Int64> RepaintOfAResize(Integer N) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetPosition(poDesigned);
+  form->SetBounds(0, 0, 400, 300);
+  form->DisableAlign();
+  for (Integer i = 0; i < N; ++i) {
+    TControl* c = nullptr;
+    switch (i % 6) {
+      case 0: c = new TLabel(form.get()); break;
+      case 1: c = new TEdit(form.get()); break;
+      case 2: c = new TListBox(form.get()); break;
+      case 3: c = new TPanel(form.get()); break;
+      case 4: c = new TCheckBox(form.get()); break;
+      default: c = new TSeeThrough(form.get()); break;
+    }
+    c->SetBounds(i % 10 * 40, i / 10 * 20, 36, 18);
+    c->SetParent(form.get());
+    c->SetAnchors(TAnchors{akRight, akBottom});
+  }
+  form->EnableAlign();
+  form->Show();
+  while (usertest::Pump() > 0) {
+  }
+  server::WindowWork() = {};
+  controls_detail::ControlWork() = {};
+  form->SetBounds(0, 0, 440, 330);
+  while (usertest::Pump() > 0) {
+  }
+  EXPECT_EQ(form->Controls(0)->Left(), 40);
+  return {server::WindowWork().Paints, controls_detail::ControlWork().Looks};
+}
+
+// A resize repaints what shows: among 1,800 controls of mixed kinds about
+// what among 360, where every moved window was painted, those beyond the
+// form's edges too, and each see-through control's picture of the form
+// walked all the form's windowless children.
+TEST_F(Platform_Controls_Anchors, AResizeAmongManyKindsRepaintsWhatShows) {
+  const auto [fewPaints, fewLooks] = RepaintOfAResize(360);
+  const auto [manyPaints, manyLooks] = RepaintOfAResize(1800);
+  EXPECT_GT(fewPaints, 100);
+  EXPECT_LT(manyPaints, fewPaints + 20) << fewPaints << " paints among 360, " << manyPaints << " among 1800";
+  EXPECT_LT(manyLooks, fewLooks + fewLooks / 4) << fewLooks << " children looked at among 360, " << manyLooks
+                                                << " among 1800";
 }
 
 class Platform_Controls_Constraints : public ControlsTest {};

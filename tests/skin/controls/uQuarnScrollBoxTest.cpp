@@ -260,6 +260,38 @@ TEST_F(uQuarnScrollBox, AnAlignedBoxPlacesItsBarForTheSizeItHas) {
   EXPECT_EQ(FV->PageSize(), box->ClientHeight());
 }
 
+// Aligned children need what their alignment takes: those one after another
+// along the axis their sizes, one stretched over the rest its smallest size,
+// margins included; never the room the last layout gave them. Grown and
+// brought back, the box lays them out as it did.
+TEST_F(uQuarnScrollBox, AlignedChildrenNeedTheirStackAndTheirSmallestSize) {
+  auto* box = Box(FRoot.get(), 20, 20);
+  box->SetVScrollBar(FV);
+  box->SetHScrollBar(FH);
+  for (TAlign a : {alTop, alTop, alClient}) {
+    TPanel* c = Child(box, 0, 0, 100, 100);
+    c->SetAlign(a);
+    c->SetAlignWithMargins(true);
+    if (a == alClient) c->Constraints()->SetMinHeight(50);
+  }
+  Run();
+  const Integer need = 2 * (100 + 6) + 50 + 6;
+  auto laidOut = [&] {
+    ASSERT_TRUE(FV->Visible());
+    EXPECT_FALSE(FH->Visible());
+    EXPECT_EQ(FV->Max(), need - 1);
+    EXPECT_EQ(box->Controls(2)->BoundsRect(), Bounds(3, 215, box->ClientWidth() - 6, 50));
+  };
+  laidOut();
+  box->SetBounds(20, 20, 150, 600);
+  Run();
+  EXPECT_FALSE(FV->Visible());
+  EXPECT_EQ(box->Controls(2)->Height(), 600 - 212 - 6);
+  box->SetBounds(20, 20, 150, 150);
+  Run();
+  laidOut();
+}
+
 // Written while scrolled, the file holds the bar's position and the
 // children where it scrolled them: read back, the box starts from that
 // position, so bar and children agree and every child can be reached.
