@@ -175,13 +175,38 @@ HWND ActiveLocked() { return LiveActive(); }
 bool Activate(HWND top, bool clickActive) { return DoActivate(top, clickActive, true); }
 
 bool MouseActivate(HWND target, LRESULT hit, UINT msg) {
-  HWND top;
+  HWND top, forward = nullptr;
+  bool disabled;
   {
     std::lock_guard<std::mutex> lk(S().Lock);
     Window* w = FindLive(target);
     if (!w) return false;
-    top = TopOf(w)->Handle;
-    if (top == LiveActive()) return false;
+    Window* t = TopOf(w);
+    disabled = t->Style & WS_DISABLED;
+    top = t->Handle;
+    if (disabled) {
+      // A disabled window takes no click. The one that keeps it disabled
+      // (its modal dialog or box, through a chain of them) comes forward
+      // instead, so that a press on the form under a dialog shows where
+      // the answer is awaited.
+      Window* popup = t;
+      for (int depth = 0; popup && (popup->Style & WS_DISABLED) && depth < 64; ++depth) {
+        Window* next = nullptr;
+        for (Window* o : S().TopLevels)
+          if (o->Owner == popup->Handle && (o->Style & WS_VISIBLE) && !o->Destroying) {
+            next = o;
+            if (!(o->Style & WS_DISABLED)) break;
+          }
+        popup = next;
+      }
+      if (popup && Eligible(popup) && popup->Handle != LiveActive()) forward = popup->Handle;
+    } else if (top == LiveActive()) {
+      return false;
+    }
+  }
+  if (disabled) {
+    if (forward) DoActivate(forward, true, true);
+    return true;
   }
   LRESULT r = Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(int(hit), int(msg)));
   bool eat = r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT;

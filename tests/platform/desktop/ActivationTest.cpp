@@ -161,6 +161,32 @@ TEST_F(Platform_Activation, ClickIntoAnInactiveWindowAsksUpTheParentChain) {
   EXPECT_TRUE(MessagesOf(childA, {WM_MOUSEACTIVATE}).empty());
 }
 
+// A window disabled under a chain of owned windows (a form, its box, the
+// box's dialog) takes no press, on its client or its frame; the press
+// brings the enabled end of the chain forward. A disabled window of its own
+// takes none either.
+TEST_F(Platform_Activation, APressOnADisabledWindowBringsItsModalWindowForward) {
+  HWND form = MakeTop(0, 0, 200, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND box = CreateWindowExW(0, TestClass(), u"box", WS_POPUP | WS_VISIBLE, 300, 0, 100, 100, form, nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowExW(0, TestClass(), u"dlg", WS_POPUP | WS_VISIBLE, 450, 0, 100, 100, box, nullptr, nullptr, nullptr);
+  HWND lone = MakeTop(0, 300, 100, 100);
+  HWND other = MakeTop(600, 300, 50, 50);
+  EnableWindow(form, false);
+  EnableWindow(box, false);
+  EnableWindow(lone, false);
+  const struct { int X, Y; HWND Front; } rows[] = {{50, 100, dialog}, {50, 8, dialog}, {350, 50, dialog}, {50, 350, other}};
+  for (const auto& r : rows) {
+    SetActiveWindow(other);
+    Pump();
+    ClearLog();
+    Click(r.X, r.Y);
+    EXPECT_TRUE(MessagesOf(form, {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, WM_MOUSEACTIVATE}).empty()) << r.X << "," << r.Y;
+    EXPECT_TRUE(MessagesOf(box, {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, WM_MOUSEACTIVATE}).empty());
+    EXPECT_TRUE(MessagesOf(lone, {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, WM_MOUSEACTIVATE}).empty());
+    EXPECT_EQ(GetActiveWindow(), r.Front) << r.X << "," << r.Y;
+  }
+}
+
 TEST_F(Platform_Activation, MouseActivateAnswersDecideActivationAndTheClick) {
   HWND a = MakeTop(0, 0, 100, 100);
   HWND b = MakeTop(200, 0, 100, 100);
