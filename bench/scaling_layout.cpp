@@ -22,19 +22,17 @@ namespace {
 
 void Pump() { Application->ProcessMessages(); }
 
-// A shown form of N small panels, the first Moving of them anchored to the
-// right and bottom; the form is grown by 40 x 30 pixels once, timed.
-double Resize(int N, int Moving) {
+// A form of 800 x 600 for controls to be added to, its alignment held.
+std::unique_ptr<TForm> NewForm() {
   auto f = std::make_unique<TForm>(nullptr);
   f->SetPosition(poDesigned);
   f->SetBounds(20, 20, 800, 600);
   f->DisableAlign();
-  for (int i = 0; i < N; ++i) {
-    auto* p = new TPanel(f.get());
-    p->SetBounds(i % 97 * 8, i / 97 % 70 * 8, 6, 6);
-    p->SetParent(f.get());
-    if (i < Moving) p->SetAnchors(TAnchors{akRight, akBottom});
-  }
+  return f;
+}
+
+// The form with its controls shown, then grown by 40 x 30 pixels once, timed.
+double GrownOnce(TForm* f) {
   f->EnableAlign();
   f->Show();
   Pump();
@@ -42,6 +40,19 @@ double Resize(int N, int Moving) {
     f->SetBounds(20, 20, 840, 630);
     Pump();
   });
+}
+
+// A shown form of N small panels, the first Moving of them anchored to the
+// right and bottom, grown once.
+double Resize(int N, int Moving) {
+  auto f = NewForm();
+  for (int i = 0; i < N; ++i) {
+    auto* p = new TPanel(f.get());
+    p->SetBounds(i % 97 * 8, i / 97 % 70 * 8, 6, 6);
+    p->SetParent(f.get());
+    if (i < Moving) p->SetAnchors(TAnchors{akRight, akBottom});
+  }
+  return GrownOnce(f.get());
 }
 
 // One control of the I-th of eight kinds: the host's windowless label,
@@ -62,12 +73,9 @@ TControl* Mixed(int I, TComponent* Owner) {
 
 // N controls of the eight kinds in rows of 18, 540 of them on the form's
 // 800 x 600, each anchored to the right and bottom or, with Anchors, to a
-// side or two picked by its place; the form is grown once, timed.
+// side or two picked by its place, grown once.
 double ResizeMixed(int N, bool Anchors) {
-  auto f = std::make_unique<TForm>(nullptr);
-  f->SetPosition(poDesigned);
-  f->SetBounds(20, 20, 800, 600);
-  f->DisableAlign();
+  auto f = NewForm();
   const TAnchors kinds[] = {{akRight, akBottom}, {akLeft, akTop}, {akTop, akRight}, {akLeft, akBottom}};
   for (int i = 0; i < N; ++i) {
     TControl* c = Mixed(i, f.get());
@@ -75,13 +83,7 @@ double ResizeMixed(int N, bool Anchors) {
     c->SetParent(f.get());
     c->SetAnchors(Anchors ? kinds[i * 7 % 4] : TAnchors{akRight, akBottom});
   }
-  f->EnableAlign();
-  f->Show();
-  Pump();
-  return Seconds([&] {
-    f->SetBounds(20, 20, 840, 630);
-    Pump();
-  });
+  return GrownOnce(f.get());
 }
 
 }  // namespace
