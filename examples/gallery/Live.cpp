@@ -763,7 +763,7 @@ class TScrollHolder : public TCustomControl {
  protected:
   void WndProc(TMessage& Message) override {
     if ((Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && Message.LParam == 0) {
-      Scroll(Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(Message.WParam));
+      ScrollByBar(this, Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(Message.WParam), FOffset);
       return;
     }
     TCustomControl::WndProc(Message);
@@ -775,33 +775,6 @@ class TScrollHolder : public TCustomControl {
   }
 
  private:
-  void Scroll(int bar, int code) {
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;
-    if (!GetScrollInfo(Handle(), bar, &si)) return;
-    Integer pos = si.nPos;
-    switch (code) {
-      case SB_LINEUP: pos -= 8; break;
-      case SB_LINEDOWN: pos += 8; break;
-      case SB_PAGEUP: pos -= Integer(si.nPage); break;
-      case SB_PAGEDOWN: pos += Integer(si.nPage); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-      case SB_TOP: pos = si.nMin; break;
-      case SB_BOTTOM: pos = si.nMax; break;
-      default: return;
-    }
-    pos = std::clamp<Integer>(pos, si.nMin, std::max<Integer>(si.nMin, si.nMax - Integer(si.nPage) + 1));
-    Integer& offset = bar == SB_HORZ ? FOffset.X : FOffset.Y;
-    if (pos == offset) return;
-    const Integer delta = offset - pos;
-    offset = pos;
-    ScrollBy(bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0);
-    si.fMask = SIF_POS;
-    si.nPos = pos;
-    SetScrollInfo(Handle(), bar, &si, true);
-  }
   TPoint FOffset;
   bool FUpdating = false;
 };

@@ -917,6 +917,12 @@ extern TUnitGlobal<TMouse> Mouse;
 // usual rule (it cancels when the modal idle hook gives up). While recording
 // is on (CallLog.h), every run is recorded.
 using TModalScript = std::function<void(TCustomForm* Form)>;
+// Scrolls Control's client by a scroll bar's request (Code: SB_LINEUP and
+// the rest) as a form scrolls its own: 8 pixels a line, a page, the thumb,
+// the ends, within the bar's range. Offset is how far it has scrolled so
+// far, kept by the caller.
+void ScrollByBar(TWinControl* Control, int Bar, int Code, TPoint& Offset);
+
 void SetModalScript(TModalScript Proc);
 Integer PendingModalScripts();
 void ClearModalScripts();

@@ -918,13 +918,18 @@ void TCustomForm::WMScroll(TMessage& Message) {
   // A bar the form does not show scrolls nothing: what it last held is
   // no range of the controls now.
   if (!(GetWindowLongW(WindowHandle(), GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return;
+  ScrollByBar(this, bar, LOWORD(Message.WParam), FScrollOffset);
+}
+
+void ScrollByBar(TWinControl* Control, int Bar, int Code, TPoint& Offset) {
+  const HWND h = Control->HandleAllocated() ? Control->Handle() : nullptr;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
-  if (!GetScrollInfo(WindowHandle(), bar, &si)) return;
+  if (!h || !GetScrollInfo(h, Bar, &si)) return;
   const Integer line = 8;
   Integer pos = si.nPos;
-  switch (LOWORD(Message.WParam)) {
+  switch (Code) {
     case SB_LINEUP: pos -= line; break;
     case SB_LINEDOWN: pos += line; break;
     case SB_PAGEUP: pos -= Integer(si.nPage); break;
@@ -936,14 +941,14 @@ void TCustomForm::WMScroll(TMessage& Message) {
     default: return;
   }
   pos = std::clamp(pos, si.nMin, std::max(si.nMin, si.nMax - Integer(si.nPage) + 1));
-  Integer& offset = bar == SB_HORZ ? FScrollOffset.X : FScrollOffset.Y;
+  Integer& offset = Bar == SB_HORZ ? Offset.X : Offset.Y;
   if (pos == offset) return;
   const Integer delta = offset - pos;
   offset = pos;
-  ScrollBy(bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0);
+  Control->ScrollBy(Bar == SB_HORZ ? delta : 0, Bar == SB_VERT ? delta : 0);
   si.fMask = SIF_POS;
   si.nPos = pos;
-  SetScrollInfo(WindowHandle(), bar, &si, true);
+  SetScrollInfo(h, Bar, &si, true);
 }
 
 void TCustomForm::Dispatch(TMessage& Message) {
