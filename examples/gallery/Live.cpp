@@ -784,8 +784,8 @@ std::vector<std::pair<TCustomForm*, TScrollHolder*>> gBoxed;
 
 // Moves and sizes a form of the page; one that no longer shows all of its
 // client scrolls. The skin's frame has no scroll bars: a skinned form made
-// smaller than its controls' extent gets a borderless scrolling form filling
-// its client, which holds them until the page ends (Unbox).
+// smaller than its controls' extent gets a scrolling box filling its client,
+// which holds them until the page ends (Unbox).
 void SetFormBounds(TCustomForm* form, const TRect& r) {
   const Integer roomW = r.Width() - (form->Width() - form->ClientWidth());
   const Integer roomH = r.Height() - (form->Height() - form->ClientHeight());
@@ -796,12 +796,11 @@ void SetFormBounds(TCustomForm* form, const TRect& r) {
   }
   const bool boxed = std::any_of(gBoxed.begin(), gBoxed.end(), [&](const auto& b) { return b.first == form; });
   if (HasSkin(form) && !boxed && (extent.Right > roomW || extent.Bottom > roomH)) {
-    const std::vector<TControl*> controls = ClientControls(form);
+    std::vector<TControl*> ordered = ClientControls(form);
     auto* box = new TScrollHolder(form);
     box->SetParent(form);
     box->SetAlign(alClient);
     // In the page's tab order, so that Tab goes on as it did.
-    std::vector<TControl*> ordered = controls;
     const auto tabOrder = [](TControl* c) {
       auto* w = dynamic_cast<TWinControl*>(c);
       return w ? Integer(w->TabOrder()) : -1;  // drawn controls first, as they were
